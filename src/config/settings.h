@@ -1,0 +1,41 @@
+// The configuration of one run: the settings from KORVAXI.INI and the dialog colours from
+// XP's colour file, both beside the program file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/file_services.h"
+#include "screen/dialog_colours.h"
+#include "screen/short_text.h"
+
+namespace korvaxi {
+
+/// One row of the content-type table: a file extension and its MIME type.
+struct MimeTypeEntry {
+  ShortText<3> Extension;     ///< upper case
+  ShortText<64> ContentType;  ///< as written in the file
+};
+
+struct Settings {
+  std::string SourceDir;    ///< where the selector starts; after a choice, the chosen file
+  std::string StartDir;     ///< SourceDir with a trailing backslash
+  std::string AutoexecDir;  ///< XP's import directory, no trailing backslash
+  std::string TempDir;      ///< XP's temporary directory, no trailing backslash
+  ShortText<255> ConvChar;  ///< YES, NO, ISO or anything else (capitals)
+  ShortText<255> DelHeader;
+  ShortText<255> AddHeader;
+  std::uint8_t FileNameMode = 0;  ///< 0 as found, 1 capitals, 2 small letters
+  std::vector<MimeTypeEntry> MimeTypes;  ///< in file order
+};
+
+/// Reads KORVAXI.INI beside the program into `settings`; a problem sets `error_code`
+/// (1, 3, 4 or 8).
+void ReadSettings(FileServices& files, Settings& settings, std::uint8_t& error_code);
+
+/// Reads the first "Dialog=" line of XPOINT.COL beside the program into `colours`; without
+/// a usable line the defaults stay.
+void ReadColours(FileServices& files, DialogColours& colours);
+
+}  // namespace korvaxi

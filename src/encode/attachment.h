@@ -1,0 +1,47 @@
+// Attachments: the MIME part header of a chosen file and its base64 part file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "files/file_services.h"
+#include "screen/screen.h"
+
+namespace korvaxi {
+
+/// The boundary of every message the program writes.
+inline constexpr std::string_view kBoundary = "Next_Part_KORVAXI";
+
+/// The file chosen in the selector, as the encoder needs it.
+struct ChosenFile {
+  std::string Path;             ///< full DOS path (SourceDir after the choice)
+  std::string ChosenName;       ///< name after the FILENAMES case rule
+  std::uint64_t ChosenSize = 0; ///< size as listed
+};
+
+/// The content type for `name` from the table; "application/octet-stream" without a match.
+std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry>& mime_types);
+
+/// The four header lines of the part, each ended by CR LF.
+std::string BuildPartHeader(std::string_view name, const std::vector<MimeTypeEntry>& mime_types);
+
+/// What one attachment needs from the run.
+struct EncodeContext {
+  FileServices& files;
+  Screen& screen;
+  const DialogColours& colours;
+  const Settings& settings;
+  std::uint8_t& ErrorCode;
+  std::uint16_t AttachmentCount;  ///< number of this attachment, from 1
+};
+
+/// The part file's path: TempDir, a backslash, KVXMA<n>.TMP.
+std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count);
+
+/// Encodes `chosen` into its part file under a busy box; may set `ErrorCode` to 6 or 5.
+void EncodeAttachment(EncodeContext& context, const ChosenFile& chosen);
+
+}  // namespace korvaxi

@@ -1,0 +1,30 @@
+#include "screen/screen.h"
+
+namespace korvaxi {
+
+KeyPress MakeKeyPress(std::uint16_t bios_code) {
+  KeyPress key;
+  key.Char = static_cast<std::uint8_t>(bios_code & 0xFF);
+  key.UpperChar = (key.Char >= 'a' && key.Char <= 'z') ? key.Char - 'a' + 'A' : key.Char;
+  key.Code = bios_code;
+  if (key.Char == 0xE0 && (bios_code >> 8) != 0) key.Code = bios_code & 0xFF00;
+  return key;
+}
+
+KeyPress GetKey(Screen& screen) {
+  screen.Update(platform::UpdateReason::kKeyWait);
+  auto code = screen.terminal.ReadKey();
+  return MakeKeyPress(code.value_or(kKeyEsc));
+}
+
+void HideCursor(Screen& screen, platform::ExitChain& exits) {
+  screen.terminal.HideCursor();
+  exits.Register([&terminal = screen.terminal] { terminal.RestoreCursor(); });
+}
+
+void InstallBreakHandlers(Screen& screen, platform::ExitChain& exits) {
+  screen.terminal.GuardBreakKeys();
+  exits.Register([&terminal = screen.terminal] { terminal.RestoreBreakKeys(); });
+}
+
+}  // namespace korvaxi

@@ -1,0 +1,53 @@
+#include "screen/screen.h"
+#include "screen/short_text.h"
+
+namespace korvaxi {
+
+namespace {
+constexpr int kTrackCells = 40;
+}
+
+void ShowBusy(Screen& screen, const DialogColours& colours, std::string_view title) {
+  ShortText<80> text(title);
+  if (text.empty()) text = "one moment please";
+  text += "...";
+  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+  int column = 21 - static_cast<int>(text.size()) / 2;
+  WriteAt(screen, std::max(column, 1), 2, colours.TextColour, text);
+  WriteAt(screen, 2, 4, colours.TextColour, FillText(0xB0, kTrackCells));
+  screen.Update(platform::UpdateReason::kBoxChange);
+}
+
+void ShowProgress(Screen& screen, const DialogColours& colours, std::uint64_t done,
+                  std::uint64_t total) {
+  if (total == 0) return;
+  if (done > total) done = total;
+  // Exact for any 64-bit sizes: the product cannot overflow 128 bits.
+  auto filled = static_cast<std::uint64_t>(static_cast<unsigned __int128>(done) * kTrackCells /
+                                           total);
+  WriteAt(screen, 2, 4, colours.BarColour, FillText(0xB2, filled));
+  screen.Update(platform::UpdateReason::kProgress);
+}
+
+std::string_view ErrorMessage(std::uint8_t error_code) {
+  switch (error_code) {
+    case 1: return "INI-Datei konnte nicht gelesen werden";
+    case 3: return "fehlerhafte SOURCEDIR-Angabe";
+    case 4: return "fehlerhafte AUTOEXEDIR-Angabe";
+    case 5: return "Fehler beim Erstellen der Nachricht";
+    case 6: return "Fehler beim Lesen der Datei";
+    case 8: return "unbekanntes Kommando in INI-Datei";
+    default: return "";
+  }
+}
+
+void ShowError(Screen& screen, const DialogColours& colours, std::uint8_t error_code) {
+  std::string_view message = ErrorMessage(error_code);
+  CenteredBox(screen, static_cast<int>(message.size()) + 4, 6, colours.FrameColour, 0);
+  WriteAt(screen, 2, 2, colours.TextColour, "Es trat ein Fehler auf:");
+  WriteAt(screen, 2, 3, colours.TextColour, message);
+  GetKey(screen);
+  CloseWindow(screen);
+}
+
+}  // namespace korvaxi

@@ -1,0 +1,89 @@
+#include <algorithm>
+
+#include "screen/screen.h"
+#include "screen/short_text.h"
+
+namespace korvaxi {
+
+using platform::kScreenColumns;
+using platform::kScreenRows;
+
+const std::uint8_t FrameStyles[3][6] = {
+    {0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0xB3},
+    {0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0xBA},
+    {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+};
+
+void InitScreen(Screen& screen, platform::ExitChain& exits) {
+  screen.VideoSegment = screen.terminal.Monochrome() ? 0xB000 : 0xB800;
+  InstallBreakHandlers(screen, exits);
+}
+
+void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text) {
+  text = text.substr(0, std::min<std::size_t>(text.size(), kScreenColumns));
+  if (column < 0 || row < 0 || column >= kScreenColumns || row >= kScreenRows) return;
+  if (column + static_cast<int>(text.size()) > kScreenColumns) {
+    text = text.substr(0, kScreenColumns - column);
+  }
+  const ScreenWindow& top = screen.TopWindow();
+  int y = top.Y + row;
+  if (y >= kScreenRows) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int x = top.X + column + static_cast<int>(i);
+    if (x >= kScreenColumns) break;  // never past the screen's last cell of the row
+    screen.video.At(x, y) = platform::Cell{static_cast<std::uint8_t>(text[i]), attr};
+  }
+}
+
+void OpenWindow(Screen& screen, int x, int y, int width, int height) {
+  ScreenWindow window{x, y, width, height, {}};
+  for (int r = y; r < y + height && r < kScreenRows; ++r) {
+    for (int c = x; c < x + width && c < kScreenColumns; ++c) {
+      window.Cells.push_back(screen.video.At(c, r));
+    }
+  }
+  screen.chain.push_back(std::move(window));
+}
+
+void CloseWindow(Screen& screen) {
+  if (!screen.BoxesOpen()) return;
+  const ScreenWindow& window = screen.chain.back();
+  std::size_t i = 0;
+  for (int r = window.Y; r < window.Y + window.Height && r < kScreenRows; ++r) {
+    for (int c = window.X; c < window.X + window.Width && c < kScreenColumns; ++c) {
+      screen.video.At(c, r) = window.Cells[i++];
+    }
+  }
+  screen.chain.pop_back();
+  screen.Update(platform::UpdateReason::kBoxChange);
+}
+
+void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr,
+               int style) {
+  const std::uint8_t* f = FrameStyles[style];
+  std::string inner = FillText(f[0], width - 2);
+  WriteAt(screen, x, y, attr, std::string(1, f[1]) + inner + std::string(1, f[2]));
+  WriteAt(screen, x, y + height - 1, attr, std::string(1, f[3]) + inner + std::string(1, f[4]));
+  std::string middle = std::string(1, f[5]) + Spaces(width - 2) + std::string(1, f[5]);
+  for (int r = y + 1; r <= y + height - 2; ++r) WriteAt(screen, x, r, attr, middle);
+}
+
+void DrawShadow(Screen& screen, int x, int y, int width, int height) {
+  constexpr std::uint8_t kShade = 0xB1;
+  constexpr std::uint8_t kShadowAttr = 0x07;
+  for (int r = y + 1; r <= y + height - 1; ++r) {
+    WriteAt(screen, x + width, r, kShadowAttr, FillText(kShade, 2));
+  }
+  WriteAt(screen, x + 2, y + height, kShadowAttr, FillText(kShade, width));
+}
+
+void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr, int style) {
+  int x = 40 - width / 2;
+  int y = 12 - height / 2;
+  OpenWindow(screen, x, y, width + 2, height + 1);
+  DrawFrame(screen, 0, 0, width, height, attr, style);
+  DrawShadow(screen, 0, 0, width, height);
+  screen.Update(platform::UpdateReason::kBoxChange);
+}
+
+}  // namespace korvaxi
