@@ -2,6 +2,7 @@
 // file to attach.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "encode/attachment.h"
 #include "files/file_services.h"
 #include "screen/screen.h"
+#include "select/directory_listing.h"
 
 namespace korvaxi {
 
@@ -19,6 +21,33 @@ struct SelectContext {
   const DialogColours& colours;
   Settings& settings;  ///< SourceDir in and out, StartDir after a drive change
 };
+
+/// Rows of the list between the column header and the key help.
+inline constexpr std::size_t kListRows = 21;
+/// Entries that PgUp and PgDn move the highlight by.
+inline constexpr std::size_t kPageStep = 20;
+
+/// The list being shown: its entries, the first shown and the highlighted entry (from 1).
+struct SelectorState {
+  EntryList entries;
+  std::size_t TopIndex = 1;
+  std::size_t CurrentIndex = 1;
+};
+
+/// What a key asks of the dialog once the list has been moved.
+enum class SelectorAction {
+  kStay,    ///< redraw and wait for the next key
+  kEnter,   ///< Enter on an entry: show the directory or choose the file
+  kEscape,  ///< leave without a file
+  kOther,   ///< no move of the list; may be a drive change
+};
+
+/// Moves the highlight for `key` (cursor keys, letter search), keeps it visible and says
+/// what the dialog does next. Enter on an empty list only redraws.
+SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
+
+/// Writes the visible rows of the list into the selector's box.
+void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours);
 
 /// Shows the selector starting in `settings.SourceDir`. On Enter on a file, SourceDir is the
 /// file's full path and `chosen` describes it; on Esc, SourceDir is empty.

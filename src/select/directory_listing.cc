@@ -1,0 +1,137 @@
+#include "select/directory_listing.h"
+
+#include <array>
+#include <compare>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "screen/short_text.h"
+
+namespace korvaxi {
+namespace {
+
+constexpr std::uint16_t kSearchMask = 0x3F;
+
+// One search over `pattern`, taking the entries that `wanted` accepts.
+template <typename Wanted>
+void ReadPass(FileServices& files, const std::string& pattern, EntryList& entries, Wanted wanted) {
+  LongSearchRec search;
+  FindFirstLong(files, pattern, kSearchMask, search);
+  while (files.DosResult == 0) {
+    auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
+    if (wanted(attr, search.FoundName)) {
+      entries.push_back(DirEntry{search.FoundName, attr, search.Size});
+    }
+    FindNextLong(files, search);
+  }
+  FindCloseLong(files, search);
+}
+
+bool Less(const std::string& a, const std::string& b) { return CompareBytes(a, b) < 0; }
+
+// The quicksort over 0-based positions, exchanging entries and their keys together. The two
+// parts of a partition are disjoint, so sorting the smaller one first by recursion and the
+// larger one in the loop gives the same order as recursing into both, with a depth of at
+// most log2 of the count.
+void QuickSort(EntryList& entries, std::vector<std::string>& keys, std::ptrdiff_t first,
+               std::ptrdiff_t last, std::ptrdiff_t base) {
+  while (first < last) {
+    std::ptrdiff_t i = first, j = last;
+    const std::string pivot = keys[(first + last) / 2 - base];
+    do {
+      while (Less(keys[i - base], pivot)) ++i;
+      while (Less(pivot, keys[j - base])) --j;
+      if (i <= j) {
+        std::swap(entries[i], entries[j]);
+        std::swap(keys[i - base], keys[j - base]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - first < last - i) {
+      if (first < j) QuickSort(entries, keys, first, j, base);
+      first = i;
+    } else {
+      if (i < last) QuickSort(entries, keys, i, last, base);
+      last = j;
+    }
+  }
+}
+
+// Alt+A to Alt+Z: the BIOS scan codes of the letters, character byte 0.
+constexpr std::array<std::uint16_t, 26> kAltLetterCodes = {
+    0x1E00, 0x3000, 0x2E00, 0x2000, 0x1200, 0x2100, 0x2200, 0x2300, 0x1700,
+    0x2400, 0x2500, 0x2600, 0x3200, 0x3100, 0x1800, 0x1900, 0x1000, 0x1300,
+    0x1F00, 0x1400, 0x1600, 0x2F00, 0x1100, 0x2D00, 0x1500, 0x2C00};
+
+}  // namespace
+
+void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries) {
+  entries.clear();
+  std::string pattern = std::string(source_dir) + "*.*";
+  ReadPass(files, pattern, entries, [](std::uint8_t attr, const std::string& name) {
+    return (attr & platform::kAttrDirectory) != 0 && name != ".";
+  });
+  std::size_t directories = entries.size();
+  if (directories > 1) SortEntries(entries, 1, directories);
+  ReadPass(files, pattern, entries, [](std::uint8_t attr, const std::string&) {
+    return (attr & (platform::kAttrDirectory | platform::kAttrVolume)) == 0;
+  });
+  if (entries.size() > directories + 1) SortEntries(entries, directories + 1, entries.size());
+}
+
+void SortEntries(EntryList& entries, std::size_t first, std::size_t last) {
+  if (first < 1 || last > entries.size() || first >= last) return;
+  std::vector<std::string> keys;
+  keys.reserve(last - first + 1);
+  for (std::size_t n = first; n <= last; ++n) keys.push_back(UpperText(entries[n - 1].Name));
+  auto base = static_cast<std::ptrdiff_t>(first - 1);
+  QuickSort(entries, keys, base, static_cast<std::ptrdiff_t>(last - 1), base);
+}
+
+std::string FormatSize(std::uint64_t size) {
+  std::string digits = std::to_string(size);
+  std::string text;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) text += '.';
+    text += digits[k];
+  }
+  constexpr std::size_t kWidth = 13;
+  if (text.size() < kWidth) text.insert(0, kWidth - text.size(), ' ');
+  return text;
+}
+
+std::string EntryText(const DirEntry& entry) {
+  if (entry.Attr & platform::kAttrDirectory) return Spaces(14) + "[" + entry.Name + "]";
+  std::string letters = "....";
+  if (entry.Attr & platform::kAttrReadOnly) letters[0] = 'R';
+  if (entry.Attr & platform::kAttrHidden) letters[1] = 'H';
+  if (entry.Attr & platform::kAttrSystem) letters[2] = 'S';
+  if (entry.Attr & platform::kAttrArchive) letters[3] = 'A';
+  return FormatSize(entry.Size) + " " + letters + " " + entry.Name;
+}
+
+char AltKeyDrive(std::uint16_t code) {
+  for (std::size_t k = 0; k < kAltLetterCodes.size(); ++k) {
+    if (kAltLetterCodes[k] == code) return static_cast<char>('A' + k);
+  }
+  return 0;
+}
+
+void CheckDrive(FileServices& files, char& letter) {
+  if (letter < 'A' || letter > 'Z') return;
+  // The host has one name per drive, so a drive that exists keeps its letter.
+  if (!files.fs.DriveExists(letter)) letter = 0;
+}
+
+bool ChangeDrive(FileServices& files, std::uint16_t code, Settings& settings) {
+  char letter = AltKeyDrive(code);
+  if (letter == 0) return false;
+  CheckDrive(files, letter);
+  if (letter == 0) return false;
+  settings.SourceDir = std::string(1, letter) + ":\\";
+  settings.StartDir = settings.SourceDir;
+  return true;
+}
+
+}  // namespace korvaxi

@@ -1,0 +1,54 @@
+// The directory listing behind the file selector: one directory read into a sorted list of
+// entries (directories first, then files), the text of one list line, and drive changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "files/file_services.h"
+
+namespace korvaxi {
+
+/// One entry of a directory as the search returned it.
+struct DirEntry {
+  std::string Name;        ///< the whole name, code page 437 (long name or 8.3 form)
+  std::uint8_t Attr = 0;   ///< the DOS attribute byte
+  std::uint64_t Size = 0;  ///< size in bytes
+};
+
+/// The entries of one directory: directories first, then plain files, each group sorted.
+/// Entry number n (from 1) is element n - 1; `EntryCount` is its size.
+using EntryList = std::vector<DirEntry>;
+
+/// Number of entries in `entries`.
+inline std::size_t EntryCount(const EntryList& entries) { return entries.size(); }
+
+/// Fills `entries` with every entry of `source_dir` (which ends with a backslash, or is
+/// empty for the current directory); "." is left out, ".." kept, volume labels dropped.
+/// A search that fails yields no entries for its pass.
+void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries);
+
+/// Sorts entries `first` to `last` (numbers from 1) by their upper-cased names in place.
+void SortEntries(EntryList& entries, std::size_t first, std::size_t last);
+
+/// A size right-aligned in 13 columns with dots between groups of three digits; sizes of
+/// more than ten digits grow to the left.
+std::string FormatSize(std::uint64_t size);
+
+/// The text of an entry's list line, without the marker column and the filling spaces.
+std::string EntryText(const DirEntry& entry);
+
+/// The drive letter of an Alt+letter key code; 0 for any other code.
+char AltKeyDrive(std::uint16_t code);
+
+/// Clears `letter` (to 0) when it names no drive; other letters and other bytes stay.
+void CheckDrive(FileServices& files, char& letter);
+
+/// On Alt+letter for a usable drive: SourceDir and StartDir become its root, result true.
+bool ChangeDrive(FileServices& files, std::uint16_t code, Settings& settings);
+
+}  // namespace korvaxi

@@ -1,0 +1,79 @@
+#include <algorithm>
+
+#include "platform/file_system.h"
+#include "select/file_selector.h"
+
+namespace korvaxi {
+namespace {
+
+bool IsFile(const DirEntry& entry) { return (entry.Attr & platform::kAttrDirectory) == 0; }
+
+std::uint8_t UpperAscii(std::uint8_t ch) { return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch; }
+
+// Highlights the first file whose name starts with `wanted` or a later character, or the
+// last file when there is none; directories are never reached this way.
+void LetterSearch(SelectorState& state, std::uint8_t wanted) {
+  const EntryList& entries = state.entries;
+  auto first_file = std::find_if(entries.begin(), entries.end(), IsFile);
+  if (first_file == entries.end()) {
+    state.CurrentIndex = 1;
+    return;
+  }
+  state.CurrentIndex = static_cast<std::size_t>(first_file - entries.begin()) + 1;
+  while (state.CurrentIndex < entries.size()) {
+    const std::string& name = entries[state.CurrentIndex - 1].Name;
+    std::uint8_t first = name.empty() ? 0 : UpperAscii(static_cast<std::uint8_t>(name[0]));
+    if (first >= wanted) break;
+    ++state.CurrentIndex;
+  }
+}
+
+// The cursor-key moves; false when `code` is none of them. An empty list keeps entry 1.
+bool MoveByCode(SelectorState& state, std::uint16_t code) {
+  std::size_t count = std::max<std::size_t>(state.entries.size(), 1);
+  std::size_t& current = state.CurrentIndex;
+  switch (code) {
+    case kKeyUp:
+      if (current > 1) --current;
+      return true;
+    case kKeyDown:
+      if (current < count) ++current;
+      return true;
+    case kKeyPgUp:
+      current = current <= kPageStep ? 1 : current - kPageStep;
+      return true;
+    case kKeyPgDn:
+      current = std::min(current + kPageStep, count);
+      return true;
+    case kKeyHome:
+      current = 1;
+      return true;
+    case kKeyEnd:
+      current = count;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsSearchChar(std::uint8_t ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z'); }
+
+}  // namespace
+
+SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
+  bool moved = MoveByCode(state, key.Code);
+  bool searched = IsSearchChar(key.UpperChar);
+  if (searched) LetterSearch(state, key.UpperChar);
+  if (state.CurrentIndex < state.TopIndex) {
+    state.TopIndex = state.CurrentIndex;
+  } else if (state.CurrentIndex >= state.TopIndex + kListRows) {
+    state.TopIndex = state.CurrentIndex - (kListRows - 1);
+  }
+  if (key.Code == kKeyEsc) return SelectorAction::kEscape;
+  if (key.Code == kKeyEnter) {
+    return state.entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
+  }
+  return moved || searched ? SelectorAction::kStay : SelectorAction::kOther;
+}
+
+}  // namespace korvaxi
