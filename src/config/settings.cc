@@ -1,0 +1,162 @@
+// KORVAXI.INI: the directories, conversion options and content-type table of a run.
+#include "config/settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace korvaxi {
+namespace {
+
+constexpr std::size_t kLineLimit = 255;
+constexpr std::uint8_t kErrorNoIniFile = 1;
+constexpr std::uint8_t kErrorSourceDir = 3;
+constexpr std::uint8_t kErrorAutoexecDir = 4;
+constexpr std::uint8_t kErrorUnknownCommand = 8;
+
+enum class Key {
+  kSourceDir,
+  kAutoexecDir,
+  kTempDir,
+  kConvChar,
+  kDelHeader,
+  kAddHeader,
+  kFileNames,
+  kMime,
+  kUnknown
+};
+
+struct KeyRow {
+  std::string_view name;
+  Key key;
+};
+
+// Looked up in this order by their first characters; the value starts one character past the
+// key (the "=" is skipped unseen).
+constexpr KeyRow kKeys[] = {
+    {"SOURCEDIR", Key::kSourceDir}, {"AUTOEXECDIR", Key::kAutoexecDir},
+    {"XPTEMPDIR", Key::kTempDir},   {"CONVCHAR", Key::kConvChar},
+    {"DELHEADER", Key::kDelHeader}, {"ADDHEADER", Key::kAddHeader},
+    {"FILENAMES", Key::kFileNames}, {"MIME:", Key::kMime},
+};
+
+// The text from 0-based `start` to the end; empty when the text is shorter.
+std::string_view Rest(std::string_view text, std::size_t start) {
+  return start < text.size() ? text.substr(start) : std::string_view();
+}
+
+Key FindKey(std::string_view capitals, std::size_t& value_start) {
+  for (const KeyRow& row : kKeys) {
+    if (BeginsWith(capitals, row.name)) {
+      value_start = row.key == Key::kMime ? row.name.size() : row.name.size() + 1;
+      return row.key;
+    }
+  }
+  return Key::kUnknown;
+}
+
+// MIME:<extension>=<content type>; false when the "=" is missing or leaves no extension.
+bool AddMimeType(std::string_view line, std::string_view capitals, Settings& settings) {
+  constexpr std::size_t kExtensionStart = 5;  // just after "MIME:"
+  std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos || equals <= kExtensionStart) return false;
+  MimeTypeEntry entry;
+  entry.Extension = capitals.substr(kExtensionStart, equals - kExtensionStart);
+  entry.ContentType = line.substr(equals + 1);
+  settings.MimeTypes.push_back(entry);
+  return true;
+}
+
+std::uint8_t FileNameModeOf(std::string_view value) {
+  if (value.empty()) return 0;
+  if (value[0] == 'U') return 1;
+  if (value[0] == 'D') return 2;
+  return 0;
+}
+
+// Applies one statement line; false for a line that is no known statement.
+bool ApplyStatement(std::string_view line, Settings& settings) {
+  std::string capitals = UpperText(line);
+  std::size_t start = 0;
+  Key key = FindKey(capitals, start);
+  std::string_view upper_value = Rest(capitals, start);
+  std::string_view value = Rest(line, start);
+  switch (key) {
+    case Key::kSourceDir:
+      settings.SourceDir = AddBackslash(upper_value);
+      settings.StartDir = settings.SourceDir;
+      return true;
+    case Key::kAutoexecDir:
+      settings.AutoexecDir = upper_value;
+      return true;
+    case Key::kTempDir:
+      settings.TempDir = upper_value;
+      return true;
+    case Key::kConvChar:
+      settings.ConvChar = upper_value;
+      return true;
+    case Key::kDelHeader:
+      settings.DelHeader = value;
+      return true;
+    case Key::kAddHeader:
+      settings.AddHeader = value;
+      return true;
+    case Key::kFileNames:
+      settings.FileNameMode = FileNameModeOf(upper_value);
+      return true;
+    case Key::kMime:
+      return AddMimeType(line, capitals, settings);
+    case Key::kUnknown:
+      break;
+  }
+  return false;
+}
+
+void ReadStatements(TextReader& reader, Settings& settings, std::uint8_t& error_code) {
+  while (!reader.AtEnd()) {
+    std::string line = reader.ReadLine(kLineLimit);
+    if (line.empty() || line[0] == ';' || error_code != 0) continue;
+    if (!ApplyStatement(line, settings)) error_code = kErrorUnknownCommand;
+  }
+}
+
+// The subdirectory `name` of the program directory when it exists, else empty.
+std::string DefaultDirectory(FileServices& files, const std::string& program_dir,
+                             std::string_view name) {
+  std::string dir = program_dir + std::string(name) + "\\";
+  return DirectoryExists(files, dir) ? dir : std::string();
+}
+
+// A drive root such as C:\ becomes C:, so that "<dir>\<name>" is always a path.
+void DropTrailingBackslash(std::string& dir) {
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+}
+
+}  // namespace
+
+void ReadSettings(FileServices& files, Settings& settings, std::uint8_t& error_code) {
+  settings.SourceDir.clear();
+  std::string program_dir = DirectoryPart(files.fs.ProgramFile());
+  settings.AutoexecDir = DefaultDirectory(files, program_dir, "AUTOEXEC");
+  settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
+
+  TextReader reader(files);
+  if (!reader.Open(program_dir + "KORVAXI.INI")) {
+    if (error_code == 0) error_code = kErrorNoIniFile;
+  } else {
+    ReadStatements(reader, settings, error_code);
+    reader.Close();
+    // These two replace an unknown command: a missing directory is the graver fault.
+    if (error_code == 0 || error_code == kErrorUnknownCommand) {
+      if (settings.SourceDir.empty() || !DirectoryExists(files, settings.SourceDir)) {
+        error_code = kErrorSourceDir;
+      } else if (settings.AutoexecDir.empty()) {
+        error_code = kErrorAutoexecDir;
+      }
+    }
+  }
+  DropTrailingBackslash(settings.TempDir);
+  DropTrailingBackslash(settings.AutoexecDir);
+  DropTrailingBackslash(settings.SourceDir);
+}
+
+}  // namespace korvaxi

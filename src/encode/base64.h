@@ -1,0 +1,22 @@
+// The base64 lines of a part file: 54 input bytes give one line of 72 characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korvaxi {
+
+inline constexpr std::size_t kLineBytes = 54;
+inline constexpr std::size_t kLineChars = 72;
+/// A full line with its CR LF.
+inline constexpr std::size_t kFullLineSize = kLineChars + 2;
+
+/// Encodes `count` (at most 54) bytes as one line without line end, padded with "=" to a
+/// multiple of 4 characters; returns the characters written to `out`.
+std::size_t EncodeLine(const std::uint8_t* data, std::size_t count, char* out);
+
+/// Encodes `lines` full lines of 54 bytes from `data`, each followed by CR LF; returns the
+/// bytes written to `out` (74 per line).
+std::size_t EncodeFullLines(const std::uint8_t* data, std::size_t lines, char* out);
+
+}  // namespace korvaxi
