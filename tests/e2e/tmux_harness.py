@@ -1,0 +1,337 @@
+"""Runs the built program in a real terminal, as XP starts it, for end-to-end tests.
+
+A test copies a fixture XP directory to a temporary place (`XpDir`), starts the program
+there in a detached tmux session of 80 x 25 under a UTF-8 locale (`Session`), sends keys,
+reads the screen, waits for the end and reads the files the program left. Every wait polls
+a condition with a timeout; nothing depends on fixed sleeps. Standard library only.
+
+    with XpDir() as xp, Session(xp) as s:
+        s.wait_for_text(" Directory ")
+        s.send_keys("Escape")
+        result = s.wait_for_exit()
+        message = xp.delivered()
+
+Environment: KORVAXI_BIN (the built program), KORVAXI_SOURCE_DIR (the source tree, for
+the bundled sample directory examples/xp). KORVAXI_E2E_TIMEOUT scales every timeout
+(seconds for the longest wait, default 30), for slow machines and sanitizer builds.
+"""
+
+from __future__ import annotations
+
+import email
+import email.policy
+import os
+import pathlib
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from dataclasses import dataclass
+
+SOURCE_DIR = pathlib.Path(
+    os.environ.get("KORVAXI_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+SAMPLE_XP = SOURCE_DIR / "examples" / "xp"
+BOUNDARY = "Next_Part_KORVAXI"
+WIDTH, HEIGHT = 80, 25
+TIMEOUT = float(os.environ.get("KORVAXI_E2E_TIMEOUT", "30"))
+
+
+def program() -> pathlib.Path:
+    """The program under test, from KORVAXI_BIN."""
+    binary = os.environ.get("KORVAXI_BIN")
+    if not binary:
+        raise unittest.SkipTest("KORVAXI_BIN is not set")
+    path = pathlib.Path(binary).resolve()
+    if not os.access(path, os.X_OK):
+        raise AssertionError(f"KORVAXI_BIN={binary} is not an executable file")
+    return path
+
+
+def wait_until(condition, timeout: float = TIMEOUT, what: str = "condition",
+               describe=lambda: ""):
+    """Polls `condition` until it returns a true value, which is returned; fails on timeout."""
+    deadline = time.monotonic() + timeout
+    delay = 0.01
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout:.0f}s waiting for {what}\n{describe()}")
+        time.sleep(delay)
+        delay = min(delay * 2, 0.1)
+
+
+class XpDir:
+    """A copy of a fixture XP directory in a fresh temporary directory.
+
+    The copy lies at `path`; a link `korvaxi` to the built program is placed in it, so
+    that the program's directory (where KORVAXI.INI and XPOINT.COL are read) is the copy,
+    as when XP's directory holds a link to the installed program.
+    """
+
+    def __init__(self, fixture: os.PathLike | str = SAMPLE_XP, link: bool = True):
+        self._tmp = pathlib.Path(tempfile.mkdtemp(prefix="korvaxi-e2e-"))
+        self.path = self._tmp / "xp"
+        shutil.copytree(fixture, self.path, symlinks=True)
+        self.work = self._tmp  # room for the session's own files, outside the XP directory
+        if link:
+            (self.path / "korvaxi").symlink_to(program())
+
+    def __enter__(self) -> "XpDir":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.cleanup()
+
+    def cleanup(self) -> None:
+        shutil.rmtree(self._tmp, ignore_errors=True)
+
+    def file(self, relative: str) -> pathlib.Path:
+        return self.path / relative
+
+    def read(self, relative: str) -> bytes:
+        return self.file(relative).read_bytes()
+
+    def write(self, relative: str, data: bytes) -> None:
+        path = self.file(relative)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+
+    def remove(self, relative: str) -> None:
+        self.file(relative).unlink()
+
+    def listing(self, relative: str = ".") -> list[str]:
+        """Every path below `relative`, sorted, for messages and comparisons."""
+        base = self.file(relative)
+        return sorted(str(p.relative_to(base)) for p in base.rglob("*"))
+
+    def delivered(self, autoexec: str = "AUTOEXEC") -> pathlib.Path:
+        """The one .IPS file in the import directory; fails when there is none or several."""
+        found = sorted(self.file(autoexec).glob("*.IPS"))
+        if len(found) != 1:
+            raise AssertionError(f"expected one .IPS in {autoexec}, found {found}; "
+                                 f"directory: {self.listing()}")
+        return found[0]
+
+
+@dataclass
+class Result:
+    """What the program left behind in the terminal when it ended."""
+    exit_code: int
+    screen: list[str]       # the pane after the end (the normal screen)
+    stty_before: str        # `stty -a` of the pane's terminal before the start
+    stty_after: str         # and after the end
+    stderr: str             # what the program wrote to standard error
+
+
+class Session:
+    """The program running in its own tmux server, in a pane of 80 x 25.
+
+    The pane runs a small shell script: it records the terminal modes, starts the program
+    in the XP directory (standard error to a file), records the exit code and the modes
+    again, and then waits in `sleep` so that the terminal can be examined afterwards;
+    Ctrl-C then ends that `sleep`, which shows that the break key works again.
+    """
+
+    def __init__(self, xp: XpDir, args: list[str] | None = None, env: dict | None = None,
+                 drives: str | None = None, command: str | None = None,
+                 cwd: os.PathLike | str | None = None):
+        self.xp = xp
+        self._dir = pathlib.Path(tempfile.mkdtemp(prefix="session-", dir=xp.work))
+        self._socket = self._dir / "tmux.sock"
+        self._status = self._dir / "exit-code"
+        self._stderr = self._dir / "stderr"
+        if drives is None:
+            drives = f"C=/;X={xp.path}"
+        run_env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "KORVAXI_DRIVES": drives}
+        run_env.update(env or {})
+        command = command or "./korvaxi"
+        script = self._dir / "pane.sh"
+        exports = "".join(f"export {k}={shlex.quote(v)}\n" for k, v in run_env.items()
+                          if v is not None)
+        unsets = "".join(f"unset {k}\n" for k, v in run_env.items() if v is None)
+        script.write_text(
+            "#!/bin/sh\n" + exports + unsets +
+            f"cd {shlex.quote(str(cwd or xp.path))} || exit 99\n"
+            f"stty -a > {self._dir}/stty-before 2>&1\n"
+            f"{command} {' '.join(shlex.quote(a) for a in args or [])} 2> {self._stderr}\n"
+            f"code=$?\n"
+            f"stty -a > {self._dir}/stty-after 2>&1\n"
+            f"echo $code > {self._status}.part && mv {self._status}.part {self._status}\n"
+            "exec sleep 3600\n")
+        script.chmod(0o755)
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT),
+                   "-s", "korvaxi", str(script), ";", "set-option", "-g", "remain-on-exit", "on",
+                   ";", "set-option", "-g", "status", "off")
+
+    # -- tmux -------------------------------------------------------------------------
+
+    def _tmux(self, *args: str, check: bool = True) -> str:
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.pop("TMUX", None)
+        done = subprocess.run(["tmux", "-u", "-S", str(self._socket), *args], env=env,
+                              capture_output=True, text=True, timeout=TIMEOUT)
+        if check and done.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def display(self, fmt: str) -> str:
+        """A tmux format of the pane, e.g. '#{cursor_flag}' or '#{alternate_on}'."""
+        return self._tmux("display-message", "-p", "-t", "korvaxi", fmt).strip()
+
+    def close(self) -> None:
+        self._tmux("kill-server", check=False)
+        shutil.rmtree(self._dir, ignore_errors=True)
+
+    def __enter__(self) -> "Session":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    # -- keys and screen ---------------------------------------------------------------
+
+    def send_keys(self, *keys: str) -> None:
+        """tmux key names: 'Enter', 'Escape', 'Down', 'NPage', 'Home', 'M-d', 'C-c' ..."""
+        for key in keys:
+            self._tmux("send-keys", "-t", "korvaxi", key)
+
+    def send_text(self, text: str) -> None:
+        """Typed characters, sent literally."""
+        self._tmux("send-keys", "-t", "korvaxi", "-l", text)
+
+    def screen(self) -> list[str]:
+        """The visible pane, 25 lines of text (UTF-8), trailing blanks kept."""
+        out = self._tmux("capture-pane", "-p", "-N", "-t", "korvaxi")
+        lines = out.split("\n")[:HEIGHT]
+        return lines + [""] * (HEIGHT - len(lines))
+
+    def screen_text(self) -> str:
+        return "\n".join(line.rstrip() for line in self.screen())
+
+    def wait_for_text(self, text: str, timeout: float = TIMEOUT) -> list[str]:
+        """Waits until `text` shows on the screen; returns the screen."""
+        return self.wait_for_screen(lambda s: any(text in line for line in s),
+                                    f"{text!r} on the screen", timeout)
+
+    def wait_for_screen(self, predicate, what: str, timeout: float = TIMEOUT) -> list[str]:
+        """Waits until `predicate(screen)` holds; returns the screen."""
+        def check():
+            screen = self.screen()
+            return screen if predicate(screen) else None
+        return wait_until(check, timeout, what, self._describe)
+
+    def highlighted(self) -> str:
+        """The list row under the (hidden) cursor: the selector's highlighted entry."""
+        row = int(self.display("#{cursor_y}"))
+        return self.screen()[row]
+
+    def wait_for_highlight(self, text: str, timeout: float = TIMEOUT) -> str:
+        """Waits until the highlighted row holds `text`; returns that row."""
+        def check():
+            row = self.highlighted()
+            return row if text in row else None
+        return wait_until(check, timeout, f"highlight on {text!r}", self._describe)
+
+    # -- the end -----------------------------------------------------------------------
+
+    def ended(self) -> bool:
+        return self._status.exists()
+
+    def wait_for_exit(self, timeout: float = TIMEOUT) -> Result:
+        """Waits for the program's end; returns its exit code and the terminal's state."""
+        wait_until(self.ended, timeout, "the program's end", self._describe)
+        return Result(exit_code=int(self._status.read_text()), screen=self.screen(),
+                      stty_before=(self._dir / "stty-before").read_text(),
+                      stty_after=(self._dir / "stty-after").read_text(),
+                      stderr=self.stderr())
+
+    def stderr(self) -> str:
+        return self._stderr.read_text(errors="replace") if self._stderr.exists() else ""
+
+    def pane_dead(self) -> bool:
+        return self.display("#{pane_dead}") == "1"
+
+    def _describe(self) -> str:
+        parts = ["screen:", self.screen_text()]
+        err = self.stderr()
+        if err:
+            parts += ["stderr:", err]
+        return "\n".join(parts)
+
+
+# -- the delivered message -------------------------------------------------------------
+
+def split_xp(data: bytes) -> tuple[list[bytes], bytes]:
+    """XP's header lines (without CR LF) and the body after the empty line."""
+    end = data.find(b"\r\n\r\n")
+    if end < 0:
+        raise AssertionError("message has no empty line after its header")
+    return data[:end].split(b"\r\n"), data[end + 4:]
+
+
+def header_value(lines: list[bytes], name: bytes) -> bytes | None:
+    """The value of the first header line `name: value`, or None."""
+    for line in lines:
+        if line.startswith(name + b": "):
+            return line[len(name) + 2:]
+    return None
+
+
+def as_rfc822(data: bytes) -> bytes:
+    """The message in Internet form: XP's "U-" prefix taken off the header lines."""
+    lines, body = split_xp(data)
+    lines = [l[2:] if l.startswith(b"U-") else l for l in lines]
+    return b"\r\n".join(lines) + b"\r\n\r\n" + body
+
+
+def parse_message(data: bytes) -> email.message.EmailMessage:
+    """The delivered message parsed by Python's email package, checked to be sound."""
+    msg = email.message_from_bytes(as_rfc822(data), policy=email.policy.default)
+    if msg.get_content_type() != "multipart/mixed" or msg.get_boundary() != BOUNDARY:
+        raise AssertionError(f"not multipart/mixed with our boundary: {msg['Content-Type']}")
+    if msg.defects:
+        raise AssertionError(f"message defects: {msg.defects}")
+    for part in msg.iter_parts():
+        if part.defects:
+            raise AssertionError(f"part defects: {part.defects}")
+    return msg
+
+
+def munpack(data: bytes, into: pathlib.Path) -> dict[str, bytes]:
+    """The attachments as the mpack tool unpacks them: name to content."""
+    if shutil.which("munpack") is None:
+        raise unittest.SkipTest("munpack (Debian package mpack) is not installed")
+    into.mkdir(parents=True, exist_ok=True)
+    source = into / "message.eml"
+    source.write_bytes(as_rfc822(data))
+    out = into / "out"
+    out.mkdir()
+    done = subprocess.run(["munpack", "-f", "-q", "-C", str(out), str(source)],
+                          capture_output=True, timeout=TIMEOUT)
+    if done.returncode != 0:
+        raise AssertionError(f"munpack failed: {done.stderr!r}")
+    return {p.name: p.read_bytes() for p in out.iterdir() if p.is_file()}
+
+
+def check_length(data: bytes) -> int:
+    """Checks that LEN: counts the bytes after the header's empty line; returns it."""
+    lines, body = split_xp(data)
+    value = header_value(lines, b"LEN")
+    if value is None:
+        raise AssertionError("message has no LEN: line")
+    if int(value) != len(body):
+        raise AssertionError(f"LEN: {int(value)} but the body holds {len(body)} bytes")
+    return len(body)
+
+
+def main() -> None:
+    """Runs the calling test module's tests (for `python3 FILE`)."""
+    if shutil.which("tmux") is None:
+        print("tmux is not installed", file=sys.stderr)
+        sys.exit(1)
+    unittest.main(module="__main__", verbosity=2)
