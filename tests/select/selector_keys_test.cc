@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "select/file_selector.h"
+
+namespace korvaxi {
+namespace {
+
+SelectorState ListOf(std::size_t count) {
+  SelectorState state;
+  for (std::size_t k = 1; k <= count; ++k) {
+    state.entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
+  }
+  return state;
+}
+
+std::size_t Press(SelectorState& state, std::uint16_t code) {
+  HandleSelectorKey(state, MakeKeyPress(code));
+  return state.CurrentIndex;
+}
+
+TEST(SelectorKeys, CursorKeysMoveWithinTheList) {
+  struct Case {
+    std::size_t from;
+    std::uint16_t code;
+    std::size_t to;
+  } cases[] = {
+      {1, kKeyUp, 1},        {5, kKeyUp, 4},     {30, kKeyDown, 30}, {5, kKeyDown, 6},
+      {1, kKeyPgDn, 21},     {21, kKeyPgDn, 30}, {15, kKeyPgUp, 1},  {20, kKeyPgUp, 1},
+      {21, kKeyPgUp, 1},     {25, kKeyPgUp, 5},  {17, kKeyHome, 1},  {3, kKeyEnd, 30},
+      {7, 0x3B00 /*F1*/, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " key " << std::hex << c.code);
+    SelectorState state = ListOf(30);
+    state.CurrentIndex = c.from;
+    state.TopIndex = c.from > 21 ? c.from - 20 : 1;
+    EXPECT_EQ(Press(state, c.code), c.to);
+  }
+}
+
+TEST(SelectorKeys, TheHighlightStaysVisible) {
+  SelectorState state = ListOf(30);
+  for (int k = 0; k < 20; ++k) Press(state, kKeyDown);
+  EXPECT_EQ(state.CurrentIndex, 21u);
+  EXPECT_EQ(state.TopIndex, 1u);
+  Press(state, kKeyDown);
+  EXPECT_EQ(state.TopIndex, 2u);
+  Press(state, kKeyEnd);
+  EXPECT_EQ(state.TopIndex, 10u);
+  Press(state, kKeyPgUp);  // entry 10: still on the first shown row
+  EXPECT_EQ(state.TopIndex, 10u);
+  Press(state, kKeyUp);
+  EXPECT_EQ(state.TopIndex, 9u);
+  Press(state, kKeyHome);
+  EXPECT_EQ(state.TopIndex, 1u);
+}
+
+TEST(SelectorKeys, EmptyListKeepsEntryOneAndEnterChoosesNothing) {
+  for (std::uint16_t code :
+       {kKeyDown, kKeyPgDn, kKeyEnd, kKeyUp, kKeyPgUp, kKeyHome, std::uint16_t{0x1E61} /* a */}) {
+    SCOPED_TRACE(code);
+    SelectorState state;
+    EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(code)), SelectorAction::kStay);
+    EXPECT_EQ(state.CurrentIndex, 1u);
+    EXPECT_EQ(state.TopIndex, 1u);
+  }
+  SelectorState state;
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEnter)), SelectorAction::kStay);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEsc)), SelectorAction::kEscape);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kOther);
+}
+
+TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
+  SelectorState state = ListOf(3);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEnter)), SelectorAction::kEnter);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEsc)), SelectorAction::kEscape);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyDown)), SelectorAction::kStay);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kOther);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x0E08)), SelectorAction::kOther);
+}
+
+SelectorState Entries(const std::vector<std::pair<std::string, std::uint8_t>>& list) {
+  SelectorState state;
+  for (const auto& [name, attr] : list) state.entries.push_back(DirEntry{name, attr, 0});
+  return state;
+}
+
+// BIOS code of a typed character: the scan code does not matter to the search.
+std::uint16_t Typed(char ch) { return static_cast<std::uint16_t>(0x1000 | std::uint8_t(ch)); }
+
+TEST(SelectorKeys, LetterSearchReachesFilesOnly) {
+  SelectorState state = Entries({{"..", 0x10},
+                                 {"BIN", 0x10},
+                                 {"ZZZ", 0x10},
+                                 {"ALPHA.TXT", 0x20},
+                                 {"BETA.TXT", 0x20},
+                                 {"delta.txt", 0x20}});
+  struct Case {
+    char typed;
+    std::size_t to;
+  } cases[] = {{'B', 5}, {'b', 5}, {'C', 6}, {'D', 6}, {'z', 6}, {'A', 4}, {'0', 4}, {'-', 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    state.CurrentIndex = 2;  // '-' is no search character: the highlight stays
+    EXPECT_EQ(Press(state, Typed(c.typed)), c.to);
+  }
+}
+
+TEST(SelectorKeys, LetterSearchWithoutFilesGoesToEntryOne) {
+  SelectorState state = Entries({{"..", 0x10}, {"A", 0x10}, {"B", 0x10}});
+  state.CurrentIndex = 3;
+  EXPECT_EQ(Press(state, Typed('B')), 1u);
+}
+
+TEST(SelectorKeys, LetterSearchScrollsToTheFoundFile) {
+  SelectorState state;
+  for (char first = 'A'; first <= 'Z'; ++first) {
+    state.entries.push_back(DirEntry{std::string(1, first) + ".TXT", 0x20, 0});
+  }
+  Press(state, Typed('Y'));
+  EXPECT_EQ(state.CurrentIndex, 25u);
+  EXPECT_EQ(state.TopIndex, 5u);
+  Press(state, Typed('A'));
+  EXPECT_EQ(state.TopIndex, 1u);
+}
+
+}  // namespace
+}  // namespace korvaxi
