@@ -9,9 +9,10 @@
 
 namespace korvaxi::platform {
 
-/// When a screen update is asked for; the terminal may skip `kProgress` updates that come
-/// faster than it shows them, never the others.
-enum class UpdateReason { kKeyWait, kPause, kBoxChange, kProgress, kExit };
+/// Why the screen is handed over. `kKeyWait`, `kPause` and `kExit` are shown at once; the
+/// others may be merged with the next ones when they come faster than the terminal shows
+/// them, but the last state is always shown soon after.
+enum class UpdateReason { kKeyWait, kPause, kBoxChange, kProgress, kExit, kWrite };
 
 class Terminal {
  public:

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "screen/screen.h"
 #include "screen/short_text.h"
 
@@ -23,21 +25,29 @@ void ShowProgress(Screen& screen, const DialogColours& colours, std::uint64_t do
   if (total == 0) return;
   if (done > total) done = total;
   // Exact for any 64-bit sizes: the product cannot overflow 128 bits.
-  auto filled = static_cast<std::uint64_t>(static_cast<unsigned __int128>(done) * kTrackCells /
-                                           total);
+  auto filled =
+      static_cast<std::uint64_t>(static_cast<unsigned __int128>(done) * kTrackCells / total);
+  // WriteAt hands the track to the terminal only when a cell changed, so the many calls
+  // of a large file cost nothing between two visible steps.
   WriteAt(screen, 2, 4, colours.BarColour, FillText(0xB2, filled));
-  screen.Update(platform::UpdateReason::kProgress);
 }
 
 std::string_view ErrorMessage(std::uint8_t error_code) {
   switch (error_code) {
-    case 1: return "INI-Datei konnte nicht gelesen werden";
-    case 3: return "fehlerhafte SOURCEDIR-Angabe";
-    case 4: return "fehlerhafte AUTOEXEDIR-Angabe";
-    case 5: return "Fehler beim Erstellen der Nachricht";
-    case 6: return "Fehler beim Lesen der Datei";
-    case 8: return "unbekanntes Kommando in INI-Datei";
-    default: return "";
+    case 1:
+      return "INI-Datei konnte nicht gelesen werden";
+    case 3:
+      return "fehlerhafte SOURCEDIR-Angabe";
+    case 4:
+      return "fehlerhafte AUTOEXEDIR-Angabe";
+    case 5:
+      return "Fehler beim Erstellen der Nachricht";
+    case 6:
+      return "Fehler beim Lesen der Datei";
+    case 8:
+      return "unbekanntes Kommando in INI-Datei";
+    default:
+      return "";
   }
 }
 

@@ -14,6 +14,18 @@ const std::uint8_t FrameStyles[3][6] = {
     {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
 };
 
+namespace {
+
+// A text made of one first character, a repeated middle and one last character.
+std::string FrameRow(std::uint8_t first, std::uint8_t middle, std::uint8_t last, int width) {
+  std::string row(1, static_cast<char>(first));
+  row += FillText(middle, static_cast<std::size_t>(std::max(width - 2, 0)));
+  row += static_cast<char>(last);
+  return row;
+}
+
+}  // namespace
+
 void InitScreen(Screen& screen, platform::ExitChain& exits) {
   screen.VideoSegment = screen.terminal.Monochrome() ? 0xB000 : 0xB800;
   InstallBreakHandlers(screen, exits);
@@ -25,14 +37,23 @@ void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string
   if (column + static_cast<int>(text.size()) > kScreenColumns) {
     text = text.substr(0, kScreenColumns - column);
   }
+  // Clipped at the screen's right edge rather than running on into the next row: a box
+  // near the edge would otherwise leave shadow cells behind that its window never saved.
   const ScreenWindow& top = screen.TopWindow();
   int y = top.Y + row;
-  if (y >= kScreenRows) return;
+  if (y < 0 || y >= kScreenRows) return;
+  bool changed = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     int x = top.X + column + static_cast<int>(i);
-    if (x >= kScreenColumns) break;  // never past the screen's last cell of the row
-    screen.video.At(x, y) = platform::Cell{static_cast<std::uint8_t>(text[i]), attr};
+    if (x >= kScreenColumns) break;
+    platform::Cell cell{static_cast<std::uint8_t>(text[i]), attr};
+    platform::Cell& target = screen.video.At(x, y);
+    if (target != cell) {
+      target = cell;
+      changed = true;
+    }
   }
+  if (changed) screen.Update(platform::UpdateReason::kWrite);
 }
 
 void OpenWindow(Screen& screen, int x, int y, int width, int height) {
@@ -58,13 +79,11 @@ void CloseWindow(Screen& screen) {
   screen.Update(platform::UpdateReason::kBoxChange);
 }
 
-void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr,
-               int style) {
-  const std::uint8_t* f = FrameStyles[style];
-  std::string inner = FillText(f[0], width - 2);
-  WriteAt(screen, x, y, attr, std::string(1, f[1]) + inner + std::string(1, f[2]));
-  WriteAt(screen, x, y + height - 1, attr, std::string(1, f[3]) + inner + std::string(1, f[4]));
-  std::string middle = std::string(1, f[5]) + Spaces(width - 2) + std::string(1, f[5]);
+void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr, int style) {
+  const std::uint8_t* f = FrameStyles[std::clamp(style, 0, 2)];
+  WriteAt(screen, x, y, attr, FrameRow(f[1], f[0], f[2], width));
+  WriteAt(screen, x, y + height - 1, attr, FrameRow(f[3], f[0], f[4], width));
+  std::string middle = FrameRow(f[5], ' ', f[5], width);
   for (int r = y + 1; r <= y + height - 2; ++r) WriteAt(screen, x, r, attr, middle);
 }
 
@@ -74,7 +93,8 @@ void DrawShadow(Screen& screen, int x, int y, int width, int height) {
   for (int r = y + 1; r <= y + height - 1; ++r) {
     WriteAt(screen, x + width, r, kShadowAttr, FillText(kShade, 2));
   }
-  WriteAt(screen, x + 2, y + height, kShadowAttr, FillText(kShade, width));
+  WriteAt(screen, x + 2, y + height, kShadowAttr,
+          FillText(kShade, static_cast<std::size_t>(std::max(width, 0))));
 }
 
 void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr, int style) {
