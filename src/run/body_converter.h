@@ -1,0 +1,54 @@
+// The body of XP's message on its way into the text part: the character set conversions and
+// the renaming of an old multipart message's boundary lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "files/file_services.h"
+#include "run/run_state.h"
+
+namespace korvaxi {
+
+/// Code page 437 to ISO-8859-1, every byte.
+extern const std::array<std::uint8_t, 256> Cp437ToIsoTable;
+/// ISO-8859-1 to code page 437 for the bytes 80h..FFh, indexed from 80h.
+extern const std::array<std::uint8_t, 128> IsoToCp437Table;
+/// The first ASCII character that stands for a code page 437 byte.
+extern const std::array<std::uint8_t, 256> AsciiFirstTable;
+/// The second ASCII character, or a blank when there is none.
+extern const std::array<std::uint8_t, 256> AsciiSecondTable;
+
+/// A code page 437 byte that the ASCII conversion writes as a word.
+struct NamedReplacement {
+  std::uint8_t Byte;
+  std::string_view Word;
+};
+/// The eight bytes written as words, in byte order.
+extern const std::array<NamedReplacement, 8> NamedReplacements;
+
+/// Replaces every byte of `text` through `Cp437ToIsoTable`.
+void MapCp437ToIso(std::string& text);
+/// Replaces the bytes 80h..FFh of `text` through `IsoToCp437Table`; the others stay.
+void MapIsoToCp437(std::string& text);
+/// Replaces every byte of `text` through `AsciiFirstTable`.
+void MapAsciiFirst(std::string& text);
+/// Replaces every byte of `text` through `AsciiSecondTable`.
+void MapAsciiSecond(std::string& text);
+
+/// Appends the ASCII form of the code page 437 text `text` to `out`.
+void AppendAscii(std::string& out, std::string_view text);
+
+/// How the body's lines are treated.
+enum class BodyTreatment { kBoundaries, kIso, kCopy, kAsciiFrom437, kAsciiFromIso };
+/// The treatment that `ConvChar` and what the header declared call for.
+BodyTreatment TreatmentFor(const Settings& settings, const RunState& state);
+
+/// Copies the rest of the message (the body) from `reader` to `writer`, line by line, as
+/// `TreatmentFor` says; counts the old closing boundary lines it leaves out.
+void ConvertBody(TextReader& reader, TextWriter& writer, const Settings& settings, RunState& state);
+
+}  // namespace korvaxi

@@ -1,0 +1,13 @@
+#include "run/console.h"
+
+#include <string>
+
+namespace korvaxi {
+
+void WriteConsoleLine(platform::Terminal& terminal, std::string_view text) {
+  terminal.ConsoleWrite(std::string(text) + "\r\n");
+}
+
+void WaitForAnyKey(platform::Terminal& terminal) { terminal.ReadKey(); }
+
+}  // namespace korvaxi

@@ -1,0 +1,15 @@
+// The run's few words on the console (standard output).
+#pragma once
+
+#include <string_view>
+
+#include "platform/terminal.h"
+
+namespace korvaxi {
+
+/// Writes `text` and a line end to the console.
+void WriteConsoleLine(platform::Terminal& terminal, std::string_view text);
+/// Waits for one key press without echo (returns at the end of input).
+void WaitForAnyKey(platform::Terminal& terminal);
+
+}  // namespace korvaxi

@@ -1,0 +1,180 @@
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "encode/attachment.h"
+#include "run/console.h"
+#include "run/header_rewriter.h"
+#include "run/line_stream.h"
+#include "run/run_context.h"
+
+namespace korvaxi {
+
+namespace {
+
+const std::string kClosingLine = "--" + std::string(kBoundary) + "--\r\n";
+
+// Copies every line of the reader's file to the writer, lines of any length.
+void CopyLines(TextReader& reader, TextWriter& writer) {
+  while (!reader.AtEnd()) {
+    CopyRestOfLine(reader, writer);
+    writer.Write("\r\n");
+  }
+}
+
+// Whether the file at `path` holds a line that is exactly `wanted`.
+bool HoldsLine(FileServices& files, const std::string& path, const std::string& wanted) {
+  TextReader reader(files);
+  if (!reader.Open(path)) return false;
+  while (!reader.AtEnd()) {
+    bool whole = false;
+    std::string start = ReadLineStart(reader, wanted.size() + 1, whole);
+    if (whole && start == wanted) return true;
+    if (!whole) SkipRestOfLine(reader);
+  }
+  return false;
+}
+
+// Appends the bytes of the file at `path` to `target`; false on any read or write failure.
+bool AppendFile(FileServices& files, LongFile& target, const std::string& path,
+                std::uint64_t& copied) {
+  LongFile source;
+  OpenLongFile(files, source, path, 0);
+  if (files.IoError != 0) return false;
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  bool ok = true;
+  for (;;) {
+    std::size_t n = BlockRead(files, source, buffer.data(), buffer.size());
+    if (files.IoError != 0 && files.IoError != platform::kShortRead) ok = false;
+    if (!ok || n == 0) break;
+    std::size_t m = BlockWrite(files, target, buffer.data(), n);
+    copied += m;
+    if (m != n || files.IoError != 0) {
+      ok = false;
+      break;
+    }
+  }
+  CloseLongFile(files, source);
+  return ok;
+}
+
+std::uint64_t LenConstant(const Settings& settings) {
+  return settings.ConvChar.view() == "YES" ? 169 : 171;
+}
+
+// The earlier result that XP has not imported yet: true with `exists` when there is none or
+// a plain file; false when it is there but cannot be looked at.
+bool EarlierResult(platform::FileSystem& fs, const std::string& path, bool& exists) {
+  platform::EntryInfo info;
+  platform::DosCode code = fs.Stat(path, info);
+  exists = code == platform::kOk;
+  if (code == platform::kFileNotFound) return true;
+  return exists && info.regular;
+}
+
+bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier) {
+  FileServices& files = run.files;
+  LongFile target;
+  OpenLongFile(files, target, out.Target, 2);
+  if (files.IoError != 0) return false;
+  std::uint64_t copied = 0;
+  bool ok = (!earlier || AppendFile(files, target, out.Result, copied)) &&
+            AppendFile(files, target, run.work.Head1, copied) &&
+            AppendFile(files, target, run.work.Body, copied);
+  if (ok) {
+    std::size_t m = BlockWrite(files, target, kClosingLine.data(), kClosingLine.size());
+    ok = m == kClosingLine.size() && files.IoError == 0;
+  }
+  ok = ok && files.fs.Sync(target.handle) == platform::kOk;
+  CloseLongFile(files, target);
+  return ok && files.IoError == 0;
+}
+
+}  // namespace
+
+bool JoinParts(RunContext& run) {
+  TextWriter writer(run.files);
+  if (!writer.Append(run.work.Body)) return false;
+  OpenNoticeBox(run, "Einen Moment bitte");
+  for (std::uint16_t n = 1; n <= run.state.AttachmentCount; ++n) {
+    TextReader reader(run.files);
+    // A part file that cannot be read gives no lines, as a missing one does.
+    if (reader.Open(PartFilePath(run.work.TempDir, n))) CopyLines(reader, writer);
+  }
+  bool ok = writer.Close();
+  CloseWindow(run.screen);
+  return ok;
+}
+
+bool FindBoxName(RunContext& run) {
+  RunState& state = run.state;
+  if (!state.BoxName.empty()) return true;
+  std::string directory = AddBackslash(run.files.fs.CurrentDirectory());
+  std::vector<platform::EntryInfo> boxes;
+  for (platform::EntryInfo& entry : FindEntries(run.files.fs, directory + "*.PP")) {
+    if (entry.regular) boxes.push_back(std::move(entry));
+  }
+  for (const platform::EntryInfo& entry : boxes) {
+    std::string box = entry.name.substr(0, entry.name.size() - 3);
+    if (!IsPlainBoxName(box)) continue;
+    // A message without a MID line matches no box line; only a single box can then be meant.
+    bool match = state.OldMidLine.empty()
+                     ? boxes.size() == 1
+                     : HoldsLine(run.files, directory + entry.name, state.OldMidLine);
+    if (match) {
+      state.BoxName = box;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WriteLengthHeader(RunContext& run) {
+  platform::EntryInfo body;
+  if (run.files.fs.Stat(run.work.Body, body) != platform::kOk) return false;
+  RunState& state = run.state;
+  state.LenCorrection += static_cast<std::int64_t>(body.size + LenConstant(run.settings));
+  const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
+  TextReader reader(run.files);
+  TextWriter writer(run.files);
+  if (!reader.Open(run.work.Head) || !writer.Create(run.work.Head1)) return false;
+  while (!reader.AtEnd()) {
+    bool whole = false;
+    std::string start = ReadLineStart(reader, kPieceSize, whole);
+    if (BeginsWith(start, "LEN")) {
+      writer.WriteLine(len_line);
+      if (!whole) SkipRestOfLine(reader);
+      continue;
+    }
+    writer.Write(start);
+    if (!whole) CopyRestOfLine(reader, writer);
+    writer.Write("\r\n");
+  }
+  return writer.Close();
+}
+
+bool DeliverMessage(RunContext& run) {
+  const std::string& import_dir = run.settings.AutoexecDir;
+  // No import directory: the message must never land in a drive's root, where XP won't look.
+  if (import_dir.empty()) return false;
+  platform::FileSystem& fs = run.files.fs;
+  OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
+  bool earlier = false;
+  bool ok = EarlierResult(fs, out.Result, earlier) && WriteTarget(run, out, earlier) &&
+            fs.Replace(out.Target, out.Result) == platform::kOk;
+  if (!ok) {
+    fs.Delete(out.Target);
+    return false;
+  }
+  return fs.SyncDirectory(import_dir) == platform::kOk;
+}
+
+void KeepMessage(RunContext& run, std::string_view reason) {
+  DeleteWorkFiles(run, false);
+  WriteConsoleLine(run.terminal, reason);
+  WriteConsoleLine(run.terminal, "Die Nachricht bleibt erhalten: " + run.work.Message);
+  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
+  WaitForAnyKey(run.terminal);
+}
+
+}  // namespace korvaxi

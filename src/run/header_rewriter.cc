@@ -1,0 +1,177 @@
+#include "run/header_rewriter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "encode/attachment.h"
+#include "run/console.h"
+#include "run/line_stream.h"
+
+namespace korvaxi {
+
+namespace {
+
+const std::string kBoundaryLine = "--" + std::string(kBoundary);
+
+bool IsNo(const Settings& settings) { return settings.ConvChar.view() == "NO"; }
+bool IsYes(const Settings& settings) { return settings.ConvChar.view() == "YES"; }
+
+// The lines of the text part's header, written after the header's empty line when the
+// message was not multipart yet.
+std::array<std::string, 5> TextPartHeader(const Settings& settings) {
+  return {"This is a multi-part message in MIME format.", kBoundaryLine,
+          IsYes(settings) ? "Content-Type: text/plain; charset=us-ascii"
+                          : "Content-Type: text/plain; charset=iso-8859-1",
+          IsYes(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
+          ""};
+}
+
+bool Dropped(std::string_view line, bool whole, const Settings& settings) {
+  if (UpperText(line.substr(0, 6)) == "U-MIME") return true;
+  if (BeginsWith(line, "U-Content-Type:") || BeginsWith(line, "X-XP-Boundary:") ||
+      BeginsWith(line, "CHARSET:")) {
+    return true;
+  }
+  if (whole && !settings.DelHeader.empty() && line == settings.DelHeader.view()) return true;
+  return BeginsWith(line, "X-Charset: ISO-8859-1") && !IsNo(settings);
+}
+
+// A usable boundary makes the message multipart; a later one replaces an earlier one.
+void TakeBoundary(std::string boundary, RunState& state) {
+  if (boundary.empty()) return;
+  state.OldBoundary = std::move(boundary);
+  state.WasMultipart = true;
+}
+
+void CheckBoundary(std::string_view line, RunState& state) {
+  if (BeginsWith(line, "U-Content-Type: multipart/mixed")) {
+    TakeBoundary(BoundaryParameter(line), state);
+  } else if (BeginsWith(line, "X-XP-Boundary:")) {
+    std::string value(line.substr(14));
+    std::erase(value, ' ');
+    TakeBoundary(std::move(value), state);
+  }
+}
+
+// Rows written once the header's empty line is met.
+void WriteClosingRows(TextWriter& writer, const Settings& settings, RunState& state) {
+  if (settings.ConvChar.view() == "ISO" || (IsNo(settings) && state.DeclaredIso1)) {
+    writer.WriteLine("CHARSET: ISO1");
+  }
+  if (!settings.AddHeader.empty() && !state.AddHeaderPresent) {
+    writer.WriteLine(settings.AddHeader.view());
+  }
+  writer.WriteLine("U-MIME-Version: 1.0");
+  writer.WriteLine("U-Content-Type: multipart/mixed; boundary=\"" + std::string(kBoundary) + "\"");
+  writer.WriteLine("X-XP-Boundary: " + std::string(kBoundary));
+  writer.WriteLine("");
+  if (!state.WasMultipart) {
+    for (const std::string& line : TextPartHeader(settings)) writer.WriteLine(line);
+  }
+  // The LEN constant counts the text part's header; a multipart message has none of it.
+  state.LenCorrection =
+      state.WasMultipart ? -static_cast<std::int64_t>(TextPartHeaderSize(settings)) : 0;
+  state.HeaderEnded = true;
+}
+
+// Checks b to e of one header line; `line` may become the new MID line.
+void CheckLine(std::string& line, bool whole, const Settings& settings, RunState& state,
+               std::mt19937& random) {
+  if (BeginsWith(line, "X-XP-BOX:")) {
+    std::string box = line.substr(std::min<std::size_t>(10, line.size()), 8);
+    if (IsPlainBoxName(box)) state.BoxName = box;
+  }
+  if (BeginsWith(line, "CHARSET: ISO1")) state.DeclaredIso1 = true;
+  if (BeginsWith(line, settings.AddHeader.view())) state.AddHeaderPresent = true;
+  if (BeginsWith(line, "MID")) {
+    state.OldMidLine = line;
+    // A line too long to hold keeps its identifier; it is copied through unchanged.
+    if (whole) line = NewMidLine(line, random);
+  }
+  CheckBoundary(line, state);
+}
+
+}  // namespace
+
+std::size_t TextPartHeaderSize(const Settings& settings) {
+  std::size_t size = 0;
+  for (const std::string& line : TextPartHeader(settings)) size += line.size() + 2;
+  return size;
+}
+
+HeaderResult RewriteHeader(TextReader& reader, TextWriter& writer, const Settings& settings,
+                           RunState& state, std::mt19937& random) {
+  state.HeaderEnded = false;
+  bool first = true;
+  while (!reader.AtEnd()) {
+    bool whole = false;
+    std::string line = ReadLineStart(reader, kHeldLineSize, whole);
+    state.CurrentLine = line;
+    if (line.empty()) {
+      // An empty first line is no header at all: nothing is written.
+      if (!first) WriteClosingRows(writer, settings, state);
+      return HeaderResult::kRewritten;
+    }
+    first = false;
+    if (BeginsWith(line, "TYP: BIN")) return HeaderResult::kBinary;
+    CheckLine(line, whole, settings, state, random);
+    if (Dropped(line, whole, settings)) {
+      if (!whole) SkipRestOfLine(reader);
+      continue;
+    }
+    writer.Write(line);
+    if (!whole) CopyRestOfLine(reader, writer);
+    writer.Write("\r\n");
+  }
+  return HeaderResult::kRewritten;
+}
+
+std::string NewMidLine(std::string_view old_line, std::mt19937& random) {
+  double r = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+  auto n = std::min<std::int64_t>(static_cast<std::int64_t>(r * 8999999 + 1000000), 9999998);
+  auto m = std::uniform_int_distribution<int>(0, 65534)(random);
+  std::string line = "MID: kvxm" + NumberText(m) + "." + NumberText(n);
+  std::size_t at = old_line.rfind('@');
+  // Without an "@" there is no host part to keep; a reserved domain keeps the ID well-formed.
+  line += at == std::string_view::npos ? std::string_view("@korvaxi.invalid") : old_line.substr(at);
+  return line;
+}
+
+std::string BoundaryParameter(std::string_view line) {
+  static constexpr std::string_view kName = "boundary=";
+  std::string lower(line);
+  for (char& ch : lower) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  std::size_t at = lower.find(kName);
+  if (at == std::string::npos) return {};
+  std::string_view value = line.substr(at + kName.size());
+  if (!value.empty() && value.front() == '"') {
+    value.remove_prefix(1);
+    return std::string(value.substr(0, value.find('"')));
+  }
+  return std::string(value.substr(0, value.find_first_of("; \t")));
+}
+
+bool IsPlainBoxName(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  if (name.find_first_not_of('.') == std::string_view::npos) return false;
+  for (char ch : name) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (std::string_view(" \\/:*?\"<>|").find(ch) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+void RefuseBinaryMessage(platform::Terminal& terminal) {
+  WriteConsoleLine(terminal, "Sie haben versucht, Daten an eine Binaernachricht anzuhaengen.");
+  WriteConsoleLine(terminal,
+                   "Die Bearbeitung von Binaernachrichten mit KORVAXI ist nicht moeglich!");
+  WriteConsoleLine(terminal,
+                   "Die Ausgangsnachricht wird in XP geloescht - legen Sie diese neu an!");
+  terminal.ConsoleWrite("Weiter mit beliebiger Taste...");
+  WaitForAnyKey(terminal);
+}
+
+}  // namespace korvaxi

@@ -1,0 +1,21 @@
+#include "run/line_stream.h"
+
+namespace korvaxi {
+
+std::string ReadLineStart(TextReader& reader, std::size_t limit, bool& whole) {
+  whole = true;
+  if (reader.AtEnd()) return {};
+  return reader.ReadPiece(limit, whole);
+}
+
+void SkipRestOfLine(TextReader& reader) {
+  bool ended = false;
+  while (!ended && !reader.AtEnd()) reader.ReadPiece(kPieceSize, ended);
+}
+
+void CopyRestOfLine(TextReader& reader, TextWriter& writer) {
+  bool ended = false;
+  while (!ended && !reader.AtEnd()) writer.Write(reader.ReadPiece(kPieceSize, ended));
+}
+
+}  // namespace korvaxi

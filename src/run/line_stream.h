@@ -1,0 +1,23 @@
+// Reading text lines of any length: the start of a line is held, the rest streams.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "files/file_services.h"
+
+namespace korvaxi {
+
+/// How much of a line is read at a time where only its start matters.
+inline constexpr std::size_t kPieceSize = 64 * 1024;
+/// The longest line that is held whole where a step needs all of it.
+inline constexpr std::size_t kHeldLineSize = 1024 * 1024;
+
+/// Reads the next line's first `limit` bytes; `whole` tells whether that is all of it.
+std::string ReadLineStart(TextReader& reader, std::size_t limit, bool& whole);
+/// Skips what is left of the current line, up to and including its end.
+void SkipRestOfLine(TextReader& reader);
+/// Copies what is left of the current line to `writer` as it is, without the line end.
+void CopyRestOfLine(TextReader& reader, TextWriter& writer);
+
+}  // namespace korvaxi

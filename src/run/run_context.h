@@ -1,0 +1,59 @@
+// What the steps of one run work on, owned by the run.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "files/file_services.h"
+#include "platform/exit_chain.h"
+#include "platform/file_system.h"
+#include "platform/terminal.h"
+#include "run/run_state.h"
+#include "screen/dialog_colours.h"
+#include "screen/screen.h"
+
+namespace korvaxi {
+
+struct RunContext {
+  RunContext(platform::FileSystem& fs, platform::Terminal& terminal_in,
+             platform::ExitChain& exits_in)
+      : terminal(terminal_in), exits(exits_in), files(fs), screen(terminal_in) {}
+
+  platform::Terminal& terminal;
+  platform::ExitChain& exits;
+  FileServices files;
+  Screen screen;
+  DialogColours colours;
+  Settings settings;
+  RunState state;
+  WorkFiles work;
+  std::mt19937 random;
+};
+
+/// Opens the run's notice box with `text`.
+void OpenNoticeBox(RunContext& run, std::string_view text);
+
+/// Deletes the work files in the temporary directory; XP's message too when
+/// `include_message`. Failures are ignored.
+void DeleteWorkFiles(RunContext& run, bool include_message);
+/// The entries a plain DOS search for `pattern` yields, every kind of entry.
+std::vector<platform::EntryInfo> FindEntries(platform::FileSystem& fs, std::string_view pattern);
+
+/// Appends the part files of the attachments to the body; false when the body is incomplete.
+bool JoinParts(RunContext& run);
+/// Finds the box from the *.PP files when the message named none; false when none is found.
+bool FindBoxName(RunContext& run);
+/// Writes the header with the true LEN line; false when it could not be written.
+bool WriteLengthHeader(RunContext& run);
+/// Puts the finished message into the import directory as <BoxName>.IPS, after an earlier
+/// result that is still there; false when nothing was delivered.
+bool DeliverMessage(RunContext& run);
+
+/// Tells the user on the console why the message stays where it is, keeps it, waits for a key.
+void KeepMessage(RunContext& run, std::string_view reason);
+
+}  // namespace korvaxi

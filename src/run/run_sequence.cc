@@ -1,0 +1,157 @@
+#include <cstdint>
+#include <string>
+
+#include "config/settings.h"
+#include "encode/attachment.h"
+#include "run/body_converter.h"
+#include "run/console.h"
+#include "run/header_rewriter.h"
+#include "run/run.h"
+#include "run/run_context.h"
+#include "select/file_selector.h"
+
+namespace korvaxi {
+
+namespace {
+
+constexpr std::string_view kBanner = "KORVAXI v1.28";
+constexpr int kNoticePauseMs = 500;
+
+std::uint32_t TimeOfDaySeed() {
+  platform::TimeOfDay now = platform::CurrentTimeOfDay();
+  return static_cast<std::uint32_t>(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 +
+                                    now.hundredths);
+}
+
+std::string CurrentDrive(platform::FileSystem& fs) { return fs.CurrentDirectory().substr(0, 2); }
+
+void StartUp(RunContext& run) {
+  HideCursor(run.screen, run.exits);
+  WriteConsoleLine(run.terminal, kBanner);
+  run.terminal.GetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  InitScreen(run.screen, run.exits);
+  ReadColours(run.files, run.colours);
+  ReadSettings(run.files, run.settings, run.state.ErrorCode);
+  run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files.fs));
+  run.random.seed(TimeOfDaySeed());
+}
+
+void RefuseUnreadableMessage(RunContext& run) {
+  WriteConsoleLine(run.terminal, "Fehler beim Einlesen der Nachricht.");
+  WriteConsoleLine(run.terminal,
+                   "Programm beendet. Bitte Nachricht in XP \x81"
+                   "berpr\x81"
+                   "fen!");
+  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
+  WaitForAnyKey(run.terminal);
+}
+
+enum class ReadOutcome { kRead, kEnded };
+
+// Steps 7 to 10: the header and the body of XP's message into their work files.
+ReadOutcome ReadMessage(RunContext& run) {
+  TextReader reader(run.files);
+  TextWriter writer(run.files);
+  if (!reader.Open(run.work.Message) || !writer.Create(run.work.Head)) {
+    RefuseUnreadableMessage(run);
+    return ReadOutcome::kEnded;
+  }
+  OpenNoticeBox(run, "Einen Moment bitte");
+  if (RewriteHeader(reader, writer, run.settings, run.state, run.random) == HeaderResult::kBinary) {
+    RefuseBinaryMessage(run.terminal);
+    return ReadOutcome::kEnded;
+  }
+  bool written = writer.Close();
+  if (written && writer.Create(run.work.Body)) {
+    ConvertBody(reader, writer, run.settings, run.state);
+  }
+  written = writer.Close() && written;
+  reader.Close();
+  CloseWindow(run.screen);
+  if (!run.state.HeaderEnded) {
+    KeepMessage(run, "Nachrichtenkopf unvollst\x84ndig.");
+    return ReadOutcome::kEnded;
+  }
+  if (!written) {
+    KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
+    return ReadOutcome::kEnded;
+  }
+  return ReadOutcome::kRead;
+}
+
+void AttachChosenFile(RunContext& run, ChosenFile chosen) {
+  if (chosen.Path.empty()) chosen.Path = run.settings.SourceDir;
+  ++run.state.AttachmentCount;
+  EncodeContext encode{run.files,    run.screen,          run.colours,
+                       run.settings, run.state.ErrorCode, run.state.AttachmentCount};
+  EncodeAttachment(encode, chosen);
+  CloseWindow(run.screen);
+  OpenNoticeBox(run, "Datei kodiert.");
+  run.screen.Update(platform::UpdateReason::kPause);
+  run.terminal.Pause(kNoticePauseMs);
+}
+
+// Step 11: one file after another until the user leaves the selector or an error ends it.
+void SelectionLoop(RunContext& run) {
+  Settings& settings = run.settings;
+  RunState& state = run.state;
+  state.AttachmentCount = 0;
+  while (!settings.SourceDir.empty() || state.ErrorCode != 0) {
+    settings.SourceDir = settings.StartDir;
+    CloseWindow(run.screen);
+    if (state.ErrorCode == 0) {
+      ChosenFile chosen;
+      if (run.terminal.Interactive()) {
+        SelectContext select{run.files, run.screen, run.colours, settings};
+        SelectFile(select, chosen);
+      } else {
+        settings.SourceDir.clear();
+      }
+      if (!settings.SourceDir.empty() && state.ErrorCode == 0) AttachChosenFile(run, chosen);
+    }
+    if (state.ErrorCode != 0) {
+      ShowError(run.screen, run.colours, state.ErrorCode);
+      break;
+    }
+  }
+  CloseWindow(run.screen);
+  run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
+}
+
+// Steps 12 to 18: joining, naming, LEN and delivery; XP's message goes only once its
+// successor is safely in the import directory.
+void Deliver(RunContext& run) {
+  bool joined = JoinParts(run);
+  OpenNoticeBox(run, "Einen Moment bitte");
+  if (!FindBoxName(run)) {
+    KeepMessage(run, "Keine Box zur Nachricht gefunden.");
+  } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
+    KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
+  } else {
+    DeleteWorkFiles(run, true);
+  }
+  CloseWindow(run.screen);
+}
+
+}  // namespace
+
+void OpenNoticeBox(RunContext& run, std::string_view text) {
+  CenteredBox(run.screen, 44, 7, run.colours.FrameColour, 0);
+  WriteAt(run.screen, 11, 3, run.colours.TextColour, text);
+  run.screen.Update(platform::UpdateReason::kBoxChange);
+}
+
+int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits) {
+  RunContext run(fs, terminal, exits);
+  StartUp(run);
+  DeleteWorkFiles(run, false);
+  if (ReadMessage(run) == ReadOutcome::kRead) {
+    SelectionLoop(run);
+    Deliver(run);
+  }
+  while (run.screen.BoxesOpen()) CloseWindow(run.screen);
+  run.screen.Update(platform::UpdateReason::kExit);
+  return 0;
+}
+
+}  // namespace korvaxi

@@ -1,0 +1,56 @@
+// The run-wide state of one run and the names of its work files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+
+namespace korvaxi {
+
+/// Everything the steps of one run share; a fresh value is a clean start.
+struct RunState {
+  std::string CurrentLine;  ///< the start of the line read last
+  std::string BoxName;      ///< the box the message goes through
+  std::string OldMidLine;   ///< the message's MID line as read
+  bool DeclaredIso1 = false;
+  bool WasMultipart = false;
+  bool AddHeaderPresent = false;
+  std::string OldBoundary;         ///< boundary of a message that was multipart already
+  std::int64_t LenCorrection = 0;  ///< what the LEN constant is off by for this message
+  std::uint16_t AttachmentCount = 0;
+  int SavedCursorX = 0, SavedCursorY = 0;
+  std::uint8_t ErrorCode = 0;
+  bool HeaderEnded = false;               ///< the header's empty line was met
+  std::uint64_t DroppedClosingLines = 0;  ///< closing lines of the old multipart message
+};
+
+/// The fixed work files in XP's temporary directory and the output in its import directory.
+struct WorkFiles {
+  std::string TempDir;      ///< directory of the work files, without trailing backslash
+  std::string Message;      ///< KVXMMSG.TMP, XP's outgoing message
+  std::string Head;         ///< KVXHEAD.TMP
+  std::string Body;         ///< KVXBODY.TMP
+  std::string Head1;        ///< KVXHEAD1.TMP, the header with the new LEN line
+  std::string Kvx1;         ///< KVX1.MSG, only ever deleted
+  std::string PartPattern;  ///< KVXMA*.*
+};
+
+/// `directory`, one backslash and `name`.
+std::string PathIn(std::string_view directory, std::string_view name);
+
+/// The work files of `settings.TempDir`; an empty TempDir means the root of `current_drive`
+/// (such as "C:").
+WorkFiles MakeWorkFiles(const Settings& settings, std::string_view current_drive);
+
+/// The output names of a box in the import directory: the file being written and the result.
+struct OutputFiles {
+  std::string Target;  ///< <BoxName>.TMP
+  std::string Result;  ///< <BoxName>.IPS
+};
+
+/// `<box>.TMP` and `<box>.IPS` in `import_dir`.
+OutputFiles MakeOutputFiles(std::string_view import_dir, std::string_view box);
+
+}  // namespace korvaxi
