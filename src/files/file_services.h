@@ -46,8 +46,7 @@ void CloseLongFile(FileServices& files, LongFile& file);
 /// Reads up to `count` bytes; `IoError` is 0, 100 when fewer arrived, or the DOS code.
 std::size_t BlockRead(FileServices& files, LongFile& file, void* buffer, std::size_t count);
 /// Writes `count` bytes; `IoError` is 0, 101 when fewer were written, or the DOS code.
-std::size_t BlockWrite(FileServices& files, LongFile& file, const void* buffer,
-                       std::size_t count);
+std::size_t BlockWrite(FileServices& files, LongFile& file, const void* buffer, std::size_t count);
 /// The full drive-and-directory path of `name`, keeping the caller's letter case where it can.
 std::string FullPath(FileServices& files, std::string_view name);
 /// Turns a file name (without directory) into a valid 8.3 name, in place.
@@ -67,6 +66,7 @@ struct LongSearchRec {
   platform::Handle SearchHandle = -1;
   bool LongSearchOpen = false;
   platform::Handle dos_search = -1;  ///< the DOS branch's search, when one is running
+  std::uint8_t required = 0;         ///< attribute bits a long-name match must have
 };
 
 /// Starts a search for `path` (directory and wildcard name); the outcome is in `DosResult`.
@@ -103,7 +103,8 @@ struct BufferedFile {
   std::array<std::uint8_t, kBufferSize> Buffer{};
   std::uint16_t Used = 0;
   std::uint16_t Room = kBufferSize;
-  bool failed = false;  ///< a block write failed or was short; the file is incomplete
+  bool failed = false;      ///< a block write failed or was short; the file is incomplete
+  std::uint16_t error = 0;  ///< the code of the first failed block write
 };
 
 /// Creates (or empties) the file at `path`; the outcome is in `IoError`.

@@ -15,6 +15,7 @@ inline constexpr DosCode kTooManyOpenFiles = 4;
 inline constexpr DosCode kAccessDenied = 5;
 inline constexpr DosCode kInvalidHandle = 6;
 inline constexpr DosCode kInvalidDrive = 15;
+inline constexpr DosCode kNotSameDevice = 17;
 inline constexpr DosCode kNoMoreFiles = 18;
 inline constexpr DosCode kShortRead = 100;
 inline constexpr DosCode kShortWrite = 101;

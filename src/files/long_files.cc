@@ -1,0 +1,155 @@
+// Opening files by long name where the drive offers long names, 8.3 names elsewhere.
+#include <vector>
+
+#include "files/file_services.h"
+
+namespace korvaxi {
+namespace {
+
+constexpr std::string_view kInvalidNameChars = "/*?\"<>";
+constexpr std::uint8_t kModeReadDenyWrite = 0x20;
+constexpr std::uint8_t kModeReadWriteExclusive = 0x12;
+
+char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
+
+bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
+// DOS path expansion: drive, current directory, "." and ".." resolved, a..z in capitals.
+std::string ExpandPath(FileServices& files, std::string_view text) {
+  std::string current = files.fs.CurrentDirectory();
+  char drive = current.empty() ? 'C' : UpperAscii(current[0]);
+  if (text.size() >= 2 && text[1] == ':' && IsLetter(text[0])) {
+    drive = UpperAscii(text[0]);
+    text.remove_prefix(2);
+  }
+  std::string walk;
+  if (text.empty() || text[0] != '\\') {
+    if (!current.empty() && UpperAscii(current[0]) == drive && current.size() > 2)
+      walk = current.substr(2) + '\\';
+  }
+  walk += text;
+  std::vector<std::string> parts;
+  std::string_view rest = walk;
+  while (!rest.empty()) {
+    std::size_t cut = rest.find('\\');
+    std::string_view part = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  std::string expanded{drive, ':'};
+  for (const std::string& part : parts) expanded += '\\' + part;
+  if (parts.empty()) expanded += '\\';
+  for (char& ch : expanded) ch = UpperAscii(ch);
+  return expanded;
+}
+
+}  // namespace
+
+void CaptureIoError(FileServices& files) {
+  files.IoError = files.pending;
+  files.pending = 0;
+}
+
+bool DriveHasLongNames(FileServices& files, char letter) {
+  return files.fs.HasLongNames(UpperAscii(letter));
+}
+
+std::string FullPath(FileServices& files, std::string_view name) {
+  while (!name.empty() && (name[0] == '.' || name[0] == ':')) name.remove_prefix(1);
+  std::string expanded = ExpandPath(files, name);
+  std::string_view tail = name;
+  if (std::size_t colon = tail.rfind(':'); colon != std::string_view::npos)
+    tail.remove_prefix(colon + 1);
+  for (std::size_t pair; (pair = tail.find(".\\")) != std::string_view::npos;)
+    tail.remove_prefix(pair + 1);
+  std::string upper_tail = UpperText(tail);
+  if (expanded.ends_with(upper_tail))
+    expanded.replace(expanded.size() - upper_tail.size(), upper_tail.size(), tail);
+  return expanded;
+}
+
+bool IsShortNameChar(std::uint8_t ch) {
+  if (ch >= 128) return true;
+  if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z')) return true;
+  return std::string_view("!#$%&'()-^_{}~@`").find(static_cast<char>(ch)) != std::string_view::npos;
+}
+
+void MakeShortName(std::string& name) {
+  std::size_t last_dot = name.rfind('.');
+  std::string kept;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char ch = UpperAscii(name[i]);
+    if (IsShortNameChar(static_cast<std::uint8_t>(ch)) || i == last_dot) kept += ch;
+  }
+  std::size_t dot = kept.find('.');
+  std::string base = kept.substr(0, dot);
+  if (base.size() > 8) {
+    std::size_t digits = 0;
+    while (digits + 1 < base.size() && base[base.size() - 1 - digits] >= '0' &&
+           base[base.size() - 1 - digits] <= '9')
+      ++digits;
+    if (digits == 0 || digits >= 8)
+      base.resize(8);
+    else
+      base = base.substr(0, 8 - digits) + base.substr(base.size() - digits);
+  }
+  if (base.empty()) base = "UNKNOWN";
+  if (dot != std::string::npos) base += "." + kept.substr(dot + 1, 3);
+  name = base;
+}
+
+void StripInvalidChars(std::string& path) {
+  for (char invalid : kInvalidNameChars) std::erase(path, invalid);
+  for (std::size_t i = path.size(); i-- > 2;)
+    if (path[i] == ':') path.erase(i, 1);
+}
+
+void OpenLongFile(FileServices& files, LongFile& file, std::string_view name, int mode) {
+  std::string path = FullPath(files, name);
+  bool long_names = DriveHasLongNames(files, path.empty() ? '\0' : path[0]);
+  if (mode != 0 && !long_names) {
+    std::string short_name = NamePart(path);
+    MakeShortName(short_name);
+    path = DirectoryPart(path) + short_name;
+  }
+  StripInvalidChars(path);
+  files.OpenMode = mode == 0 ? kModeReadDenyWrite : kModeReadWriteExclusive;
+  if (file.IsOpen()) files.fs.Close(file.handle);
+  file.handle = -1;
+  file.path = path;
+  platform::OpenKind kind = mode == 0 ? platform::OpenKind::kRead : platform::OpenKind::kCreate;
+  files.pending = files.fs.Open(path, kind, file.handle);
+  if (files.pending != 0) file.handle = -1;
+  CaptureIoError(files);
+}
+
+void CloseLongFile(FileServices& files, LongFile& file) {
+  files.pending = file.IsOpen() ? files.fs.Close(file.handle) : platform::kInvalidHandle;
+  file.handle = -1;
+  CaptureIoError(files);
+}
+
+std::size_t BlockRead(FileServices& files, LongFile& file, void* buffer, std::size_t count) {
+  std::size_t done = 0;
+  files.pending =
+      file.IsOpen() ? files.fs.Read(file.handle, buffer, count, done) : platform::kInvalidHandle;
+  if (files.pending == 0 && done < count) files.pending = platform::kShortRead;
+  CaptureIoError(files);
+  return done;
+}
+
+std::size_t BlockWrite(FileServices& files, LongFile& file, const void* buffer, std::size_t count) {
+  std::size_t done = 0;
+  files.pending =
+      file.IsOpen() ? files.fs.Write(file.handle, buffer, count, done) : platform::kInvalidHandle;
+  if (files.pending == 0 && done < count) files.pending = platform::kShortWrite;
+  CaptureIoError(files);
+  return done;
+}
+
+}  // namespace korvaxi
