@@ -1,0 +1,165 @@
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "support/dos_drive.h"
+
+namespace korvaxi {
+namespace {
+
+using namespace std::string_literals;
+
+class ReadSettingsTest : public ::testing::Test {
+ protected:
+  ReadSettingsTest() {
+    drive_.dir().MakeDir("FILES");
+    drive_.dir().MakeDir("AUTOEXEC");
+  }
+
+  std::uint8_t Read(const std::string& ini) {
+    drive_.dir().Write("KORVAXI.INI", ini);
+    return ReadAgain();
+  }
+  std::uint8_t ReadAgain() {
+    settings_ = Settings{};
+    std::uint8_t error_code = 0;
+    ReadSettings(files_, settings_, error_code);
+    return error_code;
+  }
+
+  testing::DosDrive drive_;
+  FileServices files_{drive_.fs()};
+  Settings settings_;
+};
+
+constexpr const char* kGood = "SOURCEDIR=C:\\FILES\r\n";
+
+TEST_F(ReadSettingsTest, StatementsAndErrorCodes) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::uint8_t error;
+    std::optional<std::string> source_dir = std::nullopt;
+    std::optional<std::string> start_dir = std::nullopt;
+  };
+  const Case cases[] = {
+      {"comments and empty lines only", ";comment\r\n\r\n;SOURCEDIR=C:\\FILES\r\n\r\n", 3},
+      {"small letters", "sourcedir=c:\\files\r\n", 0, "C:\\FILES", "C:\\FILES\\"},
+      {"any character after the key", "SOURCEDIR:C:\\FILES\r\n", 0, "C:\\FILES", "C:\\FILES\\"},
+      {"trailing backslash kept once", "SOURCEDIR=C:\\FILES\\\r\n", 0, "C:\\FILES", "C:\\FILES\\"},
+      {"drive root", "SOURCEDIR=C:\\\r\n", 0, "C:", "C:\\"},
+      {"later statement wins", "SOURCEDIR=C:\\NONE\r\nSOURCEDIR=C:\\FILES\r\n", 0, "C:\\FILES"},
+      {"missing directory", "SOURCEDIR=C:\\NONE\r\n", 3, "C:\\NONE"},
+      {"statement after a blank", std::string(kGood) + " XPTEMPDIR=C:\\T\r\n", 8},
+      {"blank before a comment", std::string(kGood) + " ;comment\r\n", 8},
+      {"unknown key after SOURCEDIR", std::string(kGood) + "COLOUR=RED\r\n", 8, "C:\\FILES"},
+      {"unknown key before SOURCEDIR", "COLOUR=RED\r\n" + std::string(kGood), 3, ""},
+      {"MIME: without =", std::string(kGood) + "MIME:JPG\r\n", 8},
+      {"MIME: without extension", std::string(kGood) + "MIME:=image/jpeg\r\n", 8},
+      {"nothing after an 8 is applied", std::string(kGood) + "BAD\r\nSOURCEDIR=C:\\NONE\r\n", 8,
+       "C:\\FILES"},
+      {"only CR ends a line", "SOURCEDIR=C:\\FILES\rXPTEMPDIR=C:\\T\r", 0, "C:\\FILES"},
+      {"1Ah ends the file", std::string(kGood) + "\x1A" + "BAD\r\n", 0, "C:\\FILES"},
+      {"1Ah inside a line", "SOURCEDIR=C:\\FILES\x1A\\MORE\r\n", 0, "C:\\FILES"},
+      {"no line end at the end", "SOURCEDIR=C:\\FILES", 0, "C:\\FILES"},
+      {"binary bytes", "SOURCEDIR=C:\\FILES\r\n\0\xFF\x01\x80\r\n"s, 8, "C:\\FILES"},
+      {"empty value: the root of the current drive", "SOURCEDIR=\r\n", 0, "", "\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read(c.ini), c.error);
+    if (c.source_dir) {
+      EXPECT_EQ(settings_.SourceDir, *c.source_dir);
+    }
+    if (c.start_dir) {
+      EXPECT_EQ(settings_.StartDir, *c.start_dir);
+    }
+  }
+}
+
+TEST_F(ReadSettingsTest, DirectoriesDefaultBesideTheProgram) {
+  drive_.dir().MakeDir("TEMP");
+  EXPECT_EQ(Read(kGood), 0);
+  EXPECT_EQ(settings_.AutoexecDir, "C:\\AUTOEXEC");
+  EXPECT_EQ(settings_.TempDir, "C:\\TEMP");
+
+  EXPECT_EQ(Read(std::string(kGood) + "autoexecdir=c:\\xp\\auto\\\r\nxptempdir=c:\\xp\\tmp\r\n"),
+            0);
+  EXPECT_EQ(settings_.AutoexecDir, "C:\\XP\\AUTO");
+  EXPECT_EQ(settings_.TempDir, "C:\\XP\\TMP");
+
+  std::filesystem::remove(drive_.Host("AUTOEXEC"));
+  EXPECT_EQ(Read(kGood), 4);
+  EXPECT_EQ(settings_.AutoexecDir, "");
+  EXPECT_EQ(settings_.TempDir, "C:\\TEMP");
+}
+
+TEST_F(ReadSettingsTest, MissingFileKeepsTheDefaults) {
+  drive_.dir().MakeDir("TEMP");
+  EXPECT_EQ(ReadAgain(), 1);
+  EXPECT_EQ(settings_.SourceDir, "");
+  EXPECT_EQ(settings_.AutoexecDir, "C:\\AUTOEXEC");
+  EXPECT_EQ(settings_.TempDir, "C:\\TEMP");
+  EXPECT_NE(files_.IoError, 0);
+}
+
+TEST_F(ReadSettingsTest, ValuesTakeCapitalsOrStayAsWritten) {
+  ASSERT_EQ(Read(std::string(kGood) + "ConvChar=iso\r\n"
+                                      "AddHeader=X-Mailer: Mine  \r\n"
+                                      "DELHEADER=x-Priority \r\n"),
+            0);
+  EXPECT_EQ(settings_.ConvChar.view(), "ISO");
+  EXPECT_EQ(settings_.AddHeader.view(), "X-Mailer: Mine  ");
+  EXPECT_EQ(settings_.DelHeader.view(), "x-Priority ");
+}
+
+TEST_F(ReadSettingsTest, FileNameMode) {
+  const std::pair<const char*, std::uint8_t> cases[] = {
+      {"FILENAMES=U", 1}, {"FILENAMES=u", 1}, {"FILENAMES=Down", 2}, {"FILENAMES=", 0},
+      {"FILENAMES", 0},   {"FILENAMES=X", 0}, {"FILENAMES= U", 0},
+  };
+  for (const auto& [line, mode] : cases) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Read(std::string(kGood) + line + "\r\n"), 0);
+    EXPECT_EQ(settings_.FileNameMode, mode);
+  }
+}
+
+TEST_F(ReadSettingsTest, MimeTypesInFileOrder) {
+  std::string long_type(70, 't');
+  ASSERT_EQ(Read(std::string(kGood) +
+                 "MIME:pdf=application/PDF\r\n"
+                 "mime:JPEG=image/jpeg\r\n"
+                 "MIME:PDF=application/x-pdf\r\n"
+                 "MIME:TXT=text/plain; a=b\r\n"
+                 "MIME:X=" +
+                 long_type + "\r\n"),
+            0);
+  ASSERT_EQ(settings_.MimeTypes.size(), 5u);
+  const std::pair<const char*, std::string> expected[] = {
+      {"PDF", "application/PDF"}, {"JPE", "image/jpeg"},       {"PDF", "application/x-pdf"},
+      {"TXT", "text/plain; a=b"}, {"X", std::string(64, 't')},
+  };
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(settings_.MimeTypes[i].Extension.view(), expected[i].first);
+    EXPECT_EQ(settings_.MimeTypes[i].ContentType.view(), expected[i].second);
+  }
+}
+
+TEST_F(ReadSettingsTest, OnlyTheFirst255CharactersOfALineCount) {
+  std::string long_value(100000, 'v');
+  ASSERT_EQ(Read(std::string(kGood) + "ADDHEADER=" + long_value + "\r\nCONVCHAR=NO\r\n"), 0);
+  EXPECT_EQ(settings_.AddHeader.view(), std::string(245, 'v'));
+  EXPECT_EQ(settings_.ConvChar.view(), "NO");
+
+  // Skipping the rest of a long line stops at its end.
+  EXPECT_EQ(Read(std::string(300, ';') + "\r\n" + kGood), 0);
+  EXPECT_EQ(settings_.SourceDir, "C:\\FILES");
+}
+
+}  // namespace
+}  // namespace korvaxi

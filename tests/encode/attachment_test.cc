@@ -1,0 +1,193 @@
+#include "encode/attachment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "encode/encode_fixture.h"
+#include "support/faulty_file_system.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::DosDrive;
+using testing::EncodeTest;
+
+TEST_F(EncodeTest, PartFilesAreStandardBase64In72CharacterLines) {
+  // Around the line length, the Part's 2048-byte blocks and the encoder's own blocks.
+  const std::size_t sizes[] = {0,    1,    2,    3,    53,     54,     55,     108,
+                               2048, 2049, 2102, 2103, 884736, 884737, 884790, 1769473};
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::string bytes = testing::SampleBytes(size, static_cast<unsigned>(size));
+    EncodeBytes("DATA.PDF", bytes);
+    EXPECT_EQ(error_code_, 0);
+    EXPECT_EQ(Part(), ExpectedPart("DATA.PDF", bytes));
+  }
+}
+
+TEST_F(EncodeTest, SmallFilesLineByLine) {
+  const std::string header = BuildPartHeader("X.BIN", settings_.MimeTypes) + "\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"M", "TQ==\r\n\r\n"},
+      {"Ma", "TWE=\r\n\r\n"},
+      {std::string(54, '\0'), std::string(72, 'A') + "\r\n\r\n"},
+      {std::string(55, '\xFF'), std::string(72, '/') + "\r\n/w==\r\n\r\n"},
+  };
+  for (const auto& [bytes, lines] : cases) {
+    SCOPED_TRACE(bytes.size());
+    EncodeBytes("X.BIN", bytes);
+    EXPECT_EQ(Part(), header + lines);
+  }
+}
+
+TEST_F(EncodeTest, NumberedPartFiles) {
+  EXPECT_EQ(PartFilePath("C:\\TEMP", 1), "C:\\TEMP\\KVXMA1.TMP");
+  EXPECT_EQ(PartFilePath("C:", 10), "C:\\KVXMA10.TMP");
+  EXPECT_EQ(PartFilePath("D:\\XP\\TMP", 65535), "D:\\XP\\TMP\\KVXMA65535.TMP");
+
+  EncodeBytes("TEN.TXT", "tenth", 10);
+  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(Part(10), ExpectedPart("TEN.TXT", "tenth"));
+  EXPECT_FALSE(PartExists(1));
+}
+
+TEST_F(EncodeTest, LeftoverPartFileIsEmptiedAndRewritten) {
+  drive_.dir().Write("TEMP/KVXMA1.TMP", std::string(100000, 'x'));
+  EncodeBytes("A.TXT", "abc");
+  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(Part(), ExpectedPart("A.TXT", "abc"));
+}
+
+TEST_F(EncodeTest, BusyBoxShowsProgressAndIsGoneAfterwards) {
+  const platform::VideoMemory before = screen_.video;
+  EncodeBytes("BIG.BIN", testing::SampleBytes(3 * 884736));
+  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(screen_.video.cells, before.cells);
+  EXPECT_FALSE(screen_.BoxesOpen());
+  // A step before each block read; the last read finds the end.
+  EXPECT_EQ(terminal_.track, (std::vector<int>{0, 13, 26, 40}));
+}
+
+TEST_F(EncodeTest, EmptyFileShowsNoProgress) {
+  EncodeBytes("EMPTY", "");
+  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(terminal_.track, std::vector<int>{0});
+}
+
+TEST_F(EncodeTest, FileThatChangedSinceItWasListedIsEncodedAsItIsNow) {
+  const std::string bytes = testing::SampleBytes(2 * 884736 + 5);
+  drive_.dir().Write("IN/GROWN.BIN", bytes);
+  Encode(DosDrive::Dos("IN/GROWN.BIN"), "GROWN.BIN", 100);
+  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(Part(), ExpectedPart("GROWN.BIN", bytes));
+  for (int filled : terminal_.track) EXPECT_LE(filled, 40);
+  EXPECT_EQ(terminal_.track.back(), 40);
+
+  drive_.dir().Write("IN/SHRUNK.BIN", "tiny");
+  Encode(DosDrive::Dos("IN/SHRUNK.BIN"), "SHRUNK.BIN", 5000, 2);
+  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(Part(2), ExpectedPart("SHRUNK.BIN", "tiny"));
+}
+
+TEST_F(EncodeTest, EarlierErrorDoesNothing) {
+  error_code_ = 8;
+  const platform::VideoMemory before = screen_.video;
+  const int updates = terminal_.updates;
+  EncodeBytes("A.TXT", "abc");
+  EXPECT_EQ(error_code_, 8);
+  EXPECT_FALSE(PartExists());
+  EXPECT_EQ(terminal_.updates, updates);
+  EXPECT_EQ(screen_.video.cells, before.cells);
+}
+
+TEST_F(EncodeTest, UnreadableOrUnwritable) {
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string temp_dir;
+    std::uint8_t error;
+  };
+  drive_.dir().Write("IN/A.TXT", "abc");
+  drive_.dir().MakeDir("IN/SUB");
+  const Case cases[] = {
+      {"missing file", "C:\\IN\\NONE.TXT", "C:\\TEMP", 6},
+      {"a directory", "C:\\IN\\SUB", "C:\\TEMP", 6},
+      {"missing temporary directory", "C:\\IN\\A.TXT", "C:\\NOTEMP", 5},
+      {"missing drive", "C:\\IN\\A.TXT", "Q:\\TEMP", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    error_code_ = 0;
+    settings_.TempDir = c.temp_dir;
+    Encode(c.path, "A.TXT", 3);
+    EXPECT_EQ(error_code_, c.error);
+    EXPECT_FALSE(PartExists());
+    EXPECT_FALSE(screen_.BoxesOpen());
+  }
+}
+
+TEST_F(EncodeTest, FaultsLeaveNoPartFile) {
+  // Two blocks of 16384 lines and 1000 bytes more; the header of BIG.BIN is 165 bytes.
+  constexpr std::size_t kBlockOut = 16384 * 74;
+  constexpr std::size_t kPartSize = 165 + 2 + 2 * kBlockOut + 18 * 74 + 40 + 4;
+  struct Case {
+    const char* what;
+    std::size_t read_limit = SIZE_MAX;
+    std::size_t disk_room = SIZE_MAX;
+    std::string fail_open;
+    std::uint8_t error;
+  };
+  const Case cases[] = {
+      {"read fails in the first block", 1000, SIZE_MAX, "", 6},
+      {"read fails in a later block", 884736 + 10, SIZE_MAX, "", 6},
+      {"disk full in the header", SIZE_MAX, 50, "", 5},
+      {"disk full in a later block", SIZE_MAX, 2 * kBlockOut + 100, "", 5},
+      {"disk full at the last byte", SIZE_MAX, kPartSize - 1, "", 5},
+      {"part file cannot be created", SIZE_MAX, SIZE_MAX, "KVXMA", 5},
+      {"chosen file cannot be opened", SIZE_MAX, SIZE_MAX, "BIG.BIN", 6},
+  };
+  const std::string bytes = testing::SampleBytes(2 * 884736 + 1000);
+  drive_.dir().Write("IN/BIG.BIN", bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::FaultyFileSystem faulty(drive_.fs());
+    faulty.read_limit = c.read_limit;
+    faulty.disk_room = c.disk_room;
+    faulty.fail_open_containing = c.fail_open;
+    FileServices files(faulty);
+    error_code_ = 0;
+    Encode(DosDrive::Dos("IN/BIG.BIN"), "BIG.BIN", bytes.size(), 1, &files);
+    EXPECT_EQ(error_code_, c.error);
+    EXPECT_FALSE(PartExists());
+    EXPECT_FALSE(screen_.BoxesOpen());
+  }
+  // Without a fault the same file fills exactly that many bytes.
+  error_code_ = 0;
+  Encode(DosDrive::Dos("IN/BIG.BIN"), "BIG.BIN", bytes.size());
+  EXPECT_EQ(Part().size(), kPartSize);
+}
+
+class SpecialFileTest : public EncodeTest {
+ protected:
+  SpecialFileTest() : EncodeTest({{'D', "/dev", true}}) {}
+};
+
+TEST_F(SpecialFileTest, FifoAndDeviceAreRefused) {
+  const std::filesystem::path fifo = drive_.Host("PIPE");
+  ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\PIPE", "PIPE"}, {"D:\\NULL", "NULL"}, {"D:\\ZERO", "ZERO"}};
+  for (const auto& [path, name] : cases) {
+    SCOPED_TRACE(path);
+    error_code_ = 0;
+    Encode(path, name, 0);
+    EXPECT_EQ(error_code_, 6);
+    EXPECT_FALSE(PartExists());
+  }
+}
+
+}  // namespace
+}  // namespace korvaxi
