@@ -72,7 +72,7 @@ MID = "MID: 2612211830.a4@heimnetz.example"
 
 HEADER = f"""\
 EMP: anna.schmidt@heimnetz.example
-ABS: bernd.mueller@heimnetz.example (Bernd M\u00fcller)
+ABS: bernd.mueller@heimnetz.example (Bernd Mueller)
 BET: Fotos vom Wochenende
 EDA: 20261221183000W+1
 {MID}

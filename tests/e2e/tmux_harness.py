@@ -18,10 +18,13 @@ the bundled sample directory examples/xp). KORVAXI_E2E_TIMEOUT scales every time
 
 from __future__ import annotations
 
+import base64
+import collections
 import email
 import email.policy
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -225,10 +228,22 @@ class Session:
             return screen if predicate(screen) else None
         return wait_until(check, timeout, what, self._describe)
 
+    def styled_screen(self) -> list[str]:
+        """The visible pane with its colours as escape sequences (capture-pane -e)."""
+        out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "korvaxi")
+        return out.split("\n")[:HEIGHT]
+
     def highlighted(self) -> str:
-        """The list row under the (hidden) cursor: the selector's highlighted entry."""
-        row = int(self.display("#{cursor_y}"))
-        return self.screen()[row]
+        """The selector's highlighted list row (rows 2 to 22): the one entry row whose
+        colours differ from those of the other entry rows; empty when none can be told."""
+        plain, styled = self.screen(), self.styled_screen()
+        rows = [r for r in range(2, min(23, len(styled))) if plain[r][1:79].strip()]
+        signature = {r: tuple(re.findall(r"\x1b\[[0-9;:]*m", styled[r])) for r in rows}
+        if len(rows) == 1:
+            return plain[rows[0]]
+        counts = collections.Counter(signature.values())
+        unique = [r for r in rows if counts[signature[r]] == 1]
+        return plain[unique[0]] if len(unique) == 1 else ""
 
     def wait_for_highlight(self, text: str, timeout: float = TIMEOUT) -> str:
         """Waits until the highlighted row holds `text`; returns that row."""
@@ -327,6 +342,60 @@ def check_length(data: bytes) -> int:
     if int(value) != len(body):
         raise AssertionError(f"LEN: {int(value)} but the body holds {len(body)} bytes")
     return len(body)
+
+
+def expected_message(header: list[bytes], text: bytes, charset: bytes, encoding: bytes,
+                     parts: list[bytes] = ()) -> bytes:
+    """The whole message that a run delivers for a message that was not multipart: XP's
+    header lines as given, the MIME lines, the text part, the attachment parts, the end."""
+    crlf = b"\r\n"
+    return (crlf.join(header) + crlf +
+            b"U-MIME-Version: 1.0\r\n"
+            b'U-Content-Type: multipart/mixed; boundary="Next_Part_KORVAXI"\r\n'
+            b"X-XP-Boundary: Next_Part_KORVAXI\r\n"
+            b"\r\n"
+            b"This is a multi-part message in MIME format.\r\n"
+            b"--Next_Part_KORVAXI\r\n"
+            b"Content-Type: text/plain; charset=" + charset + b"\r\n"
+            b"Content-Transfer-Encoding: " + encoding + b"\r\n"
+            b"\r\n" + text + b"".join(parts) + b"--Next_Part_KORVAXI--\r\n")
+
+
+def expected_part(name: bytes, content_type: bytes, data: bytes) -> bytes:
+    """One attachment part: its header, an empty line, base64 in lines of 72, an empty line."""
+    encoded = base64.b64encode(data)
+    lines = b"".join(encoded[i:i + 72] + b"\r\n" for i in range(0, len(encoded), 72))
+    return (b"--Next_Part_KORVAXI\r\n"
+            b'Content-Type: ' + content_type + b'; name="' + name + b'"\r\n'
+            b"Content-Transfer-Encoding: base64\r\n"
+            b'Content-Disposition: attachment; filename="' + name + b'"\r\n'
+            b"\r\n" + lines + (b"\r\n" if data else b""))
+
+
+def with_new_mid(expected: bytes, delivered: bytes, domain: bytes) -> bytes:
+    """`expected` with its line "MID: <new>" replaced by the delivered MID: line, after
+    checking that one was generated afresh: kvxm, up to five digits, a dot, seven digits."""
+    pattern = rb"^MID: kvxm\d{1,5}\.\d{7}@" + re.escape(domain) + rb"(?=\r$)"
+    mid = re.search(pattern, delivered, re.M)
+    if mid is None:
+        raise AssertionError("no regenerated MID: line in the delivered message")
+    return expected.replace(b"MID: <new>", mid.group(0))
+
+
+def sample_header(length: int) -> list[bytes]:
+    """The header lines that the bundled sample delivers (its KORVAXI.INI drops
+    U-X-Priority, adds U-X-Attached-With and converts to ISO-8859-1), LEN: as given."""
+    return [
+        b"EMP: anna.schmidt@heimnetz.example",
+        b"ABS: bernd.mueller@heimnetz.example (Bernd Mueller)",
+        b"BET: Fotos vom Wochenende",
+        b"EDA: 20261221183000W+1",
+        b"MID: <new>",
+        b"LEN: %d" % length,
+        b"X-XP-BOX: HEIMNETZ",
+        b"CHARSET: ISO1",
+        b"U-X-Attached-With: KORVAXI v1.28",
+    ]
 
 
 def main() -> None:

@@ -1,0 +1,83 @@
+"""A user who attaches three files from two directories, by letter search and navigation."""
+
+import pathlib
+import tempfile
+import unittest
+
+import tmux_harness as h
+
+START = " Directory X:\\FILES\\ "
+
+
+class AttachFilesTest(unittest.TestCase):
+    def choose(self, s: h.Session, letter: str, name: str) -> None:
+        """Types `letter`, waits for the highlight on `name`, and takes that file."""
+        s.send_text(letter)
+        s.wait_for_highlight(name)
+        s.send_keys("Enter")
+
+    def test_three_files_from_two_directories(self):
+        with h.XpDir() as xp, h.Session(xp) as s:
+            original = xp.read("TEMP/KVXMMSG.TMP")
+            files = {name: xp.read("FILES/" + name)
+                     for name in ("telefon.csv", "Bilder/wochenende.png", "Bericht über.txt")}
+
+            s.wait_for_text(START)
+            s.wait_for_highlight("[..]")
+            self.choose(s, "t", "telefon.csv")
+
+            # Each choice starts again in the start directory, on its first entry.
+            s.wait_for_highlight("[..]")
+            s.send_keys("Down")
+            s.wait_for_highlight("[Bilder]")
+            s.send_keys("Enter")
+            screen = s.wait_for_text(" Directory X:\\FILES\\Bilder ")
+            self.assertIn("[..]", "\n".join(screen))
+            s.send_keys("End")
+            s.wait_for_highlight("wochenende.png")
+            s.send_text("d")  # letter search among the files
+            s.wait_for_highlight("dom.png")
+            self.choose(s, "w", "wochenende.png")
+
+            s.wait_for_text(START)
+            s.wait_for_highlight("[..]")
+            self.choose(s, "b", "Bericht über.txt")  # the first file from B on, not [Bilder]
+
+            s.wait_for_highlight("[..]")
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            delivered = xp.delivered().read_bytes()
+            self.assertEqual(xp.listing("TEMP"), [], "part files and work files are gone")
+
+        _, body = h.split_xp(original)
+        parts = [
+            h.expected_part(b"telefon.csv", b"application/octet-stream", files["telefon.csv"]),
+            h.expected_part(b"wochenende.png", b"image/png", files["Bilder/wochenende.png"]),
+            h.expected_part("Bericht über.txt".encode("cp437"), b"text/plain",
+                            files["Bericht über.txt"]),
+        ]
+        latin1 = body.decode("cp437").encode("latin-1")
+        length = len(latin1) + sum(map(len, parts)) + 171
+        expected = h.expected_message(h.sample_header(length), latin1, b"iso-8859-1", b"8bit",
+                                      parts)
+        self.assertEqual(delivered, h.with_new_mid(expected, delivered, b"heimnetz.example"))
+        h.check_length(delivered)
+
+        message = h.parse_message(delivered)
+        got = [(p.get_content_type(), p.get_filename(), p.get_payload(decode=True))
+               for p in list(message.iter_parts())[1:]]
+        self.assertEqual(got, [
+            ("application/octet-stream", "telefon.csv", files["telefon.csv"]),
+            ("image/png", "wochenende.png", files["Bilder/wochenende.png"]),
+            ("text/plain", "Bericht \ufffdber.txt", files["Bericht über.txt"]),
+        ])
+
+        with tempfile.TemporaryDirectory() as tmp:
+            unpacked = h.munpack(delivered, pathlib.Path(tmp))
+        for name, data in files.items():
+            self.assertIn(data, unpacked.values(), f"munpack did not give back {name}")
+
+
+if __name__ == "__main__":
+    h.main()

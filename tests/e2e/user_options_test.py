@@ -1,0 +1,45 @@
+"""The two arguments of the host build, and a run without a terminal (as from a script)."""
+
+import os
+import subprocess
+import unittest
+
+import tmux_harness as h
+
+
+def snapshot(xp: h.XpDir) -> dict:
+    """Every file below the XP directory with its bytes, for before-and-after checks."""
+    return {name: (xp.file(name).read_bytes() if xp.file(name).is_file() else None)
+            for name in xp.listing()}
+
+
+def run(xp: h.XpDir, *args: str) -> subprocess.CompletedProcess:
+    env = dict(os.environ, LANG="C.UTF-8", KORVAXI_DRIVES=f"C=/;X={xp.path}")
+    return subprocess.run(["./korvaxi", *args], cwd=xp.path, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=h.TIMEOUT)
+
+
+class OptionsTest(unittest.TestCase):
+    def test_help_and_version_print_and_touch_nothing(self):
+        for option, expected in [("--version", b"KORVAXI v1.28"), ("--help", b"--version")]:
+            with self.subTest(option), h.XpDir() as xp:
+                before = snapshot(xp)
+                done = run(xp, option)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn(expected, done.stdout)
+                self.assertEqual(snapshot(xp), before, "no file touched")
+
+    def test_without_terminal_delivers_text_alone(self):
+        with h.XpDir() as xp:
+            done = run(xp, "an", "ignored", "argument")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertTrue(done.stdout.startswith(b"KORVAXI v1.28"), done.stdout)
+            self.assertNotEqual(done.stderr, b"", "says why nothing could be chosen")
+            delivered = xp.delivered().read_bytes()
+            h.check_length(delivered)
+            self.assertEqual(len(list(h.parse_message(delivered).iter_parts())), 1)
+            self.assertEqual(xp.listing("TEMP"), [])
+
+
+if __name__ == "__main__":
+    h.main()

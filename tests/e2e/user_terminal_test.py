@@ -1,0 +1,68 @@
+"""The user's terminal while the program runs and after it: break keys without effect
+during the run, and the terminal given back as it was however the program ends."""
+
+import os
+import pathlib
+import signal
+import unittest
+
+import tmux_harness as h
+
+
+def program_pid(session: h.Session) -> int:
+    """The process id of the program: the child of the pane's shell."""
+    shell = session.display("#{pane_pid}")
+
+    def child():
+        for entry in pathlib.Path("/proc").iterdir():
+            if entry.name.isdigit():
+                try:
+                    fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if fields[1] == shell:
+                    return int(entry.name)
+        return None
+
+    return h.wait_until(child, what="the program's process")
+
+
+class TerminalTest(unittest.TestCase):
+    def assert_restored(self, s: h.Session, result: h.Result) -> None:
+        self.assertEqual(result.stty_after, result.stty_before, "terminal modes restored")
+        self.assertIn(" isig ", " " + result.stty_after.replace("\n", " ") + " ")
+        self.assertEqual(s.display("#{alternate_on}"), "0", "normal screen back")
+        self.assertEqual(s.display("#{cursor_flag}"), "1", "cursor visible")
+        self.assertTrue(result.screen[0].startswith("KORVAXI v1.28"), result.screen)
+        # The pane now waits in `sleep`: Ctrl-C must end it.
+        s.send_keys("C-c")
+        h.wait_until(s.pane_dead, what="Ctrl-C to end the shell's sleep")
+
+    def test_break_keys_ignored_then_terminal_restored(self):
+        with h.XpDir() as xp, h.Session(xp) as s:
+            s.wait_for_text(" Directory X:\\FILES\\ ")
+            s.wait_for_highlight("[..]")
+            self.assertEqual(s.display("#{alternate_on}"), "1", "full screen while selecting")
+            s.send_keys("C-c", "C-\\", "C-z", "Down")
+            # The Down after the break keys arrives, so they did not end or stop the program.
+            s.wait_for_highlight("[Bilder]")
+            self.assertFalse(s.ended())
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            xp.delivered()
+            self.assert_restored(s, result)
+
+    def test_terminated_program_restores_terminal_and_keeps_message(self):
+        with h.XpDir() as xp, h.Session(xp) as s:
+            message = xp.read("TEMP/KVXMMSG.TMP")
+            s.wait_for_text(" Directory X:\\FILES\\ ")
+            os.kill(program_pid(s), signal.SIGTERM)
+            result = s.wait_for_exit()
+            self.assertEqual(xp.read("TEMP/KVXMMSG.TMP"), message, "XP's message is kept")
+            self.assertEqual(xp.listing("AUTOEXEC"), [".keep"], "nothing delivered")
+            self.assert_restored(s, result)
+
+
+if __name__ == "__main__":
+    h.main()
