@@ -36,7 +36,9 @@ bool ParseEntry(std::string_view entry, DriveMapping& drive) {
   if (letter < 'A' || letter > 'Z') return false;
   std::string_view dir = entry.substr(2);
   drive.long_names = true;
-  if (dir.ends_with(kShortNamesFlag)) {
+  // What follows the last comma is an option; ",8.3" is the only one.
+  if (std::size_t comma = dir.rfind(','); comma != std::string_view::npos) {
+    if (dir.substr(comma) != kShortNamesFlag) return false;
     dir.remove_suffix(kShortNamesFlag.size());
     drive.long_names = false;
   }
