@@ -96,12 +96,15 @@ bool JoinParts(RunContext& run) {
   TextWriter writer(run.files);
   if (!writer.Append(run.work.Body)) return false;
   OpenNoticeBox(run, "Einen Moment bitte");
+  bool incomplete = false;
   for (std::uint16_t n = 1; n <= run.state.AttachmentCount; ++n) {
     TextReader reader(run.files);
     // A part file that cannot be read gives no lines, as a missing one does.
-    if (reader.Open(PartFilePath(run.work.TempDir, n))) CopyLines(reader, writer);
+    if (!reader.Open(PartFilePath(run.work.TempDir, n))) continue;
+    CopyLines(reader, writer);
+    if (run.files.IoError != 0) incomplete = true;
   }
-  bool ok = writer.Close();
+  bool ok = writer.Close() && !incomplete;
   CloseWindow(run.screen);
   return ok;
 }
@@ -115,6 +118,7 @@ bool FindBoxName(RunContext& run) {
     if (entry.regular) boxes.push_back(std::move(entry));
   }
   for (const platform::EntryInfo& entry : boxes) {
+    if (entry.name.size() <= 3) continue;
     std::string box = entry.name.substr(0, entry.name.size() - 3);
     if (!IsPlainBoxName(box)) continue;
     // A message without a MID line matches no box line; only a single box can then be meant.
@@ -150,7 +154,8 @@ bool WriteLengthHeader(RunContext& run) {
     if (!whole) CopyRestOfLine(reader, writer);
     writer.Write("\r\n");
   }
-  return writer.Close();
+  bool read_ok = run.files.IoError == 0;
+  return writer.Close() && read_ok;
 }
 
 bool DeliverMessage(RunContext& run) {

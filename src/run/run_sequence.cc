@@ -61,11 +61,14 @@ ReadOutcome ReadMessage(RunContext& run) {
     RefuseBinaryMessage(run.terminal);
     return ReadOutcome::kEnded;
   }
+  // A read that fails ends the text early; what was read must then not be delivered.
+  bool complete = run.files.IoError == 0;
   bool written = writer.Close();
   if (written && writer.Create(run.work.Body)) {
     ConvertBody(reader, writer, run.settings, run.state);
+    complete = complete && run.files.IoError == 0;
   }
-  written = writer.Close() && written;
+  written = writer.Close() && written && complete;
   reader.Close();
   CloseWindow(run.screen);
   if (!run.state.HeaderEnded) {
