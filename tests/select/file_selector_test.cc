@@ -1,0 +1,397 @@
+#include "select/file_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/virtual_terminal.h"
+#include "support/temp_dir.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::ScopedTempDir;
+
+std::string RowText(const platform::VideoMemory& video, int row) {
+  std::string text;
+  for (int column = 0; column < platform::kScreenColumns; ++column) {
+    text += static_cast<char>(video.At(column, row).ch);
+  }
+  return text;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string PadTo(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// The title on the top frame line: from column 5 up to the frame's horizontal line.
+std::string TitleOf(const platform::VideoMemory& video) {
+  std::string row = RowText(video, 0).substr(5);
+  return row.substr(0, row.find('\xC4'));
+}
+
+// The host file system, except that searches in one directory are refused.
+class RefusingFileSystem : public platform::FileSystem {
+ public:
+  RefusingFileSystem(platform::FileSystem& inner, std::string refused_pattern)
+      : inner_(inner), refused_(std::move(refused_pattern)) {}
+
+  platform::DosCode Open(std::string_view p, platform::OpenKind k, platform::Handle& h) override {
+    return inner_.Open(p, k, h);
+  }
+  platform::DosCode Read(platform::Handle h, void* b, std::size_t n, std::size_t& d) override {
+    return inner_.Read(h, b, n, d);
+  }
+  platform::DosCode Write(platform::Handle h, const void* b, std::size_t n,
+                          std::size_t& d) override {
+    return inner_.Write(h, b, n, d);
+  }
+  platform::DosCode Sync(platform::Handle h) override { return inner_.Sync(h); }
+  platform::DosCode Close(platform::Handle h) override { return inner_.Close(h); }
+  platform::DosCode Delete(std::string_view p) override { return inner_.Delete(p); }
+  platform::DosCode Rename(std::string_view f, std::string_view t) override {
+    return inner_.Rename(f, t);
+  }
+  platform::DosCode Replace(std::string_view f, std::string_view t) override {
+    return inner_.Replace(f, t);
+  }
+  platform::DosCode SyncDirectory(std::string_view d) override { return inner_.SyncDirectory(d); }
+  platform::DosCode Stat(std::string_view p, platform::EntryInfo& i) override {
+    return inner_.Stat(p, i);
+  }
+  platform::DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
+                              platform::Handle& search, platform::EntryInfo& entry) override {
+    if (pattern == refused_) return platform::kAccessDenied;
+    return inner_.FindFirst(pattern, allowed, long_names, search, entry);
+  }
+  platform::DosCode FindNext(platform::Handle s, platform::EntryInfo& e) override {
+    return inner_.FindNext(s, e);
+  }
+  void FindClose(platform::Handle s) override { inner_.FindClose(s); }
+  bool HasLongNames(char d) override { return inner_.HasLongNames(d); }
+  bool DriveExists(char d) override { return inner_.DriveExists(d); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::string ProgramFile() override { return inner_.ProgramFile(); }
+
+ private:
+  platform::FileSystem& inner_;
+  std::string refused_;
+};
+
+// Drive C: is one temporary directory, D: another, E: a directory that does not exist.
+class FileSelector : public ::testing::Test {
+ protected:
+  FileSelector() {
+    platform::HostFileSystemOptions options;
+    options.drives = {{'C', c_.path().string(), true},
+                      {'D', d_.path().string(), true},
+                      {'E', (c_.path() / "no-such-medium").string(), true}};
+    options.program_file = (c_.path() / "korvaxi").string();
+    options.current_directory = c_.path().string();
+    fs_ = platform::MakeHostFileSystem(options);
+    refusing_ = std::make_unique<RefusingFileSystem>(*fs_, "C:\\LOCKED\\*.*");
+    files_ = std::make_unique<FileServices>(*refusing_);
+    terminal_.on_key_wait = [this](const platform::VirtualTerminal& t) {
+      titles_.push_back(TitleOf(t.shown));
+      rows_.push_back(ListRows(t.shown));
+    };
+  }
+
+  // The list rows as shown, each without its marker and the filling spaces.
+  static std::vector<std::string> ListRows(const platform::VideoMemory& video) {
+    std::vector<std::string> rows;
+    for (int row = 2; row <= 22; ++row) {
+      std::string text = Trimmed(RowText(video, row).substr(2, 77));
+      if (!text.empty()) rows.push_back(text);
+    }
+    return rows;
+  }
+
+  void Run(const std::string& source_dir, std::vector<std::uint16_t> keys) {
+    settings_.SourceDir = source_dir;
+    settings_.StartDir = source_dir;
+    terminal_.keys.assign(keys.begin(), keys.end());
+    SelectContext context{*files_, screen_, colours_, settings_};
+    before_ = screen_.video;
+    SelectFile(context, chosen_);
+  }
+
+  ScopedTempDir c_, d_;
+  std::unique_ptr<platform::FileSystem> fs_;
+  std::unique_ptr<RefusingFileSystem> refusing_;
+  std::unique_ptr<FileServices> files_;
+  platform::VirtualTerminal terminal_;
+  Screen screen_{terminal_};
+  DialogColours colours_;
+  Settings settings_;
+  ChosenFile chosen_;
+  platform::VideoMemory before_;
+  std::vector<std::string> titles_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+std::string DirLine(const std::string& name) { return std::string(14, ' ') + "[" + name + "]"; }
+std::string FileLine(std::uint64_t size, const std::string& attr, const std::string& name) {
+  return FormatSize(size) + " " + attr + " " + name;
+}
+
+TEST_F(FileSelector, ScreenLayoutAndTheScreenGivenBack) {
+  c_.Write("MAIL/notes.txt", "12345");
+  c_.MakeDir("MAIL/FILES");
+  platform::VideoMemory first_shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { first_shown = t.shown; };
+  Run("C:\\MAIL\\", {kKeyEsc});
+
+  EXPECT_EQ(RowText(first_shown, 0),
+            "\xDA\xC4\xC4\xC4\xC4 Directory C:\\MAIL\\ " + std::string(54, '\xC4') + "\xBF");
+  EXPECT_EQ(RowText(first_shown, 1),
+            "\xB3 Size          Attr Name" + std::string(54, ' ') + "\xB3");
+  EXPECT_EQ(RowText(first_shown, 2), "\xB3 " + PadTo(DirLine(".."), 77) + "\xB3");
+  EXPECT_EQ(RowText(first_shown, 3), "\xB3 " + PadTo(DirLine("FILES"), 77) + "\xB3");
+  EXPECT_EQ(terminal_.cursor_column, 1);
+  EXPECT_EQ(terminal_.cursor_row, 2);
+  EXPECT_EQ(RowText(first_shown, 4),
+            "\xB3 " + PadTo(FileLine(5, "...A", "notes.txt"), 77) + "\xB3");
+  EXPECT_EQ(RowText(first_shown, 5), "\xB3" + std::string(78, ' ') + "\xB3");
+  EXPECT_EQ(RowText(first_shown, 23),
+            "\xB3 Alt+[Letter] = Change drive    \x19\x18 = Choose file + \x11\xC4\xD9    "
+            "<Esc> = Exit        \xB3");
+  EXPECT_EQ(RowText(first_shown, 24), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(first_shown.At(5, 0).attr, colours_.FrameColour);
+  EXPECT_EQ(first_shown.At(1, 1).attr, colours_.BarColour);
+  EXPECT_EQ(first_shown.At(1, 23).attr, colours_.BarColour);
+  EXPECT_EQ(first_shown.At(1, 2).attr, colours_.HighlightColour);
+  EXPECT_EQ(first_shown.At(1, 3).attr, colours_.TextColour);
+
+  EXPECT_EQ(settings_.SourceDir, "");
+  EXPECT_EQ(screen_.chain.size(), 1u);
+  EXPECT_EQ(screen_.video.cells, before_.cells);
+}
+
+constexpr std::uint16_t kAltC = 0x2E00, kAltD = 0x2000, kAltQ = 0x1000;
+
+std::vector<std::string> Names(const EntryList& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& entry : entries) names.push_back(entry.Name);
+  return names;
+}
+
+TEST_F(FileSelector, ListingPutsDirectoriesFirstAndKeepsHiddenFiles) {
+  for (const char* dir : {"MAIL/zeta", "MAIL/-dash", "MAIL/.cache", "MAIL/0x", "MAIL/Alpha"}) {
+    c_.MakeDir(dir);
+  }
+  for (const char* file : {"MAIL/zz.txt", "MAIL/\xC3\xA4rger.txt", "MAIL/.profile",
+                           "MAIL/Apfel.txt", "MAIL/\xC3\x84pfel.txt"}) {
+    c_.Write(file, "x");
+  }
+  std::filesystem::permissions(c_.Write("MAIL/locked.txt", "abc"),
+                               std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EntryList entries;
+  ReadDirectory(*files_, "C:\\MAIL\\", entries);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"-dash", "..", ".cache", "0x", "Alpha",
+                                                      "zeta", ".profile", "Apfel.txt", "locked.txt",
+                                                      "zz.txt", "\x8Epfel.txt", "\x84rger.txt"}));
+  ASSERT_EQ(entries.size(), 12u);
+  EXPECT_EQ(EntryText(entries[6]), FileLine(1, ".H.A", ".profile"));
+  EXPECT_EQ(EntryText(entries[8]), FileLine(3, "R..A", "locked.txt"));
+
+  ReadDirectory(*files_, "C:\\", entries);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"MAIL"}));  // a root has no ".."
+}
+
+TEST_F(FileSelector, LargeDirectoryIsListedWhole) {
+  constexpr int kFiles = 5000;
+  for (int k = 0; k < 30; ++k) c_.MakeDir("BIG/dir" + std::to_string(100 + k));
+  for (int k = 0; k < kFiles; ++k) c_.Write("BIG/f" + std::to_string(10000 + k) + ".dat", "");
+  EntryList entries;
+  ReadDirectory(*files_, "C:\\BIG\\", entries);
+  ASSERT_EQ(entries.size(), 1u + 30 + kFiles);
+  EXPECT_EQ(entries[0].Name, "..");
+  EXPECT_EQ(entries[30].Name, "dir129");
+  EXPECT_EQ(entries[31].Name, "f10000.dat");
+  EXPECT_EQ(entries.back().Name, "f14999.dat");
+
+  Run("C:\\BIG\\", {kKeyEnd, kKeyUp, kKeyEnter});
+  EXPECT_EQ(settings_.SourceDir, "C:\\BIG\\f14998.dat");
+  ASSERT_EQ(rows_.size(), 3u);
+  EXPECT_EQ(rows_[2][19], FileLine(0, "...A", "f14998.dat"));
+}
+
+std::string TitleFor(const std::string& dir) { return " Directory " + dir + " "; }
+
+TEST_F(FileSelector, EnterShowsDirectoriesAndTheParent) {
+  c_.MakeDir("MAIL/FILES");
+  c_.MakeDir("GAMES");
+  Run("C:\\MAIL\\FILES\\", {kKeyEnter, kKeyEnter, kKeyEnter, kKeyDown, kKeyEnter, kKeyEsc});
+  EXPECT_EQ(titles_, (std::vector<std::string>{
+                         TitleFor("C:\\MAIL\\FILES\\"), TitleFor("C:\\MAIL\\"), TitleFor("C:\\"),
+                         TitleFor("C:\\GAMES\\"), TitleFor("C:\\GAMES\\"), TitleFor("C:\\")}));
+  EXPECT_EQ(rows_[2], (std::vector<std::string>{DirLine("GAMES"), DirLine("MAIL")}));
+  EXPECT_EQ(settings_.SourceDir, "");
+  EXPECT_EQ(settings_.StartDir, "C:\\MAIL\\FILES\\");  // walking does not move the start
+}
+
+TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
+  c_.Write(
+      "MAIL/Bericht \xC3\xBC"
+      "ber.txt",
+      "Hallo");
+  struct Case {
+    std::uint8_t mode;
+    std::string name;
+  } cases[] = {{0,
+                "Bericht \x81"
+                "ber.txt"},
+               {1,
+                "BERICHT \x9A"
+                "BER.TXT"},
+               {2,
+                "bericht \x81"
+                "ber.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.mode});
+    settings_.FileNameMode = c.mode;
+    Run("C:\\MAIL\\", {kKeyDown, kKeyEnter});
+    EXPECT_EQ(settings_.SourceDir,
+              "C:\\MAIL\\Bericht \x81"
+              "ber.txt");
+    EXPECT_EQ(chosen_.Path, settings_.SourceDir);
+    EXPECT_EQ(chosen_.ChosenName, c.name);
+    EXPECT_EQ(chosen_.ChosenSize, 5u);
+  }
+}
+
+TEST_F(FileSelector, EscLeavesWithoutAFile) {
+  c_.Write("MAIL/a.txt", "x");
+  Run("C:\\MAIL\\", {kKeyDown, kKeyEsc});
+  EXPECT_EQ(settings_.SourceDir, "");
+}
+
+TEST_F(FileSelector, AltLetterSwitchesToAMappedDrive) {
+  c_.Write("MAIL/a.txt", "x");
+  d_.Write("on-d.txt", "dd");
+  Run("C:\\MAIL\\", {kAltD, kKeyEnter});
+  EXPECT_EQ(titles_, (std::vector<std::string>{TitleFor("C:\\MAIL\\"), TitleFor("D:\\")}));
+  EXPECT_EQ(settings_.SourceDir, "D:\\on-d.txt");
+  EXPECT_EQ(settings_.StartDir, "D:\\");
+}
+
+TEST_F(FileSelector, AltLetterOfAnUnmappedDriveChangesNothing) {
+  c_.Write("MAIL/a.txt", "x");
+  c_.Write("MAIL/b.txt", "x");
+  Run("C:\\MAIL\\", {kKeyDown, kAltQ, kKeyDown, kKeyEnter});
+  EXPECT_EQ(titles_, std::vector<std::string>(4, TitleFor("C:\\MAIL\\")));
+  EXPECT_EQ(settings_.SourceDir, "C:\\MAIL\\b.txt");
+  EXPECT_EQ(settings_.StartDir, "C:\\MAIL\\");
+}
+
+TEST_F(FileSelector, EmptyOrUnreadableListsStillLeaveByEscAndAlt) {
+  c_.MakeDir("LOCKED/inside");
+  c_.Write("LOCKED/file.txt", "x");
+  struct Case {
+    const char* what;
+    std::string dir;
+  } cases[] = {{"empty drive root", "D:\\"},
+               {"directory refused", "C:\\LOCKED\\"},
+               {"drive without its medium", "E:\\"},
+               {"missing directory", "C:\\NOWHERE\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    titles_.clear();
+    rows_.clear();
+    Run(c.dir, {kKeyPgDn, kKeyEnd, kKeyDown, kKeyEnter, kAltC, kKeyEsc});
+    ASSERT_EQ(titles_.size(), 6u);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(titles_[k], TitleFor(c.dir));
+      EXPECT_TRUE(rows_[k].empty());
+    }
+    EXPECT_EQ(titles_[5], TitleFor("C:\\"));
+    EXPECT_EQ(settings_.SourceDir, "");
+    EXPECT_EQ(settings_.StartDir, "C:\\");
+  }
+}
+
+TEST_F(FileSelector, DirectoryThatVanishesWhileShownGivesAnEmptyList) {
+  c_.MakeDir("MAIL/GONE/deeper");
+  bool removed = false;
+  auto record = terminal_.on_key_wait;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    record(t);
+    if (!removed) std::filesystem::remove_all(c_.path() / "MAIL/GONE");
+    removed = true;
+  };
+  Run("C:\\MAIL\\", {kKeyDown, kKeyEnter, kKeyEnter, kKeyEsc});
+  ASSERT_EQ(titles_.size(), 4u);
+  EXPECT_EQ(titles_[2], TitleFor("C:\\MAIL\\GONE\\"));
+  EXPECT_TRUE(rows_[2].empty());
+  EXPECT_EQ(settings_.SourceDir, "");
+}
+
+TEST_F(FileSelector, LongNamesAndDeepPathsAreChosenWhole) {
+  std::string long_dir(100, 'd');
+  std::string long_file = std::string(120, 'f') + ".txt";
+  std::string deep = "zdeep/";
+  for (int level = 0; level < 5; ++level) deep += std::string(60, char('a' + level)) + "/";
+  c_.Write(long_dir + "/" + long_file, "12");
+  c_.Write(deep + "end.txt", "123");
+
+  Run("C:\\", {kKeyEnter, kKeyDown, kKeyEnter});
+  std::string path = "C:\\" + long_dir + "\\" + long_file;
+  EXPECT_EQ(settings_.SourceDir, path);
+  EXPECT_EQ(chosen_.ChosenName, long_file);
+  platform::EntryInfo info;
+  EXPECT_EQ(fs_->Stat(path, info), platform::kOk);
+
+  std::string deep_dos = "C:\\" + deep;
+  std::replace(deep_dos.begin(), deep_dos.end(), '/', '\\');
+  Run(deep_dos, {kKeyDown, kKeyEnter});
+  EXPECT_EQ(settings_.SourceDir, deep_dos + "end.txt");
+  EXPECT_GT(settings_.SourceDir.size(), 255u);
+  EXPECT_EQ(fs_->Stat(settings_.SourceDir, info), platform::kOk);
+  EXPECT_EQ(info.size, 3u);
+}
+
+TEST_F(FileSelector, NamesWithoutACodePageFormAreShownWithAStandInAndChoosable) {
+  c_.Write(
+      "ODD/a\x01"
+      "b.txt",
+      "1");
+  c_.Write("ODD/c\xFF.txt", "22");
+  c_.Write(
+      "ODD/\xC3\xBC"
+      "ber.txt",
+      "333");
+  EntryList entries;
+  ReadDirectory(*files_, "C:\\ODD\\", entries);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"..",
+                                                      "a\xFE"
+                                                      "b.txt",
+                                                      "c\xFE.txt",
+                                                      "\x81"
+                                                      "ber.txt"}));
+  for (std::size_t k = 1; k < entries.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::vector<std::uint16_t> keys(k, kKeyDown);
+    keys.push_back(kKeyEnter);
+    Run("C:\\ODD\\", keys);
+    EXPECT_EQ(chosen_.ChosenSize, k);
+    platform::EntryInfo info;
+    ASSERT_EQ(fs_->Stat(settings_.SourceDir, info), platform::kOk);
+    EXPECT_EQ(info.size, k);
+  }
+}
+
+}  // namespace
+}  // namespace korvaxi
