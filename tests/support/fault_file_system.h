@@ -1,0 +1,169 @@
+// A file layer for tests: passes every call to a real `FileSystem`, records what was asked,
+// and injects faults (a disk full after N bytes, read errors, missing or unwritable
+// directories, failing closes and syncs).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "screen/short_text.h"
+
+namespace korvaxi::testing {
+
+class FaultFileSystem : public platform::FileSystem {
+ public:
+  using DosCode = platform::DosCode;
+  using Handle = platform::Handle;
+
+  explicit FaultFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+
+  /// The disk is full once `bytes` more bytes have been written: writes come out short.
+  void FillDiskAfter(std::uint64_t bytes) { disk_room_ = bytes; }
+  /// Reads fail with `code` once `bytes` more bytes have been read.
+  void FailReadsAfter(std::uint64_t bytes, DosCode code) {
+    read_room_ = bytes;
+    read_error_ = code;
+  }
+  /// Calls on paths beginning with `prefix` (case ignored) fail with `code`; with
+  /// `writes_only` only creating, appending, deleting and renaming fail (an unwritable
+  /// directory), otherwise every call does (a missing directory or medium).
+  void FailPath(std::string_view prefix, DosCode code, bool writes_only = false) {
+    path_faults_.push_back({UpperText(prefix), code, writes_only});
+  }
+  /// Closes fail with `code` (after closing the file underneath).
+  void FailCloses(DosCode code) { close_error_ = code; }
+  /// Syncs fail with `code`.
+  void FailSyncs(DosCode code) { sync_error_ = code; }
+
+  /// Every call, as "Open C:\X.TMP", "Write 2048", "Close", "Rename A -> B" and so on.
+  std::vector<std::string> calls;
+  /// The byte count asked of each Write call, in order.
+  std::vector<std::size_t> write_sizes;
+  /// How many files are open now.
+  int open_files = 0;
+
+  DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
+    calls.push_back("Open " + std::string(path));
+    bool writes = kind != platform::OpenKind::kRead;
+    if (DosCode code = PathFault(path, writes)) {
+      handle = -1;
+      return code;
+    }
+    DosCode code = inner_.Open(path, kind, handle);
+    if (code == 0) ++open_files;
+    return code;
+  }
+  DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override {
+    calls.push_back("Read " + std::to_string(count));
+    if (read_room_ == 0) {
+      done = 0;
+      return read_error_;
+    }
+    std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(count, read_room_));
+    DosCode code = inner_.Read(handle, buffer, allowed, done);
+    if (read_room_ != kNoLimit) read_room_ -= done;
+    return code;
+  }
+  DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
+    calls.push_back("Write " + std::to_string(count));
+    write_sizes.push_back(count);
+    std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(count, disk_room_));
+    DosCode code = inner_.Write(handle, buffer, allowed, done);
+    if (disk_room_ != kNoLimit) disk_room_ -= done;
+    return code;
+  }
+  DosCode Sync(Handle handle) override {
+    calls.push_back("Sync");
+    return sync_error_ ? sync_error_ : inner_.Sync(handle);
+  }
+  DosCode Close(Handle handle) override {
+    calls.push_back("Close");
+    DosCode code = inner_.Close(handle);
+    if (code == 0) --open_files;
+    return close_error_ ? close_error_ : code;
+  }
+  DosCode Delete(std::string_view path) override {
+    calls.push_back("Delete " + std::string(path));
+    if (DosCode code = PathFault(path, true)) return code;
+    return inner_.Delete(path);
+  }
+  DosCode Rename(std::string_view from, std::string_view to) override {
+    calls.push_back("Rename " + std::string(from) + " -> " + std::string(to));
+    if (DosCode code = PathFault(from, true) ? PathFault(from, true) : PathFault(to, true))
+      return code;
+    return inner_.Rename(from, to);
+  }
+  DosCode Replace(std::string_view from, std::string_view to) override {
+    calls.push_back("Replace " + std::string(from) + " -> " + std::string(to));
+    if (DosCode code = PathFault(from, true) ? PathFault(from, true) : PathFault(to, true))
+      return code;
+    return inner_.Replace(from, to);
+  }
+  DosCode SyncDirectory(std::string_view directory) override {
+    calls.push_back("SyncDirectory " + std::string(directory));
+    if (DosCode code = PathFault(directory, false)) return code;
+    return sync_error_ ? sync_error_ : inner_.SyncDirectory(directory);
+  }
+  DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
+    calls.push_back("Stat " + std::string(path));
+    if (DosCode code = PathFault(path, false)) return code;
+    return inner_.Stat(path, info);
+  }
+  DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
+                    platform::EntryInfo& entry) override {
+    calls.push_back("FindFirst " + std::string(pattern));
+    if (DosCode code = PathFault(pattern, false)) {
+      search = -1;
+      return code;
+    }
+    DosCode code = inner_.FindFirst(pattern, allowed, long_names, search, entry);
+    if (search >= 0) ++open_searches;
+    return code;
+  }
+  DosCode FindNext(Handle search, platform::EntryInfo& entry) override {
+    return inner_.FindNext(search, entry);
+  }
+  void FindClose(Handle search) override {
+    calls.push_back("FindClose");
+    if (search >= 0) --open_searches;
+    inner_.FindClose(search);
+  }
+  bool HasLongNames(char drive) override { return inner_.HasLongNames(drive); }
+  bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::string ProgramFile() override { return inner_.ProgramFile(); }
+
+  /// How many searches are running now.
+  int open_searches = 0;
+
+ private:
+  static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+  struct PathFaultRule {
+    std::string prefix;
+    DosCode code;
+    bool writes_only;
+  };
+
+  DosCode PathFault(std::string_view path, bool writes) const {
+    std::string upper = UpperText(path);
+    for (const PathFaultRule& rule : path_faults_)
+      if ((writes || !rule.writes_only) && upper.starts_with(rule.prefix)) return rule.code;
+    return 0;
+  }
+
+  platform::FileSystem& inner_;
+  std::uint64_t disk_room_ = kNoLimit;
+  std::uint64_t read_room_ = kNoLimit;
+  DosCode read_error_ = 0;
+  DosCode close_error_ = 0;
+  DosCode sync_error_ = 0;
+  std::vector<PathFaultRule> path_faults_;
+};
+
+}  // namespace korvaxi::testing
