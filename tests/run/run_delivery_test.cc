@@ -1,0 +1,341 @@
+// Whole runs: the box name, messages that were multipart, and every way delivery can fail
+// without losing XP's message or an earlier result.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "delivery_faults.h"
+#include "xp_fixture.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::kEsc;
+using testing::Lines;
+using testing::Split;
+using testing::XpDir;
+
+const std::string kKeptPath = "Die Nachricht bleibt erhalten: C:\\TEMP\\KVXMMSG.TMP\r\n";
+
+void ExpectTrueLength(const testing::Delivered& message) {
+  ASSERT_TRUE(message.complete);
+  EXPECT_EQ(message.Value("LEN"), std::to_string(message.body.size()));
+}
+
+// The message stayed as XP wrote it, the user was told why, and nothing half-made is left.
+void ExpectKept(const XpDir& xp, const testing::RunOutcome& outcome, const std::string& message,
+                std::string_view reason) {
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(xp.MessageFile(), message);
+  EXPECT_NE(outcome.console.find(std::string(reason) + "\r\n" + kKeptPath +
+                                 "Weiter mit beliebiger Taste...\r\n"),
+            std::string::npos)
+      << outcome.console;
+  EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"KVXMMSG.TMP"});
+  if (std::filesystem::is_directory(xp.Host("AUTOEXEC"))) {
+    for (const std::string& name : xp.Names("AUTOEXEC"))
+      EXPECT_EQ(name.find(".TMP"), std::string::npos);
+  }
+}
+
+std::string MessageWithMid(const std::string& mid, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> header = {"EMP: a@b", mid, "LEN: 5"};
+  header.insert(header.end(), more.begin(), more.end());
+  header.push_back("");
+  return Lines(header) + "text\r\n";
+}
+
+TEST(RunBox, XpBoxLineNamesTheBoxBeforeAnyPpFile) {
+  XpDir xp;
+  xp.Write("OTHER.PP", Lines({"MID: 1@b"}));
+  xp.SetMessage(MessageWithMid("MID: 1@b", {"X-XP-BOX: MINE"}));
+  xp.Run({kEsc});
+  EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"MINE.IPS"});
+}
+
+TEST(RunBox, PpFileWithTheExactMidLineNamesTheBox) {
+  struct Case {
+    const char* name;
+    std::string message;
+    std::vector<std::pair<std::string, std::string>> pp_files;
+    const char* box;  // empty: no box found
+  };
+  const std::string long_mid = "MID: " + std::string(300000, 'm') + "@b";
+  const std::vector<Case> cases = {
+      {"case-sensitive match",
+       MessageWithMid("MID: Abc@b"),
+       {{"AAA.PP", Lines({"x", "MID: abc@b"})}, {"BBB.PP", Lines({"MID: Abc@b", "y"})}},
+       "BBB"},
+      {"plain box name from X-XP-BOX is required",
+       MessageWithMid("MID: q@b", {"X-XP-BOX: ..\\..\\X"}),
+       {{"BOXP.PP", Lines({"MID: q@b"})}},
+       "BOXP"},
+      {"a long MID line matches whole",
+       MessageWithMid(long_mid),
+       {{"AAA.PP", Lines({long_mid + "x"})}, {"BBB.PP", Lines({long_mid})}},
+       "BBB"},
+      {"no MID line, one box",
+       Lines({"EMP: a@b", ""}) + "t\r\n",
+       {{"ONLY.PP", Lines({"", "z"})}},
+       "ONLY"},
+      {"no MID line, two boxes",
+       Lines({"EMP: a@b", ""}) + "t\r\n",
+       {{"ONE.PP", Lines({""})}, {"TWO.PP", Lines({""})}},
+       ""},
+      {"no matching line", MessageWithMid("MID: none@b"), {{"ONE.PP", Lines({"MID: x@b"})}}, ""},
+      {"no PP file at all", MessageWithMid("MID: none@b"), {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XpDir xp;
+    for (const auto& [name, text] : c.pp_files) xp.Write(name, text);
+    xp.SetMessage(c.message);
+    testing::RunOutcome outcome = xp.Run({kEsc});
+    if (*c.box) {
+      EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{std::string(c.box) + ".IPS"});
+      EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+    } else {
+      ExpectKept(xp, outcome, c.message, "Keine Box zur Nachricht gefunden.");
+      EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(xp.Host("X.IPS")));
+  }
+}
+
+TEST(RunBox, UnreadablePpFilesYieldNoLines) {
+  XpDir xp;
+  xp.Write("AAA.PP", Lines({"MID: 1@b"}));
+  xp.Write("BBB.PP", std::string(3 * 1024 * 1024, 'p') + "\r\nMID: 1@b\r\n");
+  xp.SetMessage(MessageWithMid("MID: 1@b"));
+  auto host = xp.MakeFileSystem();
+  testing::DeliveryFaults faults(*host);
+  faults.fail_open_containing = "AAA.PP";
+  faults.open_code = platform::kAccessDenied;
+  xp.Run({kEsc}, &faults);
+  EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BBB.IPS"});
+}
+
+TEST(RunMultipart, OldPartsContinueAndLenIsTrueForAnyNumberOfClosingLines) {
+  for (int closing_lines : {0, 1, 2}) {
+    for (const char* conv : {"NO", "YES"}) {
+      SCOPED_TRACE(::testing::Message() << closing_lines << " closing lines, " << conv);
+      XpDir xp(testing::Ini(conv));
+      std::vector<std::string> body = {"old preamble",
+                                       "--old",
+                                       "Content-Type: text/plain",
+                                       "",
+                                       "Gr\x81\xE1"
+                                       "e",
+                                       "--old",
+                                       "Content-Type: image/png",
+                                       "",
+                                       "iVBORw0KGgo="};
+      for (int i = 0; i < closing_lines; ++i) body.push_back("--old--");
+      xp.SetMessage(
+          Lines({"EMP: a@b", "MID: 7@b", "LEN: 1", "X-XP-BOX: BOXA", "U-MIME-Version: 1.0",
+                 "U-Content-Type: multipart/mixed; boundary=\"old\"; x=y"}) +
+          "\r\n" + Lines(body));
+      xp.Run({kEsc});
+      testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+      ExpectTrueLength(out);
+      std::vector<std::string> expected = body;
+      expected.resize(9);
+      expected[1] = expected[5] = "--Next_Part_KORVAXI";
+      EXPECT_EQ(out.body, Lines(expected) + "--Next_Part_KORVAXI--\r\n");
+    }
+  }
+}
+
+TEST(RunDelivery, AnEarlierResultIsKeptAndTheNewMessageFollowsIt) {
+  XpDir xp;
+  const std::string earlier = Lines({"EMP: x@y", "LEN: 4", ""}) + "old\r\n";
+  xp.Write("AUTOEXEC/BOXA.IPS", earlier);
+  xp.SetMessage(testing::Message());
+  xp.Run({kEsc});
+  std::string result = xp.Read("AUTOEXEC/BOXA.IPS");
+  ASSERT_EQ(result.rfind(earlier, 0), 0u);
+  ExpectTrueLength(Split(result.substr(earlier.size())));
+  EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+}
+
+TEST(RunDelivery, FailuresKeepTheMessageAndTheEarlierResult) {
+  struct Case {
+    const char* name;
+    std::function<void(XpDir&, testing::DeliveryFaults&)> arrange;
+  };
+  const std::vector<Case> cases = {
+      {"disk full in the import directory",
+       [](XpDir&, testing::DeliveryFaults& faults) {
+         faults.full_containing = "AUTOEXEC";
+         faults.room_there = 100;
+       }},
+      {"replace fails",
+       [](XpDir&, testing::DeliveryFaults& faults) { faults.fail_replace = true; }},
+      {"directory sync fails",
+       [](XpDir&, testing::DeliveryFaults& faults) { faults.fail_sync_directory = true; }},
+      {"import directory cannot be created in",
+       [](XpDir&, testing::DeliveryFaults& faults) {
+         faults.fail_open_containing = "AUTOEXEC\\BOXA.TMP";
+       }},
+      {"body work file cannot be read back",
+       [](XpDir&, testing::DeliveryFaults& faults) {
+         faults.bad_read_containing = "KVXBODY";
+         faults.readable_there = 10;
+       }},
+      {"message cannot be read to its end",
+       [](XpDir&, testing::DeliveryFaults& faults) {
+         faults.bad_read_containing = "KVXMMSG";
+         faults.readable_there = 120;
+       }},
+      {"work files cannot be written",
+       [](XpDir&, testing::DeliveryFaults& faults) {
+         faults.full_containing = "KVXBODY";
+         faults.room_there = 3;
+       }},
+  };
+  const std::string earlier = Lines({"EMP: x@y", "LEN: 4", ""}) + "old\r\n";
+  const std::string message = testing::Message(std::string(500, 'b') + "\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XpDir xp;
+    xp.Write("AUTOEXEC/BOXA.IPS", earlier);
+    xp.SetMessage(message);
+    auto host = xp.MakeFileSystem();
+    testing::DeliveryFaults faults(*host);
+    c.arrange(xp, faults);
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, &faults);
+    if (std::string_view(c.name) == "directory sync fails") {
+      // The result is in place already; the message stays all the same.
+      EXPECT_EQ(xp.MessageFile(), message);
+      continue;
+    }
+    ExpectKept(xp, outcome, message, "Fehler beim Ablegen der Nachricht.");
+    EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS"), earlier);
+  }
+}
+
+TEST(RunDelivery, NoImportDirectoryKeepsTheMessage) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    bool autoexec_is_file;
+  };
+  const std::vector<Case> cases = {
+      {"no AUTOEXECDIR and no AUTOEXEC beside the program",
+       "SOURCEDIR=C:\\FILES\r\nXPTEMPDIR=C:\\TEMP\r\n", true},
+      {"import directory is a file", testing::Ini(), true},
+      {"import directory is missing",
+       "SOURCEDIR=C:\\FILES\r\nAUTOEXECDIR=C:\\GONE\r\n"
+       "XPTEMPDIR=C:\\TEMP\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XpDir xp(c.ini);
+    std::filesystem::remove(xp.Host("AUTOEXEC"));
+    if (c.autoexec_is_file) xp.Write("AUTOEXEC", "not a directory");
+    const std::string message = testing::Message();
+    xp.SetMessage(message);
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc, kEsc});
+    ExpectKept(xp, outcome, message, "Fehler beim Ablegen der Nachricht.");
+    EXPECT_FALSE(xp.Exists("BOXA.IPS"));
+    EXPECT_FALSE(xp.Exists("BOXA.TMP"));
+    EXPECT_FALSE(xp.Exists("GONE"));
+  }
+}
+
+TEST(RunRefusals, MessagesWithoutAHeaderEndAreKeptBeforeAnySelector) {
+  for (const std::string& message :
+       {std::string(), Lines({"EMP: a@b", "MID: 1@b", "X-XP-BOX: BOXA"}),
+        Lines({"", "EMP: a@b", "X-XP-BOX: BOXA", "", "text"}), std::string("EMP: a@b")}) {
+    SCOPED_TRACE(message);
+    XpDir xp;
+    xp.SetMessage(message);
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
+    ExpectKept(xp, outcome, message, "Nachrichtenkopf unvollst\x84ndig.");
+    EXPECT_EQ(outcome.key_waits, 1);
+    EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+  }
+}
+
+TEST(RunRefusals, BinaryMessageIsRefusedOnTheConsole) {
+  XpDir xp;
+  const std::string message = testing::Message("x\r\n", {"TYP: BIN", "X-XP-BOX: BOXA"});
+  xp.SetMessage(message);
+  testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
+  EXPECT_EQ(outcome.console,
+            "KORVAXI v1.28\r\n"
+            "Sie haben versucht, Daten an eine Binaernachricht anzuhaengen.\r\n"
+            "Die Bearbeitung von Binaernachrichten mit KORVAXI ist nicht moeglich!\r\n"
+            "Die Ausgangsnachricht wird in XP geloescht - legen Sie diese neu an!\r\n"
+            "Weiter mit beliebiger Taste...");
+  EXPECT_EQ(outcome.key_waits, 1);
+  EXPECT_EQ(xp.MessageFile(), message);
+  EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+}
+
+TEST(RunRefusals, UnreadableMessageEndsTheRunOnTheConsole) {
+  XpDir xp;
+  testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
+  EXPECT_EQ(outcome.console,
+            "KORVAXI v1.28\r\n"
+            "Fehler beim Einlesen der Nachricht.\r\n"
+            "Programm beendet. Bitte Nachricht in XP \x81"
+            "berpr\x81"
+            "fen!\r\n"
+            "Weiter mit beliebiger Taste...\r\n");
+  EXPECT_EQ(outcome.key_waits, 1);
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+TEST(RunBadInput, OddBytesAndHugeLinesPassWithTheTrueLength) {
+  std::string binary;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r' && b != 0x1A) binary.push_back(static_cast<char>(b));
+  }
+  const std::string huge(5 * 1024 * 1024, 'h');
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string delivered_text;
+  };
+  const std::vector<Case> cases = {
+      {"binary bytes", binary + "\r\n", binary + "\r\n"},
+      {"a huge line", huge + "\r\nend\r\n", huge + "\r\nend\r\n"},
+      {"a 300-character line", std::string(300, 'l') + "\r\n", std::string(300, 'l') + "\r\n"},
+      {"1Ah ends the text",
+       "before\r\nmid\x1A"
+       "after\r\n",
+       "before\r\nmid\r\n"},
+      {"last line without its end", "no end", "no end\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XpDir xp;
+    xp.SetMessage(testing::Message(c.body));
+    xp.Run({kEsc});
+    testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+    ExpectTrueLength(out);
+    std::string text = out.body.substr(out.body.find("8bit\r\n\r\n") + 8);
+    EXPECT_EQ(text, c.delivered_text + "--Next_Part_KORVAXI--\r\n");
+  }
+}
+
+TEST(RunBadInput, ThousandsOfHeaderLinesAndAHugeHeaderLinePassWhole) {
+  XpDir xp;
+  std::vector<std::string> header = {"EMP: a@b", "MID: 1@b", "LEN: 1", "X-XP-BOX: BOXA"};
+  for (int i = 0; i < 4000; ++i) header.push_back("U-X-H" + std::to_string(i) + ": v");
+  header.push_back("U-X-Huge: " + std::string(2 * 1024 * 1024, 'q'));
+  xp.SetMessage(Lines(header) + "\r\ntext\r\n");
+  xp.Run({kEsc});
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  ASSERT_GE(out.header.size(), header.size());
+  for (std::size_t i = 4; i < header.size(); ++i) ASSERT_EQ(out.header[i], header[i]);
+}
+
+}  // namespace
+}  // namespace korvaxi

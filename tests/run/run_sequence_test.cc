@@ -1,0 +1,187 @@
+// Whole runs over a real XP directory: what reaches the import directory and what stays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "xp_fixture.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::kDown;
+using testing::kEnter;
+using testing::kEsc;
+using testing::Lines;
+using testing::Split;
+using testing::XpDir;
+
+const std::string kClosing = "--Next_Part_KORVAXI--\r\n";
+
+std::string TextPart(bool ascii) {
+  return Lines({"This is a multi-part message in MIME format.", "--Next_Part_KORVAXI",
+                ascii ? "Content-Type: text/plain; charset=us-ascii"
+                      : "Content-Type: text/plain; charset=iso-8859-1",
+                ascii ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit", ""});
+}
+
+std::string RowText(const platform::VideoMemory& video, int row) {
+  std::string text;
+  for (int column = 0; column < platform::kScreenColumns; ++column) {
+    text.push_back(static_cast<char>(video.At(column, row).ch));
+  }
+  return text;
+}
+
+std::string ScreenText(const platform::VideoMemory& video) {
+  std::string text;
+  for (int row = 0; row < platform::kScreenRows; ++row) text += RowText(video, row) + "\n";
+  return text;
+}
+
+// LEN must be the count of the bytes after the header's empty line.
+void ExpectTrueLength(const testing::Delivered& message) {
+  ASSERT_TRUE(message.complete);
+  EXPECT_EQ(message.Value("LEN"), std::to_string(message.body.size()));
+}
+
+TEST(Run, LeavingAtOnceDeliversTheTextPartAlone) {
+  for (const char* conv : {"NO", "YES"}) {
+    SCOPED_TRACE(conv);
+    XpDir xp(testing::Ini(conv));
+    xp.SetMessage(testing::Message("Hallo Welt\r\n"));
+    testing::RunOutcome outcome = xp.Run({kEsc});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.console.rfind("KORVAXI v1.28", 0), 0u);
+    EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
+    EXPECT_TRUE(xp.Names("TEMP").empty());
+    testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+    ExpectTrueLength(out);
+    bool ascii = conv[0] == 'Y';
+    EXPECT_EQ(out.Value("LEN"), std::to_string(12 + (ascii ? 169 : 171)));
+    EXPECT_EQ(out.body, TextPart(ascii) + "Hallo Welt\r\n" + kClosing);
+    EXPECT_NE(out.Value("MID").rfind("kvxm", 0), std::string::npos);
+    EXPECT_EQ(out.Value("X-XP-BOX"), "BOXA");
+  }
+}
+
+TEST(Run, AttachmentsFollowTheTextInTheOrderChosen) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  std::vector<std::string> contents = {std::string("first\0file", 10), std::string(5000, '\xFF'),
+                                       "\r\n\x1A third \r"};
+  xp.Write("FILES/A.TXT", contents[0]);
+  xp.Write("FILES/B.BIN", contents[1]);
+  xp.Write("FILES/C.DAT", contents[2]);
+  platform::VirtualTerminal terminal;
+  // The list starts on "..": the files follow in name order.
+  xp.Run({kDown, kEnter, kDown, kDown, kEnter, kDown, kDown, kDown, kEnter, kEsc}, nullptr,
+         &terminal);
+  EXPECT_EQ(terminal.paused_ms, 1500);
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  std::vector<std::string> parts;
+  const std::string boundary = "--Next_Part_KORVAXI";
+  for (std::size_t at = 0, next; (next = out.body.find(boundary, at)) != std::string::npos;
+       at = next + boundary.size()) {
+    parts.push_back(out.body.substr(at, next - at));
+  }
+  ASSERT_EQ(parts.size(), 5u);  // preamble, text, three attachments
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string& part = parts[i + 2];
+    EXPECT_NE(part.find(std::string(1, "ABC"[i]) + "."), std::string::npos);
+    EXPECT_EQ(testing::DecodeBase64(part.substr(part.find("\r\n\r\n") + 4)), contents[i]);
+  }
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+TEST(Run, LeftoverWorkFilesAreDeletedBeforeAnythingIsWritten) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  for (const char* name :
+       {"KVXMA1.TMP", "KVXMA17.TMP", "KVXHEAD1.TMP", "KVX1.MSG", "KVXBODY.TMP", "KVXHEAD.TMP"}) {
+    xp.Write(std::string("TEMP/") + name, "LEFTOVER\r\n");
+  }
+  xp.Run({kEsc});
+  std::string result = xp.Read("AUTOEXEC/BOXA.IPS");
+  EXPECT_EQ(result.find("LEFTOVER"), std::string::npos);
+  ExpectTrueLength(Split(result));
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+TEST(Run, LenLinesAreReplacedByTheirFirstThreeLetters) {
+  struct Case {
+    std::vector<std::string> header;
+    int len_lines;
+  };
+  const std::vector<Case> cases = {
+      {{"LENGTH: 99", "X-XP-BOX: BOXA"}, 1},
+      {{"LEN: 1", "LEN: 2", "X-XP-BOX: BOXA"}, 2},
+      {{"X-XP-BOX: BOXA"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header.front());
+    XpDir xp;
+    std::vector<std::string> header = {"EMP: a@b", "MID: 1@b"};
+    header.insert(header.end(), c.header.begin(), c.header.end());
+    header.push_back("");
+    xp.SetMessage(Lines(header) + "text\r\n");
+    xp.Run({kEsc});
+    testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+    int len_lines = 0;
+    for (const std::string& line : out.header) {
+      EXPECT_NE(line.rfind("LENGTH", 0), 0u);
+      if (line == "LEN: " + std::to_string(out.body.size())) ++len_lines;
+    }
+    EXPECT_EQ(len_lines, c.len_lines);
+  }
+}
+
+TEST(Run, ConfigurationErrorsAreShownAndTheMessageStillGoes) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"missing SOURCEDIR directory",
+       "SOURCEDIR=C:\\NOPE\r\nAUTOEXECDIR=C:\\AUTOEXEC\r\nXPTEMPDIR=C:\\TEMP\r\n",
+       "fehlerhafte SOURCEDIR-Angabe"},
+      {"no SOURCEDIR line", "AUTOEXECDIR=C:\\AUTOEXEC\r\nXPTEMPDIR=C:\\TEMP\r\n",
+       "fehlerhafte SOURCEDIR-Angabe"},
+      {"no KORVAXI.INI", "", "INI-Datei konnte nicht gelesen werden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XpDir xp(c.ini);
+    xp.SetMessage(testing::Message());
+    platform::VirtualTerminal terminal;
+    std::vector<std::string> screens;
+    terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+      screens.push_back(ScreenText(t.shown));
+    };
+    testing::RunOutcome outcome = xp.Run({kEnter, kEnter}, nullptr, &terminal);
+    ASSERT_EQ(screens.size(), 1u);  // the error box only, no selector
+    EXPECT_NE(screens[0].find(c.shown), std::string::npos) << screens[0];
+    ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));
+    EXPECT_EQ(xp.MessageFile(), "");
+    EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+    EXPECT_EQ(outcome.exit_code, 0);
+  }
+}
+
+TEST(Run, WithoutATerminalNothingIsChosenAndTheMessageGoes) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  platform::VirtualTerminal terminal;
+  terminal.interactive = false;
+  xp.Write("FILES/A.TXT", "a");
+  xp.Run({kDown, kEnter}, nullptr, &terminal);
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
+}
+
+}  // namespace
+}  // namespace korvaxi
