@@ -393,5 +393,14 @@ TEST_F(FileSelector, NamesWithoutACodePageFormAreShownWithAStandInAndChoosable) 
   }
 }
 
+TEST_F(FileSelector, SizesBeyondFourGigabytesAreListedAndChosenWhole) {
+  constexpr std::uint64_t kSize = 5368709120ull;  // 5 GiB, sparse
+  std::filesystem::resize_file(c_.Write("BIG/disk.img", ""), kSize);
+  Run("C:\\BIG\\", {kKeyDown, kKeyEnter});
+  ASSERT_EQ(rows_.size(), 2u);
+  EXPECT_EQ(rows_[0][1], "5.368.709.120 ...A disk.img");
+  EXPECT_EQ(chosen_.ChosenSize, kSize);
+}
+
 }  // namespace
 }  // namespace korvaxi

@@ -1,0 +1,104 @@
+"""The file selector as the user sees it: the built program in tmux at 80 x 25 (UTF-8) on a
+copy of the sample XP directory, its screen compared with the expected layout."""
+
+from __future__ import annotations
+
+import pathlib
+import sys
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import tmux_harness as th  # noqa: E402
+
+H, V = "\u2500", "\u2502"  # the single frame's lines
+KEY_HELP = (" Alt+[Letter] = Change drive    \u2193\u2191 = Choose file + \u25c4\u2500\u2518"
+            "    <Esc> = Exit        ")
+
+
+def size_text(size: int) -> str:
+    return f"{size:,}".replace(",", ".").rjust(13)
+
+
+def directory_line(name: str, marker: str = " ") -> str:
+    return marker + " " * 14 + f"[{name}]"
+
+
+def file_line(size: int, name: str, marker: str = " ") -> str:
+    return marker + f"{size_text(size)} ...A {name}"
+
+
+def selector_screen(directory: str, lines: list[str]) -> list[str]:
+    """The 80 x 25 selector showing `lines` (marker column included) for `directory`."""
+    title = f" Directory {directory} "
+    screen = ["\u250c" + H * 4 + title + H * (74 - len(title)) + "\u2510",
+              V + " Size          Attr Name".ljust(78) + V]
+    rows = [line.ljust(78)[:78] for line in lines] + [" " * 78] * (21 - len(lines))
+    screen += [V + row + V for row in rows]
+    screen += [V + KEY_HELP + V, "\u2514" + H * 78 + "\u2518"]
+    return screen
+
+
+def sample_files(xp: th.XpDir) -> list[str]:
+    files = xp.file("FILES")
+    size = lambda name: (files / name).stat().st_size  # noqa: E731
+    return [directory_line(".."), directory_line("Bilder"),
+            file_line(size("Bericht über.txt"), "Bericht über.txt"),
+            file_line(size("notizen.txt"), "notizen.txt"),
+            file_line(size("telefon.csv"), "telefon.csv")]
+
+
+class SelectorScreen(unittest.TestCase):
+    def assertScreen(self, session: th.Session, expected: list[str]) -> None:
+        screen = session.wait_for_screen(lambda s: s == expected, "the expected selector")
+        self.assertEqual(screen, expected)
+
+    def test_layout_moves_and_exit(self):
+        with th.XpDir() as xp, th.Session(xp) as s:
+            expected = selector_screen("X:\\FILES\\", sample_files(xp))
+            self.assertScreen(s, expected)
+            self.assertEqual(s.highlighted(), expected[2])
+            s.send_keys("Down", "Down")
+            self.assertIn("Bericht über.txt", s.wait_for_highlight("Bericht"))
+            s.send_keys("End")
+            s.wait_for_highlight("telefon.csv")
+            s.send_text("n")  # the letter search among files
+            s.wait_for_highlight("notizen.txt")
+            s.send_keys("Home")
+            s.wait_for_highlight("[..]")
+            self.assertEqual(s.screen(), expected)  # moves leave no stray characters
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0)
+
+    def test_directories_drives_and_scroll_markers(self):
+        with th.XpDir() as xp:
+            drive_d = xp.work / "d"
+            drive_d.mkdir()
+            for k in range(30):
+                (drive_d / f"file{k:02}.txt").write_bytes(b"x" * k)
+            with th.Session(xp, drives=f"C=/;X={xp.path};D={drive_d}") as s:
+                s.wait_for_text(" Directory X:\\FILES\\ ")
+                s.send_keys("Down", "Enter")
+                bilder = xp.file("FILES/Bilder")
+                self.assertScreen(s, selector_screen("X:\\FILES\\Bilder\\", [
+                    directory_line(".."),
+                    file_line((bilder / "dom.png").stat().st_size, "dom.png"),
+                    file_line((bilder / "wochenende.png").stat().st_size, "wochenende.png")]))
+                s.send_keys("Enter")
+                s.wait_for_text(" Directory X:\\FILES\\ ")
+                s.send_keys("M-q")  # no drive Q: nothing changes
+                s.send_keys("M-d")
+                lines = [file_line(k, f"file{k:02}.txt") for k in range(21)]
+                lines[20] = "\u25bc" + lines[20][1:]
+                self.assertScreen(s, selector_screen("D:\\", lines))
+                s.send_keys("NPage", "NPage")
+                s.wait_for_highlight("file29.txt")
+                screen = s.screen()
+                self.assertEqual(screen[2][1], "\u25b2")
+                self.assertEqual(screen[22][1:20], file_line(29, "file29.txt")[:19])
+                s.send_keys("Escape")
+                self.assertEqual(s.wait_for_exit().exit_code, 0)
+
+
+if __name__ == "__main__":
+    th.main()
