@@ -4,6 +4,7 @@ copy of the sample XP directory, its screen compared with the expected layout.""
 from __future__ import annotations
 
 import pathlib
+import re
 import sys
 import unittest
 
@@ -47,6 +48,28 @@ def sample_files(xp: th.XpDir) -> list[str]:
             file_line(size("telefon.csv"), "telefon.csv")]
 
 
+def cell_colours(session: th.Session) -> list[list[tuple[str, str]]]:
+    """The SGR foreground and background of every cell, from `capture-pane -e`, which sends
+    only the changes from one cell to the next."""
+    out = session._tmux("capture-pane", "-p", "-e", "-N", "-t", "korvaxi")
+    fg, bg, rows = "39", "49", []
+    for line in out.split("\n")[:th.HEIGHT]:
+        cells = []
+        for sgr, ch in re.findall(r"\x1b\[([0-9;]*)m|(.)", line):
+            if ch:
+                cells.append((fg, bg))
+            for code in sgr.split(";") if sgr else []:
+                n = int(code or 0)
+                if n == 0:
+                    fg, bg = "39", "49"
+                elif 30 <= n <= 39 or 90 <= n <= 97:
+                    fg = code
+                elif 40 <= n <= 49 or 100 <= n <= 107:
+                    bg = code
+        rows.append(cells)
+    return rows
+
+
 class SelectorScreen(unittest.TestCase):
     def assertScreen(self, session: th.Session, expected: list[str]) -> None:
         screen = session.wait_for_screen(lambda s: s == expected, "the expected selector")
@@ -59,6 +82,12 @@ class SelectorScreen(unittest.TestCase):
             self.assertEqual(s.highlighted(), expected[2])
             s.send_keys("Down", "Down")
             self.assertIn("Bericht über.txt", s.wait_for_highlight("Bericht"))
+            # The sample colour file: list rows white on blue, the highlight yellow on green.
+            # (backgrounds only: how a bright foreground is sent depends on the terminal)
+            colours = cell_colours(s)
+            self.assertEqual([colours[4][c][1] for c in (1, 78)], ["42", "42"])
+            self.assertEqual([colours[r][1][1] for r in (1, 2, 5, 23)], ["44"] * 4)
+            self.assertNotEqual(colours[4][1][0], colours[5][1][0])
             s.send_keys("End")
             s.wait_for_highlight("telefon.csv")
             s.send_text("n")  # the letter search among files
