@@ -16,7 +16,10 @@ inline constexpr std::size_t kFullLineSize = kLineChars + 2;
 std::size_t EncodeLine(const std::uint8_t* data, std::size_t count, char* out);
 
 /// Encodes `lines` full lines of 54 bytes from `data`, each followed by CR LF; returns the
-/// bytes written to `out` (74 per line).
+/// bytes written to `out` (74 per line). Uses the processor's vector unit where it has one.
 std::size_t EncodeFullLines(const std::uint8_t* data, std::size_t lines, char* out);
+
+/// The same as `EncodeFullLines` on any processor, without vector instructions.
+std::size_t EncodeFullLinesPortable(const std::uint8_t* data, std::size_t lines, char* out);
 
 }  // namespace korvaxi
