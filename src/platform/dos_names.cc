@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <map>
 #include <set>
 
 #include "platform/cp437.h"
@@ -165,11 +166,13 @@ std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
     std::string folded = FoldName(dos_names[i]);
     if (IsValidShortName(folded) && taken.insert(folded).second) forms[i] = folded;
   }
+  std::map<std::string, unsigned> next_number;  // per stem and extension, to stay linear
   for (std::size_t i = 0; i < dos_names.size(); ++i) {
     if (!forms[i].empty()) continue;
     std::string stem, ext;
     AliasParts(dos_names[i], stem, ext);
-    for (unsigned n = 1;; ++n) {
+    unsigned& number = next_number[stem + '.' + ext];
+    for (unsigned n = ++number;; n = ++number) {
       std::string tail = "~" + std::to_string(n);
       std::string alias = stem.substr(0, 8 - tail.size()) + tail;
       if (!ext.empty()) alias += "." + ext;
