@@ -18,14 +18,15 @@ struct MimeTypeEntry {
   ShortText<64> ContentType;  ///< as written in the file
 };
 
+/// The run's configuration from KORVAXI.INI, read once at start-up.
 struct Settings {
   std::string SourceDir;    ///< where the selector starts; after a choice, the chosen file
   std::string StartDir;     ///< SourceDir with a trailing backslash
   std::string AutoexecDir;  ///< XP's import directory, no trailing backslash
   std::string TempDir;      ///< XP's temporary directory, no trailing backslash
   ShortText<255> ConvChar;  ///< YES, NO, ISO or anything else (capitals)
-  ShortText<255> DelHeader;
-  ShortText<255> AddHeader;
+  ShortText<255> DelHeader;  ///< header line to drop, as written
+  ShortText<255> AddHeader;  ///< header line to add, as written
   std::uint8_t FileNameMode = 0;  ///< 0 as found, 1 capitals, 2 small letters
   std::vector<MimeTypeEntry> MimeTypes;  ///< in file order
 };
