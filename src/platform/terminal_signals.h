@@ -1,0 +1,32 @@
+// Putting the user's terminal back when the program ends by a signal or without its exit
+// chain. Everything here is safe to call from a signal handler.
+#pragma once
+
+#include <string>
+
+namespace korvaxi::platform {
+
+/// What must be written to put the terminal back, in and out of the full-screen view.
+struct TerminalRestoreBytes {
+  std::string leave_full_screen;  ///< from the full-screen view to the normal screen
+  std::string normal;             ///< modes, attributes and the cursor back
+};
+
+/// Remembers the terminal's modes on `fd` and what undoes ours; installs the handlers of
+/// SIGTERM, SIGHUP, SIGINT and SIGQUIT, which put the terminal back and end the process
+/// by the same signal, and an exit-time fallback.
+void ArmTerminalRestore(int in_fd, int out_fd, const TerminalRestoreBytes& bytes);
+/// Tells the handlers whether the full-screen view is shown.
+void SetFullScreenShown(bool shown);
+/// Puts the terminal's modes back and gives the signals their old handlers.
+void DisarmTerminalRestore();
+/// Writes the restore bytes and puts the modes back now (idempotent).
+void RestoreTerminalNow();
+
+/// Set by SIGWINCH; `TakeResize` reads and clears it. `ResizeWakeFd` becomes readable then.
+bool TakeResize();
+int ResizeWakeFd();
+/// Installs the SIGWINCH handler and its wake-up pipe.
+void WatchResize();
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,76 @@
+// A small program for the terminal tests: it shows the program's boxes on the real
+// terminal and waits for keys, so a test can look at the screen and end it in any way.
+//
+//   screen_demo            nested boxes; each key is shown until Enter brings the error
+//                          box, whose key ends it
+//   screen_demo progress   the busy box filling its track while "work" runs, then ends
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/exit_chain.h"
+#include "platform/host.h"
+#include "screen/screen.h"
+
+namespace korvaxi {
+namespace {
+
+int Boxes(Screen& screen, const DialogColours& colours) {
+  CenteredBox(screen, 80, 25, colours.FrameColour, 0);
+  WriteAt(screen, 2, 0, colours.FrameColour, " C:\\XP\\FILES ");
+  WriteAt(screen, 2, 2, colours.HighlightColour, "ANHANG.TXT        1234");
+  WriteAt(screen, 2, 3, 0x8F, "bright background");
+  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+  WriteAt(screen, 11, 3, colours.TextColour, "Einen Moment bitte");
+  ShowBusy(screen, colours, "Datei wird kodiert");
+  ShowProgress(screen, colours, 500, 1000);
+  for (KeyPress key = GetKey(screen); key.Code != kKeyEnter; key = GetKey(screen)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "key %04X char %02X", key.Code, key.Char);
+    WriteAt(screen, 2, 5, colours.TextColour, text);
+    if (!screen.terminal.Interactive()) break;
+  }
+  ShowError(screen, colours, 4);  // waits for the key
+  CloseWindow(screen);
+  CloseWindow(screen);
+  CloseWindow(screen);
+  return 0;
+}
+
+int Progress(Screen& screen, const DialogColours& colours) {
+  ShowBusy(screen, colours, "Datei wird kodiert");
+  constexpr std::uint64_t kTotal = 6ull << 30;  // past 4 GiB
+  for (std::uint64_t done = 0; done <= kTotal; done += kTotal / 4000) {
+    ShowProgress(screen, colours, done, kTotal);
+    if (done % (kTotal / 40) == 0) screen.terminal.Pause(1);
+  }
+  ShowProgress(screen, colours, kTotal, kTotal);
+  GetKey(screen);
+  CloseWindow(screen);
+  return 0;
+}
+
+}  // namespace
+}  // namespace korvaxi
+
+int main(int argc, char** argv) {
+  using namespace korvaxi;
+  std::string_view mode = argc > 1 ? argv[1] : "boxes";
+  auto terminal = platform::MakeHostTerminal();
+  int status = 0;
+  {
+    platform::ExitChain exits;
+    Screen screen(*terminal);
+    terminal->ConsoleWrite(
+        "screen demo: Gr\x81\xE1"
+        "e\r\n");
+    HideCursor(screen, exits);
+    InitScreen(screen, exits);
+    DialogColours colours;
+    status = mode == "progress" ? Progress(screen, colours) : Boxes(screen, colours);
+    char line[64];
+    std::snprintf(line, sizeof line, "demo done, video segment %04X\r\n", screen.VideoSegment);
+    terminal->ConsoleWrite(line);
+  }
+  return status;
+}
