@@ -31,7 +31,7 @@ class AttachFilesTest(unittest.TestCase):
             s.send_keys("Down")
             s.wait_for_highlight("[Bilder]")
             s.send_keys("Enter")
-            screen = s.wait_for_text(" Directory X:\\FILES\\Bilder ")
+            screen = s.wait_for_text(" Directory X:\\FILES\\Bilder\\ ")
             self.assertIn("[..]", "\n".join(screen))
             s.send_keys("End")
             s.wait_for_highlight("wochenende.png")
@@ -75,8 +75,11 @@ class AttachFilesTest(unittest.TestCase):
 
         with tempfile.TemporaryDirectory() as tmp:
             unpacked = h.munpack(delivered, pathlib.Path(tmp))
+        # munpack writes text parts with the host's line ends.
+        contents = {data.replace(b"\r\n", b"\n") for data in unpacked.values()}
         for name, data in files.items():
-            self.assertIn(data, unpacked.values(), f"munpack did not give back {name}")
+            self.assertIn(data.replace(b"\r\n", b"\n"), contents,
+                          f"munpack did not give back {name}; it wrote {sorted(unpacked)}")
 
 
 if __name__ == "__main__":
