@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "delivery_faults.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -181,6 +182,41 @@ TEST(Run, WithoutATerminalNothingIsChosenAndTheMessageGoes) {
   testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   ExpectTrueLength(out);
   EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
+}
+
+TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "good");
+  xp.Write("FILES/B.TXT", "unreadable");
+  auto host = xp.MakeFileSystem();
+  testing::DeliveryFaults faults(*host);
+  faults.fail_open_containing = "FILES\\B.TXT";
+  platform::VirtualTerminal terminal;
+  std::vector<std::string> screens;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    screens.push_back(ScreenText(t.shown));
+  };
+  xp.Run({kDown, kEnter, kDown, kDown, kEnter, kEnter, kEnter}, &faults, &terminal);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_NE(screens.back().find("Fehler beim Lesen der Datei"), std::string::npos);
+  EXPECT_EQ(terminal.paused_ms, 1000);  // "Datei kodiert." after each of the two
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_NE(out.body.find("A.TXT"), std::string::npos);
+  EXPECT_EQ(out.body.find("B.TXT"), std::string::npos);
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {
+  XpDir xp;
+  xp.SetMessage(testing::Message("x\r\n", {"TYP: BIN"}));
+  platform::VirtualTerminal terminal;
+  std::string row;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) { row = RowText(t.shown, 12); };
+  xp.Run({kEsc}, nullptr, &terminal);
+  // A 44 x 7 box at column 18, row 9; its text at column 11, row 3 of the box.
+  EXPECT_EQ(row.substr(18, 44), "\xB3          Einen Moment bitte              \xB3") << row;
 }
 
 }  // namespace
