@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "encode/encode_fixture.h"
-#include "support/faulty_file_system.h"
+#include "support/fault_file_system.h"
 
 namespace korvaxi {
 namespace {
@@ -133,35 +134,34 @@ TEST_F(EncodeTest, FaultsLeaveNoPartFile) {
   // Two blocks of 16384 lines and 1000 bytes more; the header of BIG.BIN is 165 bytes.
   constexpr std::size_t kBlockOut = 16384 * 74;
   constexpr std::size_t kPartSize = 165 + 2 + 2 * kBlockOut + 18 * 74 + 40 + 4;
+  using Fault = testing::FaultFileSystem;
   struct Case {
     const char* what;
-    std::size_t read_limit = SIZE_MAX;
-    std::size_t disk_room = SIZE_MAX;
-    std::string fail_open;
+    std::function<void(Fault&)> inject;
     std::uint8_t error;
   };
   const Case cases[] = {
-      {"read fails in the first block", 1000, SIZE_MAX, "", 6},
-      {"read fails in a later block", 884736 + 10, SIZE_MAX, "", 6},
-      {"disk full in the header", SIZE_MAX, 50, "", 5},
-      {"disk full in a later block", SIZE_MAX, 2 * kBlockOut + 100, "", 5},
-      {"disk full at the last byte", SIZE_MAX, kPartSize - 1, "", 5},
-      {"part file cannot be created", SIZE_MAX, SIZE_MAX, "KVXMA", 5},
-      {"chosen file cannot be opened", SIZE_MAX, SIZE_MAX, "BIG.BIN", 6},
+      {"read fails in the first block", [](Fault& f) { f.FailReadsAfter(1000, 162); }, 6},
+      {"read fails in a later block", [](Fault& f) { f.FailReadsAfter(884736 + 10, 162); }, 6},
+      {"disk full in the header", [](Fault& f) { f.FillDiskAfter(50); }, 5},
+      {"disk full in a later block", [](Fault& f) { f.FillDiskAfter(2 * kBlockOut + 100); }, 5},
+      {"disk full at the last byte", [](Fault& f) { f.FillDiskAfter(kPartSize - 1); }, 5},
+      {"closing the part file fails", [](Fault& f) { f.FailCloses(162); }, 5},
+      {"part file cannot be created", [](Fault& f) { f.FailPath("C:\\TEMP", 5, true); }, 5},
+      {"drive not ready", [](Fault& f) { f.FailPath("C:\\IN\\", 152); }, 6},
   };
   const std::string bytes = testing::SampleBytes(2 * 884736 + 1000);
   drive_.dir().Write("IN/BIG.BIN", bytes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::FaultyFileSystem faulty(drive_.fs());
-    faulty.read_limit = c.read_limit;
-    faulty.disk_room = c.disk_room;
-    faulty.fail_open_containing = c.fail_open;
+    Fault faulty(drive_.fs());
+    c.inject(faulty);
     FileServices files(faulty);
     error_code_ = 0;
     Encode(DosDrive::Dos("IN/BIG.BIN"), "BIG.BIN", bytes.size(), 1, &files);
     EXPECT_EQ(error_code_, c.error);
     EXPECT_FALSE(PartExists());
+    EXPECT_EQ(faulty.open_files, 0);
     EXPECT_FALSE(screen_.BoxesOpen());
   }
   // Without a fault the same file fills exactly that many bytes.
