@@ -135,15 +135,19 @@ bool PosixFileSystem::FindEntry(const std::string& dir, std::string_view compone
 
 DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
   path = path.substr(0, path.find('\0'));
+  // A path without a drive, or without a root on the current drive, starts from the current
+  // directory; another drive's current directory is its root.
   std::string full;
-  if (path.size() >= 2 && path[1] == ':') {
+  std::string current = CurrentDirectory();
+  bool has_drive = path.size() >= 2 && path[1] == ':';
+  std::string_view rest_of_path = has_drive ? path.substr(2) : path;
+  bool rooted = !rest_of_path.empty() && (rest_of_path[0] == '\\' || rest_of_path[0] == '/');
+  if (has_drive && UpperLetter(path[0]) != UpperLetter(current[0])) {
     full = path;
+  } else if (rooted) {
+    full = current.substr(0, 2) + std::string(rest_of_path);
   } else {
-    std::string current = CurrentDirectory();
-    if (!path.empty() && (path[0] == '\\' || path[0] == '/'))
-      full = current.substr(0, 2) + std::string(path);
-    else
-      full = current + "\\" + std::string(path);
+    full = current + "\\" + std::string(rest_of_path);
   }
   char letter = UpperLetter(full[0]);
   const DriveMapping* drive = (letter >= 'A' && letter <= 'Z') ? Drive(letter) : nullptr;

@@ -281,6 +281,27 @@ TEST_F(HostFileSystemTest, DrivesAndLongNames) {
   EXPECT_FALSE(fs_->DriveExists('Q'));
 }
 
+TEST(HostFileSystemPaths, RelativePathsStartInTheCurrentDirectory) {
+  ScopedTempDir tmp;
+  tmp.Write("x.txt", "root");
+  tmp.Write("Sub/x.txt", "sub");
+  HostFileSystemOptions options;
+  options.drives = {{'C', tmp.path().string(), true}, {'D', tmp.path().string(), true}};
+  options.current_directory = (tmp.path() / "Sub").string();
+  PosixFileSystem fs(std::move(options));
+  for (auto [path, want] : {std::pair{"C:X.TXT", "sub"},
+                            {"X.TXT", "sub"},
+                            {"..\\X.TXT", "root"},
+                            {"\\X.TXT", "root"},
+                            {"C:\\X.TXT", "root"},
+                            {"D:X.TXT", "root"}}) {
+    SCOPED_TRACE(path);
+    EntryInfo info;
+    ASSERT_EQ(fs.Stat(path, info), kOk);
+    EXPECT_EQ(info.size, std::string_view(want).size());
+  }
+}
+
 TEST(HostFileSystemPaths, CurrentDirectoryAndProgramFileUnderTheLongestPrefix) {
   ScopedTempDir tmp;
   tmp.MakeDir(
