@@ -68,6 +68,7 @@ TEST_F(EncodeTest, BusyBoxShowsProgressAndIsGoneAfterwards) {
   EXPECT_EQ(error_code_, 0);
   EXPECT_EQ(screen_.video.cells, before.cells);
   EXPECT_FALSE(screen_.BoxesOpen());
+  EXPECT_NE(terminal_.title.find("Datei wird kodiert..."), std::string::npos) << terminal_.title;
   // A step before each block read; the last read finds the end.
   EXPECT_EQ(terminal_.track, (std::vector<int>{0, 13, 26, 40}));
 }

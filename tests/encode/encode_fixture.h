@@ -23,12 +23,17 @@ class TrackRecorder : public platform::VirtualTerminal {
               platform::UpdateReason reason) override {
     VirtualTerminal::Update(video, boxes_open, reason);
     if (!boxes_open) return;
+    title.clear();
+    for (int column = 18; column < 62; ++column) {
+      title += static_cast<char>(video.At(column, 11).ch);
+    }
     int filled = 0;
     // The busy box opens at column 18, row 9; its track is row 4, columns 2 to 41.
     for (int column = 20; column < 60; ++column) filled += video.At(column, 13).ch == 0xB2;
     if (track.empty() || track.back() != filled) track.push_back(filled);
   }
   std::vector<int> track;
+  std::string title;  ///< the busy box's title row, as last shown
 };
 
 /// `size` bytes that are the same in every run.

@@ -27,6 +27,16 @@ void WriteAt(const std::filesystem::path& file, std::uint64_t offset, const std:
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The process's peak resident memory in KiB, from /proc; 0 when it cannot be read.
+std::uint64_t PeakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
 TEST_F(EncodeTest, FileOver4GiBIsEncodedWhole) {
   constexpr std::uint64_t kSize = (std::uint64_t{1} << 32) + 1001;
   const std::filesystem::path input = drive_.dir().Write("IN/HUGE.BIN", "");
@@ -36,8 +46,11 @@ TEST_F(EncodeTest, FileOver4GiBIsEncodedWhole) {
                                  kSize - 300};
   for (std::uint64_t mark : marks) WriteAt(input, mark, testing::SampleBytes(300, mark % 97));
 
+  const std::uint64_t peak_before = PeakMemoryKiB();
   Encode(DosDrive::Dos("IN/HUGE.BIN"), "HUGE.BIN", kSize);
   ASSERT_EQ(error_code_, 0);
+  // The file is streamed: memory stays bounded.
+  EXPECT_LT(PeakMemoryKiB() - peak_before, 16u * 1024);
 
   const std::filesystem::path part = drive_.Host("TEMP/KVXMA1.TMP");
   const std::size_t header = BuildPartHeader("HUGE.BIN", settings_.MimeTypes).size() + 2;
