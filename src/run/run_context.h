@@ -18,6 +18,7 @@
 
 namespace korvaxi {
 
+/// The run-wide services and values of one run.
 struct RunContext {
   RunContext(platform::FileSystem& fs, platform::Terminal& terminal_in,
              platform::ExitChain& exits_in)

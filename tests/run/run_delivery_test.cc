@@ -247,6 +247,14 @@ TEST(RunDelivery, NoImportDirectoryKeepsTheMessage) {
   }
 }
 
+TEST(RunDelivery, AnImportDirectoryAtADrivesRootIsUsedAsConfigured) {
+  XpDir xp("SOURCEDIR=C:\\FILES\r\nAUTOEXECDIR=C:\\\r\nXPTEMPDIR=C:\\TEMP\r\n");
+  xp.SetMessage(testing::Message());
+  xp.Run({kEsc});
+  ExpectTrueLength(Split(xp.Read("BOXA.IPS")));
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+}
+
 TEST(RunRefusals, MessagesWithoutAHeaderEndAreKeptBeforeAnySelector) {
   for (const std::string& message :
        {std::string(), Lines({"EMP: a@b", "MID: 1@b", "X-XP-BOX: BOXA"}),
