@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "platform/dos_names.h"
+#include "platform/mount_names.h"
 #include "platform/posix_file_system.h"
 
 namespace korvaxi::platform {
@@ -83,6 +84,8 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
       program_file_(std::move(options.program_file)),
       current_directory_(std::move(options.current_directory)) {
   if (drives_.empty()) drives_.push_back(DriveMapping{'C', "/", true});
+  for (DriveMapping& drive : drives_)
+    if (drive.long_names && HasOnlyShortNames(drive.host_dir)) drive.long_names = false;
 }
 
 PosixFileSystem::~PosixFileSystem() {

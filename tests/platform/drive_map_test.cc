@@ -8,6 +8,7 @@
 
 #include "platform/host.h"
 #include "platform/host_errors.h"
+#include "platform/mount_names.h"
 #include "support/temp_dir.h"
 
 namespace korvaxi::platform {
@@ -52,6 +53,31 @@ TEST(DosErrorTable, HostErrorsBecomeDosCodes) {
     SCOPED_TRACE(row.error);
     EXPECT_EQ(DosCodeFromErrno(row.error), row.code);
   }
+}
+
+TEST(MountTable, TheDeepestMountHoldingADirectoryGivesItsType) {
+  const char* table =
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "/dev/sdb1 /media/stick vfat rw 0 0\n"
+      "/dev/fd0 /srv/old\\040floppy msdos rw 0 0\n"
+      "broken line\n"
+      "tmpfs /media/stick/tmp tmpfs rw 0 0\n";
+  struct Row {
+    const char* dir;
+    const char* type;
+  };
+  const Row rows[] = {{"/", "ext4"},
+                      {"/home/ann", "ext4"},
+                      {"/media/stick", "vfat"},
+                      {"/media/sticky", "ext4"},
+                      {"/media/stick/tmp/x", "tmpfs"},
+                      {"/srv/old floppy/dir", "msdos"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dir);
+    EXPECT_EQ(MountTypeOf(table, row.dir), row.type);
+  }
+  EXPECT_EQ(MountTypeOf("", "/x"), "");
+  EXPECT_FALSE(HasOnlyShortNames("/no/such/directory"));
 }
 
 // Sets an environment variable for one test and restores it afterwards.
