@@ -41,14 +41,12 @@ void WriteAllTo(int fd, std::string_view bytes) {
 // The console of a run without a terminal: text to standard output, no keys.
 class StreamTerminal : public Terminal {
  public:
-  void Update(const VideoMemory&, bool, UpdateReason) override {}
-  std::optional<std::uint16_t> ReadKey() override {
-    if (!told_) {
-      std::fputs("korvaxi: no terminal, so no file can be chosen\n", stderr);
-      told_ = true;
-    }
-    return std::nullopt;
+  StreamTerminal() {
+    std::fputs("korvaxi: standard input or output is not a terminal, so no file can be chosen\n",
+               stderr);
   }
+  void Update(const VideoMemory&, bool, UpdateReason) override {}
+  std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
   void ConsoleWrite(std::string_view text) override {
     std::string utf8 = Cp437TextToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
@@ -79,7 +77,6 @@ class StreamTerminal : public Terminal {
   bool Interactive() override { return false; }
 
  private:
-  bool told_ = false;
   int column_ = 0, row_ = 0;
 };
 
@@ -136,6 +133,7 @@ class HostTerminal : public Terminal {
   VideoMemory shown_{};
   Clock::time_point last_draw_{};
   bool stopping_ = false;
+  bool ended_ = false;  // the exit chain has put the terminal back: no full-screen view again
   std::thread flusher_;
 };
 
@@ -186,7 +184,7 @@ RenderStrings HostTerminal::Strings() const {
 void HostTerminal::DrawLocked() {
   dirty_ = false;
   last_draw_ = Clock::now();
-  if (!wanted_boxes_) {
+  if (!wanted_boxes_ || ended_) {
     LeaveFullScreenLocked();
     return;
   }
@@ -343,6 +341,8 @@ void HostTerminal::GuardBreakKeys() {
 
 void HostTerminal::RestoreBreakKeys() {
   std::lock_guard lock(mutex_);
+  ended_ = true;
+  dirty_ = false;
   LeaveFullScreenLocked();
   tcsetattr(in_fd_, TCSANOW, &user_modes_);
 }

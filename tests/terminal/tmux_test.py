@@ -182,7 +182,7 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.decode("utf-8"),
                          "screen demo: Grüße\r\ndemo done, video segment B800\r\n")
-        self.assertIn(b"no terminal", result.stderr)
+        self.assertIn(b"not a terminal", result.stderr)
 
 
 if __name__ == "__main__":
