@@ -1,5 +1,6 @@
-// A file system that fails where delivery can fail: writes into one directory beyond a
-// number of bytes, the replacing rename, the directory sync, reads of one file.
+// A file system that fails where a run can fail: opens of chosen paths, writes into chosen
+// files beyond a number of bytes, reads of chosen files, the replacing rename, the
+// directory sync. Everything else goes to the real file system underneath.
 #pragma once
 
 #include <algorithm>
@@ -7,14 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "support/faulty_file_system.h"
+#include "platform/file_system.h"
 
 namespace korvaxi::testing {
 
-class DeliveryFaults : public FaultyFileSystem {
+class DeliveryFaults : public platform::FileSystem {
  public:
-  using FaultyFileSystem::FaultyFileSystem;
+  explicit DeliveryFaults(platform::FileSystem& inner) : inner_(inner) {}
 
+  /// Opens of paths containing this text fail with `open_code`.
+  std::string fail_open_containing;
+  platform::DosCode open_code = platform::kNotReady;
   /// Writes to files whose path contains this text stop short after `room_there` bytes.
   std::string full_containing;
   std::size_t room_there = 0;
@@ -23,11 +27,11 @@ class DeliveryFaults : public FaultyFileSystem {
   std::size_t readable_there = 0;
   bool fail_replace = false;
   bool fail_sync_directory = false;
-  int replaces = 0;
 
   platform::DosCode Open(std::string_view path, platform::OpenKind kind,
                          platform::Handle& handle) override {
-    platform::DosCode code = FaultyFileSystem::Open(path, kind, handle);
+    if (Contains(path, fail_open_containing)) return open_code;
+    platform::DosCode code = inner_.Open(path, kind, handle);
     if (code == platform::kOk) {
       paths_[handle] = std::string(path);
       counts_[handle] = 0;
@@ -36,42 +40,65 @@ class DeliveryFaults : public FaultyFileSystem {
   }
   platform::DosCode Write(platform::Handle handle, const void* buffer, std::size_t count,
                           std::size_t& done) override {
-    if (Matches(handle, full_containing)) {
-      std::size_t room = room_there > counts_[handle] ? room_there - counts_[handle] : 0;
-      if (count > room) count = room;
+    if (Contains(paths_[handle], full_containing)) {
+      count = std::min(count, room_there > counts_[handle] ? room_there - counts_[handle] : 0);
     }
-    platform::DosCode code = FaultyFileSystem::Write(handle, buffer, count, done);
+    platform::DosCode code = inner_.Write(handle, buffer, count, done);
     counts_[handle] += done;
     return code;
   }
   platform::DosCode Read(platform::Handle handle, void* buffer, std::size_t count,
                          std::size_t& done) override {
-    if (Matches(handle, bad_read_containing)) {
+    if (Contains(paths_[handle], bad_read_containing)) {
       if (counts_[handle] >= readable_there) {
         done = 0;
         return platform::kGeneralFailure;
       }
       count = std::min(count, readable_there - counts_[handle]);
     }
-    platform::DosCode code = FaultyFileSystem::Read(handle, buffer, count, done);
+    platform::DosCode code = inner_.Read(handle, buffer, count, done);
     counts_[handle] += done;
     return code;
   }
   platform::DosCode Replace(std::string_view from, std::string_view to) override {
-    ++replaces;
-    if (fail_replace) return platform::kAccessDenied;
-    return FaultyFileSystem::Replace(from, to);
+    return fail_replace ? platform::kAccessDenied : inner_.Replace(from, to);
   }
   platform::DosCode SyncDirectory(std::string_view directory) override {
-    if (fail_sync_directory) return platform::kGeneralFailure;
-    return FaultyFileSystem::SyncDirectory(directory);
+    return fail_sync_directory ? platform::kGeneralFailure : inner_.SyncDirectory(directory);
   }
+
+  platform::DosCode Sync(platform::Handle handle) override { return inner_.Sync(handle); }
+  platform::DosCode Close(platform::Handle handle) override {
+    paths_.erase(handle);
+    counts_.erase(handle);
+    return inner_.Close(handle);
+  }
+  platform::DosCode Delete(std::string_view path) override { return inner_.Delete(path); }
+  platform::DosCode Rename(std::string_view from, std::string_view to) override {
+    return inner_.Rename(from, to);
+  }
+  platform::DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
+    return inner_.Stat(path, info);
+  }
+  platform::DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
+                              platform::Handle& search, platform::EntryInfo& entry) override {
+    return inner_.FindFirst(pattern, allowed, long_names, search, entry);
+  }
+  platform::DosCode FindNext(platform::Handle search, platform::EntryInfo& entry) override {
+    return inner_.FindNext(search, entry);
+  }
+  void FindClose(platform::Handle search) override { inner_.FindClose(search); }
+  bool HasLongNames(char drive) override { return inner_.HasLongNames(drive); }
+  bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::string ProgramFile() override { return inner_.ProgramFile(); }
 
  private:
-  bool Matches(platform::Handle handle, const std::string& text) {
-    return !text.empty() && paths_[handle].find(text) != std::string::npos;
+  static bool Contains(std::string_view text, const std::string& part) {
+    return !part.empty() && text.find(part) != std::string_view::npos;
   }
 
+  platform::FileSystem& inner_;
   std::map<platform::Handle, std::string> paths_;
   std::map<platform::Handle, std::size_t> counts_;
 };
