@@ -43,7 +43,9 @@ TEST_F(FilesTest, HostNamesOfEveryByteOpenThroughTheirListedNames) {
         EXPECT_EQ(NamePart(path), search.FoundName);
         std::string content = ReadThrough(files_, path);
         // The long name starts with the number the file holds.
-        if (drive[0] == 'C') EXPECT_TRUE(search.FoundName.starts_with(content + " ")) << path;
+        if (drive[0] == 'C') {
+          EXPECT_TRUE(search.FoundName.starts_with(content + " ")) << path;
+        }
         contents.insert(content);
       }
       FindNextLong(files_, search);
