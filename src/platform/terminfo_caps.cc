@@ -9,16 +9,37 @@
 namespace korvaxi::platform {
 namespace {
 
+// Drops the delays ("$<5>", "$<2*/>") that terminfo writes for slow terminals: they are
+// meant for tputs, and written as they stand they would show as text.
+std::string WithoutPadding(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != 0; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
 std::string Cap(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
 }
 
+// An output capability, ready to be written.
+std::string Out(const char* name) { return WithoutPadding(Cap(name).c_str()); }
+
 std::string Param(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return {};
   char* value = tiparm(cap.c_str(), a, b);
-  return value != nullptr ? std::string(value) : std::string();
+  return value != nullptr ? WithoutPadding(value) : std::string();
 }
 
 void AnsiDefaults(TerminalCaps& caps) {
@@ -69,16 +90,16 @@ TerminalCaps LoadTerminalCaps(int fd) {
   int error = 0;
   if (setupterm(nullptr, fd, &error) != OK) return caps;
 
-  caps.enter_full_screen = Cap("smcup");
-  caps.leave_full_screen = Cap("rmcup");
-  caps.keypad_on = Cap("smkx");
-  caps.keypad_off = Cap("rmkx");
-  caps.hide_cursor = Cap("civis");
-  caps.show_cursor = Cap("cnorm");
-  caps.reset = Cap("sgr0");
-  caps.bold = Cap("bold");
-  caps.reverse = Cap("rev");
-  std::string clear = Cap("clear");
+  caps.enter_full_screen = Out("smcup");
+  caps.leave_full_screen = Out("rmcup");
+  caps.keypad_on = Out("smkx");
+  caps.keypad_off = Out("rmkx");
+  caps.hide_cursor = Out("civis");
+  caps.show_cursor = Out("cnorm");
+  caps.reset = Out("sgr0");
+  caps.bold = Out("bold");
+  caps.reverse = Out("rev");
+  std::string clear = Out("clear");
   if (!clear.empty()) caps.clear = clear;
   caps.colours = tigetnum(const_cast<char*>("colors"));
   std::string setaf = Cap("setaf"), setab = Cap("setab");

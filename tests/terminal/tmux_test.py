@@ -7,6 +7,7 @@ SCREEN_DEMO names the built program. Every wait polls with a timeout; SCREEN_TES
 
 import os
 import pathlib
+import re
 import shlex
 import signal
 import subprocess
@@ -97,10 +98,11 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(pane.flag("alternate_on"), "1")
         self.assertEqual(pane.flag("cursor_flag"), "0")
 
-    def assert_terminal_restored(self, pane, status):
+    def assert_terminal_restored(self, pane, status, banner_kept=True):
         pane.wait_line("END")
         lines = pane.lines()
-        self.assertEqual(lines[0], "screen demo: Grüße")
+        if banner_kept:  # only a terminal with a full-screen view of its own keeps it
+            self.assertEqual(lines[0], "screen demo: Grüße")
         self.assertIn(f"status {status}", lines)
         self.assertIn("isig icanon echo", " ".join(lines))
         self.assertEqual(pane.flag("alternate_on"), "0")
@@ -143,17 +145,27 @@ class TerminalTest(unittest.TestCase):
                 # The signal still ends the program, as it would have without us.
                 self.assert_terminal_restored(pane, 128 + number)
 
-    def test_no_color_gives_the_monochrome_form(self):
-        pane = self.start(env={"NO_COLOR": "1"})
-        self.assert_boxes_shown(pane)
-        escapes = "\n".join(pane.lines(escapes=True))
-        self.assertNotRegex(escapes, r"\x1b\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|10[0-7])m")
-        self.assertIn("\x1b[7m", escapes)  # 70h: reverse video
-        pane.tmux("send-keys", "Enter")
-        pane.wait_text(26, 11, "Es trat ein Fehler auf:")
-        pane.tmux("send-keys", "Enter")
-        self.assert_terminal_restored(pane, 0)
-        self.assertEqual(pane.lines()[1], "demo done, video segment B000")
+    def test_eight_colour_and_monochrome_forms(self):
+        cases = [
+            # 1Eh and 8Fh: bright foregrounds as bold, bright backgrounds as the plain ones.
+            ({"TERM": "xterm"}, "B800", "\x1b[1m\x1b[33m\x1b[44mANHANG.TXT", False),
+            ({"NO_COLOR": "1"}, "B000", "\x1b[7m", True),
+            ({"TERM": "vt100"}, "B000", "\x1b[7m", True),  # no colours, no full-screen view
+        ]
+        for env, segment, shown, monochrome in cases:
+            with self.subTest(env=env):
+                pane = self.start(env=env)
+                pane.wait_text(29, 11, "Datei wird kodiert...")
+                escapes = "\n".join(pane.lines(escapes=True))
+                self.assertIn(shown, escapes)
+                self.assertNotIn("$<", escapes)  # terminfo delays are not text
+                colours = re.search(r"\x1b\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|10[0-7])m", escapes)
+                self.assertEqual(colours is None, monochrome)
+                pane.tmux("send-keys", "Enter")
+                pane.wait_text(26, 11, "Es trat ein Fehler auf:")
+                pane.tmux("send-keys", "Enter")
+                self.assert_terminal_restored(pane, 0, banner_kept=env.get("TERM") != "vt100")
+                self.assertIn(f"demo done, video segment {segment}", pane.lines())
 
     def test_small_terminal_shows_what_fits_and_a_hint_until_enlarged(self):
         pane = self.start(width=60, height=20)
