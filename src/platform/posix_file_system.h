@@ -62,6 +62,7 @@ class PosixFileSystem final : public FileSystem {
   int FileDescriptor(Handle handle) const;
 
   std::vector<DriveMapping> drives_;
+  std::vector<std::string> resolved_dirs_;  ///< each drive's host directory, links resolved
   std::string program_file_;
   std::string current_directory_;
   std::map<Handle, int> files_;

@@ -84,8 +84,14 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
       program_file_(std::move(options.program_file)),
       current_directory_(std::move(options.current_directory)) {
   if (drives_.empty()) drives_.push_back(DriveMapping{'C', "/", true});
-  for (DriveMapping& drive : drives_)
+  for (DriveMapping& drive : drives_) {
     if (drive.long_names && HasOnlyShortNames(drive.host_dir)) drive.long_names = false;
+    // The host's current directory comes with links resolved, so each drive is also known
+    // by its resolved directory.
+    char resolved[PATH_MAX];
+    bool known = ::realpath(drive.host_dir.c_str(), resolved) != nullptr;
+    resolved_dirs_.push_back(known ? std::string(resolved) : drive.host_dir);
+  }
 }
 
 PosixFileSystem::~PosixFileSystem() {
@@ -196,11 +202,16 @@ DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
 std::string PosixFileSystem::DosPathOf(const std::string& host_path) const {
   const DriveMapping* best = nullptr;
   std::string best_rest, rest;
-  for (const DriveMapping& drive : drives_) {
-    if (!HostPrefix(drive.host_dir, host_path, rest)) continue;
-    if (best == nullptr || drive.host_dir.size() > best->host_dir.size()) {
-      best = &drive;
-      best_rest = rest;
+  std::size_t best_length = 0;
+  for (std::size_t i = 0; i < drives_.size(); ++i) {
+    for (const std::string& dir : {drives_[i].host_dir, resolved_dirs_[i]}) {
+      if (!HostPrefix(dir, host_path, rest)) continue;
+      std::size_t length = dir == "/" ? 0 : dir.size();
+      if (best == nullptr || length > best_length) {
+        best = &drives_[i];
+        best_length = length;
+        best_rest = rest;
+      }
     }
   }
   if (best == nullptr) return {};

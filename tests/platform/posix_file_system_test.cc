@@ -322,6 +322,13 @@ TEST(HostFileSystemPaths, CurrentDirectoryAndProgramFileUnderTheLongestPrefix) {
   EXPECT_EQ(fs.DosPathOf(tmp.path().string()).substr(0, 3), "C:\\");
   EXPECT_EQ(fs.DosPathOf((tmp.path() / "xp").string()), "D:\\");
 
+  // A drive mapped through a link still holds the current directory the host reports.
+  fs::create_directory_symlink(tmp.path() / "xp", tmp.path() / "link");
+  HostFileSystemOptions linked;
+  linked.drives = {{'C', "/", true}, {'L', (tmp.path() / "link").string(), true}};
+  linked.current_directory = fs::canonical(tmp.path() / "xp").string();
+  EXPECT_EQ(PosixFileSystem(std::move(linked)).CurrentDirectory(), "L:\\");
+
   HostFileSystemOptions outside;
   outside.drives = {{'D', (tmp.path() / "xp").string(), true}};
   outside.current_directory = "/";
