@@ -32,10 +32,8 @@ struct Screen {
 
   const ScreenWindow& TopWindow() const { return chain.back(); }
   bool BoxesOpen() const { return chain.size() > 1; }
-  /// Hands the cells to the terminal.
-  void Update(platform::UpdateReason reason) {
-    terminal.Update(video, BoxesOpen(), reason);
-  }
+  /// Hands the cells to the terminal; every write and box change does so.
+  void Update(platform::UpdateReason reason) { terminal.Update(video, BoxesOpen(), reason); }
 };
 
 /// Frame characters of one style: horizontal, top-left, top-right, bottom-left, bottom-right,
@@ -50,7 +48,9 @@ void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string
 void OpenWindow(Screen& screen, int x, int y, int width, int height);
 /// Closes the top window and gives back the cells it covered; nothing with only the root.
 void CloseWindow(Screen& screen);
+/// Draws a frame of `style` (0 to 2) in the top window and clears its inside.
 void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr, int style);
+/// Draws the shade cells right of and below the box at `x`, `y` of the top window.
 void DrawShadow(Screen& screen, int x, int y, int width, int height);
 /// Opens a framed, shadowed box in the middle of the screen as the new top window.
 void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr, int style);
@@ -63,6 +63,7 @@ struct KeyPress {
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
+/// The codes of the keys the dialogs look for.
 inline constexpr std::uint16_t kKeyEnter = 0x1C0D;
 inline constexpr std::uint16_t kKeyEsc = 0x011B;
 inline constexpr std::uint16_t kKeyUp = 0x4800;
