@@ -63,6 +63,11 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
   DosCode code = Resolve(path, resolved);
   if (code != kOk) return code;
   if (resolved.root) return kAccessDenied;
+  // FIFOs, devices and sockets are no files to DOS callers; they are not even opened.
+  struct stat st;
+  if (resolved.exists && ::stat(resolved.host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode))
+    return kAccessDenied;
   switch (kind) {
     case OpenKind::kRead:
       if (!resolved.exists) return kFileNotFound;

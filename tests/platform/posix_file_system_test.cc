@@ -212,6 +212,7 @@ TEST_F(HostFileSystemTest, ErrorCodes) {
   tmp_.Write("file.txt", "x");
   tmp_.MakeDir("dir");
   ASSERT_EQ(::mkfifo((tmp_.path() / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", tmp_.path() / "null");
   struct Row {
     const char* path;
     OpenKind kind;
@@ -227,6 +228,8 @@ TEST_F(HostFileSystemTest, ErrorCodes) {
       {"C:\\DIR", OpenKind::kCreate, kAccessDenied},
       {"C:\\", OpenKind::kRead, kAccessDenied},
       {"C:\\PIPE", OpenKind::kRead, kAccessDenied},  // refused, never waited on
+      {"C:\\PIPE", OpenKind::kCreate, kAccessDenied},
+      {"C:\\NULL", OpenKind::kAppend, kAccessDenied},
       {"C:\\NEW?.TXT", OpenKind::kCreate, kPathNotFound},
       {"C:\\MISSING.TXT", OpenKind::kAppend, kFileNotFound},
       {"Q:\\FILE.TXT", OpenKind::kRead, kInvalidDrive},
