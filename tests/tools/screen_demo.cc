@@ -4,9 +4,11 @@
 //   screen_demo            nested boxes; each key is shown until Enter brings the error
 //                          box, whose key ends it
 //   screen_demo progress   the busy box filling its track while "work" runs, then ends
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/exit_chain.h"
 #include "platform/host.h"
@@ -40,9 +42,11 @@ int Boxes(Screen& screen, const DialogColours& colours) {
 int Progress(Screen& screen, const DialogColours& colours) {
   ShowBusy(screen, colours, "Datei wird kodiert");
   constexpr std::uint64_t kTotal = 6ull << 30;  // past 4 GiB
+  // About a second of "work" in 4000 steps, with no pause or key wait in between: only
+  // the terminal's own pacing shows the track.
   for (std::uint64_t done = 0; done <= kTotal; done += kTotal / 4000) {
     ShowProgress(screen, colours, done, kTotal);
-    if (done % (kTotal / 40) == 0) screen.terminal.Pause(1);
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
   }
   ShowProgress(screen, colours, kTotal, kTotal);
   GetKey(screen);
