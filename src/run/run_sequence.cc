@@ -48,7 +48,7 @@ void RefuseUnreadableMessage(RunContext& run) {
 
 enum class ReadOutcome { kRead, kEnded };
 
-// Steps 7 to 10: the header and the body of XP's message into their work files.
+// The header and the body of XP's message into their work files.
 ReadOutcome ReadMessage(RunContext& run) {
   TextReader reader(run.files);
   TextWriter writer(run.files);
@@ -94,7 +94,7 @@ void AttachChosenFile(RunContext& run, ChosenFile chosen) {
   run.terminal.Pause(kNoticePauseMs);
 }
 
-// Step 11: one file after another until the user leaves the selector or an error ends it.
+// One file after another until the user leaves the selector or an error ends it.
 void SelectionLoop(RunContext& run) {
   Settings& settings = run.settings;
   RunState& state = run.state;
@@ -121,7 +121,7 @@ void SelectionLoop(RunContext& run) {
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
 
-// Steps 12 to 18: joining, naming, LEN and delivery; XP's message goes only once its
+// Joining, naming, LEN and delivery; XP's message goes only once its
 // successor is safely in the import directory.
 void Deliver(RunContext& run) {
   bool joined = JoinParts(run);

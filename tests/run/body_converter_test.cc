@@ -22,7 +22,7 @@ struct PrintedRow {
   const char* entries;
 };
 
-// The rows as the tables are printed; the bytes 20h..7Fh map to themselves.
+// Each table row by row, 16 entries from the named byte on; 20h..7Fh map to themselves.
 const PrintedRow kCp437ToIsoTableRows[] = {
     {0x00, "20 2E 2E 2E 2E 2E 2E B7 2E 09 0A 2E 0C 0D 2E 2A"},
     {0x10, "3E 3C 2E 21 B6 A7 5F 2E 2E 2E 3E 3C 2D 2E 2E 2E"},
@@ -80,7 +80,7 @@ void ExpectTable(const std::array<std::uint8_t, N>& table, const PrintedRow (&ro
   }
 }
 
-TEST(BodyTables, MatchThePrintedRows) {
+TEST(BodyTables, HoldEveryRow) {
   {
     SCOPED_TRACE("Cp437ToIsoTable");
     ExpectTable(Cp437ToIsoTable, kCp437ToIsoTableRows, 0);
