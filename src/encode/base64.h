@@ -6,7 +6,9 @@
 
 namespace korvaxi {
 
+/// Input bytes of one full line.
 inline constexpr std::size_t kLineBytes = 54;
+/// Characters of one full line, without its line end.
 inline constexpr std::size_t kLineChars = 72;
 /// A full line with its CR LF.
 inline constexpr std::size_t kFullLineSize = kLineChars + 2;
