@@ -51,10 +51,19 @@ class PosixFileSystem final : public FileSystem {
   std::string DosPathOf(const std::string& host_path) const;
 
  private:
-  struct Search {
-    std::vector<EntryInfo> entries;
-    std::size_t next = 0;
+  struct Candidate {
+    std::string host_path;
+    std::string host_name;
+    std::string shown_name;  ///< long name or 8.3 form, as the search was asked
   };
+  struct Search {
+    std::vector<Candidate> candidates;  ///< the entries whose names match, in order
+    std::size_t next = 0;
+    std::uint8_t allowed = 0;
+  };
+
+  /// Takes the next candidate whose attributes are allowed; false when none is left.
+  bool NextMatch(Search& state, EntryInfo& entry);
 
   const DriveMapping* Drive(char letter) const;
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);

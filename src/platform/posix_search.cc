@@ -58,34 +58,42 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
   std::vector<std::string> shorts = ShortForms(forms);
   std::size_t skip = dir.root ? 0 : 2;
 
+  // Names are matched now; each entry's status is taken when the search reaches it.
   Search found;
+  found.allowed = allowed;
   for (std::size_t i = 0; i < forms.size(); ++i) {
     bool dot_entry = i < skip;
     bool match = long_names ? MatchesLongPattern(name_part, forms[i]) ||
                                   MatchesShortPattern(name_part, shorts[i])
                             : MatchesShortPattern(name_part, shorts[i]);
     if (!match) continue;
-    std::string host_path = dot_entry ? dir.host : JoinHost(dir.host, names[i - skip]);
-    EntryInfo info = DescribeHostEntry(host_path, dot_entry ? forms[i] : names[i - skip]);
-    if ((info.attr & kFilteredBits & ~allowed) != 0) continue;
-    info.name = long_names ? forms[i] : shorts[i];
-    found.entries.push_back(std::move(info));
+    std::string host_name = dot_entry ? forms[i] : names[i - skip];
+    std::string host_path = dot_entry ? dir.host : JoinHost(dir.host, host_name);
+    found.candidates.push_back(
+        {std::move(host_path), std::move(host_name), long_names ? forms[i] : shorts[i]});
   }
-  if (found.entries.empty()) return long_names ? kFileNotFound : kNoMoreFiles;
-  entry = found.entries[0];
-  found.next = 1;
+  if (!NextMatch(found, entry)) return long_names ? kFileNotFound : kNoMoreFiles;
   search = next_search_++;
   searches_.emplace(search, std::move(found));
   return kOk;
 }
 
+bool PosixFileSystem::NextMatch(Search& state, EntryInfo& entry) {
+  while (state.next < state.candidates.size()) {
+    Candidate& candidate = state.candidates[state.next++];
+    EntryInfo info = DescribeHostEntry(candidate.host_path, candidate.host_name);
+    if ((info.attr & kFilteredBits & ~state.allowed) != 0) continue;
+    info.name = std::move(candidate.shown_name);
+    entry = std::move(info);
+    return true;
+  }
+  return false;
+}
+
 DosCode PosixFileSystem::FindNext(Handle search, EntryInfo& entry) {
   auto it = searches_.find(search);
   if (it == searches_.end()) return kNoMoreFiles;
-  Search& state = it->second;
-  if (state.next >= state.entries.size()) return kNoMoreFiles;
-  entry = state.entries[state.next++];
-  return kOk;
+  return NextMatch(it->second, entry) ? kOk : kNoMoreFiles;
 }
 
 void PosixFileSystem::FindClose(Handle search) { searches_.erase(search); }
