@@ -72,15 +72,20 @@ bool EarlierResult(platform::FileSystem& fs, const std::string& path, bool& exis
   return exists && info.regular;
 }
 
-bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier) {
+// Writes the earlier result (if any), the header, the body and the closing line into the
+// target and makes it durable; `written` is the path the target got.
+bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::string& written) {
   FileServices& files = run.files;
   LongFile target;
   OpenLongFile(files, target, out.Target, 2);
+  written = target.path;
   if (files.IoError != 0) return false;
-  std::uint64_t copied = 0;
-  bool ok = (!earlier || AppendFile(files, target, out.Result, copied)) &&
-            AppendFile(files, target, run.work.Head1, copied) &&
-            AppendFile(files, target, run.work.Body, copied);
+  std::uint64_t before_body = 0, body = 0;
+  bool ok = (!earlier || AppendFile(files, target, out.Result, before_body)) &&
+            AppendFile(files, target, run.work.Head1, before_body) &&
+            AppendFile(files, target, run.work.Body, body);
+  // LEN was computed from the body's size: the copy must have moved exactly that.
+  ok = ok && body == run.state.BodySize;
   if (ok) {
     std::size_t m = BlockWrite(files, target, kClosingLine.data(), kClosingLine.size());
     ok = m == kClosingLine.size() && files.IoError == 0;
@@ -137,6 +142,7 @@ bool WriteLengthHeader(RunContext& run) {
   platform::EntryInfo body;
   if (run.files.fs.Stat(run.work.Body, body) != platform::kOk) return false;
   RunState& state = run.state;
+  state.BodySize = body.size;
   state.LenCorrection += static_cast<std::int64_t>(body.size + LenConstant(run.settings));
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   TextReader reader(run.files);
@@ -165,10 +171,11 @@ bool DeliverMessage(RunContext& run) {
   platform::FileSystem& fs = run.files.fs;
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
   bool earlier = false;
-  bool ok = EarlierResult(fs, out.Result, earlier) && WriteTarget(run, out, earlier) &&
-            fs.Replace(out.Target, out.Result) == platform::kOk;
+  std::string written = out.Target;
+  bool ok = EarlierResult(fs, out.Result, earlier) && WriteTarget(run, out, earlier, written) &&
+            fs.Replace(written, out.Result) == platform::kOk;
   if (!ok) {
-    fs.Delete(out.Target);
+    fs.Delete(written);
     return false;
   }
   return fs.SyncDirectory(import_dir) == platform::kOk;

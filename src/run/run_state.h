@@ -24,6 +24,7 @@ struct RunState {
   std::uint8_t ErrorCode = 0;
   bool HeaderEnded = false;               ///< the header's empty line was met
   std::uint64_t DroppedClosingLines = 0;  ///< closing lines of the old multipart message
+  std::uint64_t BodySize = 0;             ///< size of the joined body that LEN counts
 };
 
 /// The fixed work files in XP's temporary directory and the output in its import directory.

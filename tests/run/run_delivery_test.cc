@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "delivery_faults.h"
+#include "platform/host.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -252,6 +253,20 @@ TEST(RunDelivery, AnImportDirectoryAtADrivesRootIsUsedAsConfigured) {
   xp.SetMessage(testing::Message());
   xp.Run({kEsc});
   ExpectTrueLength(Split(xp.Read("BOXA.IPS")));
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+}
+
+TEST(RunDelivery, ADriveWithoutLongNamesGetsTheSameResult) {
+  XpDir xp;
+  xp.SetMessage(testing::Message("text\r\n", {"X-XP-BOX: B.X"}));
+  auto fs = platform::MakeHostFileSystem({.drives = {{'C', xp.dir().path().string(), false}},
+                                          .program_file = xp.Host("KORVAXI.EXE").string(),
+                                          .current_directory = xp.dir().path().string()});
+  xp.Run({kEsc}, fs.get());
+  std::vector<std::string> names = xp.Names("AUTOEXEC");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].substr(names[0].size() - 4), ".IPS");
+  ExpectTrueLength(Split(xp.Read("AUTOEXEC/" + names[0])));
   EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
 }
 
