@@ -188,6 +188,14 @@ class TerminalTest(unittest.TestCase):
         pane.tmux("send-keys", "Enter")
         self.assert_terminal_restored(pane, 0)
 
+    def test_console_line_under_a_box_is_seen_on_the_normal_screen(self):
+        pane = self.start("refusal")
+        pane.wait_line("Binärnachricht: abgelehnt")
+        self.assertEqual(pane.lines()[:2], ["screen demo: Grüße", "Binärnachricht: abgelehnt"])
+        self.assertEqual(pane.flag("alternate_on"), "0")
+        pane.tmux("send-keys", "Enter")
+        self.assert_terminal_restored(pane, 0)
+
     def test_without_a_terminal_it_ends_at_once(self):
         result = subprocess.run([demo()], stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=TIMEOUT, env=dict(os.environ, LANG="C.UTF-8"))

@@ -4,6 +4,7 @@
 //   screen_demo            nested boxes; each key is shown until Enter brings the error
 //                          box, whose key ends it
 //   screen_demo progress   the busy box filling its track while "work" runs, then ends
+//   screen_demo refusal    a console line and a key wait while a notice box is open
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -54,6 +55,16 @@ int Progress(Screen& screen, const DialogColours& colours) {
   return 0;
 }
 
+int Refusal(Screen& screen, const DialogColours& colours) {
+  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+  WriteAt(screen, 11, 3, colours.TextColour, "Einen Moment bitte");
+  screen.terminal.Pause(1);
+  screen.terminal.ConsoleWrite("Bin\x84rnachricht: abgelehnt\r\n");
+  screen.terminal.ReadKey();
+  CloseWindow(screen);
+  return 0;
+}
+
 }  // namespace
 }  // namespace korvaxi
 
@@ -71,7 +82,9 @@ int main(int argc, char** argv) {
     HideCursor(screen, exits);
     InitScreen(screen, exits);
     DialogColours colours;
-    status = mode == "progress" ? Progress(screen, colours) : Boxes(screen, colours);
+    status = mode == "progress"  ? Progress(screen, colours)
+             : mode == "refusal" ? Refusal(screen, colours)
+                                 : Boxes(screen, colours);
     char line[64];
     std::snprintf(line, sizeof line, "demo done, video segment %04X\r\n", screen.VideoSegment);
     terminal->ConsoleWrite(line);
