@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the sample XP directory examples/xp byte for byte.
+"""Writes the sample XP directory examples/xp (or the directory given) byte for byte.
 
 XP's files are code page 437 with CR LF line ends, so they are produced here from
 Python text rather than edited by hand. Run it again after changing a text below.
@@ -8,6 +8,7 @@ Python text rather than edited by hand. Run it again after changing a text below
 import pathlib
 import shutil
 import struct
+import sys
 import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -146,9 +147,9 @@ def message() -> bytes:
     return dos_text(HEADER.format(length=len(body)) + "\n") + body
 
 
-def main() -> None:
-    if XP.exists():
-        shutil.rmtree(XP)
+def main(target: pathlib.Path = XP) -> None:
+    if target.exists():
+        shutil.rmtree(target)
     files = {
         "KORVAXI.INI": dos_text(INI),
         "XPOINT.COL": dos_text(COLOURS),
@@ -162,10 +163,10 @@ def main() -> None:
         "FILES/Bilder/dom.png": png(16, 24),
     }
     for name, data in files.items():
-        path = XP / name
+        path = target / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
 
 
 if __name__ == "__main__":
-    main()
+    main(pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else XP)
