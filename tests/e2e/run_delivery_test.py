@@ -141,6 +141,26 @@ class MultipartTest(RunCase):
                 self.assertNotIn(b"--alt", data)
 
 
+class CharsetTest(RunCase):
+    def test_the_text_part_reads_back_in_its_declared_charset(self):
+        text = b"Gr\x81\xe1e aus K\x94ln \x15 3\r\n"  # code page 437
+        for conv, expected in [(b"ISO", "Grüße aus Köln § 3"), (b"YES", "Gruesse aus Koeln Para. 3"),
+                               (b"NO", None)]:
+            with self.subTest(conv=conv):
+                xp = self.xp(message(body=text))
+                ini = xp.read("KORVAXI.INI").replace(b"CONVCHAR=NO", b"CONVCHAR=" + conv)
+                xp.write("KORVAXI.INI", ini)
+                self.run_choosing(xp, [])
+                data = xp.delivered().read_bytes()
+                h.check_length(data)
+                part = h.parse_message(data).get_body(("plain",))
+                if expected is None:
+                    # Unconverted text goes through byte for byte.
+                    self.assertEqual(part.get_payload(decode=True), text[:-2])
+                else:
+                    self.assertEqual(part.get_content(), expected)
+
+
 class KeptMessageTest(RunCase):
     def test_without_a_box_the_message_stays_and_the_user_is_told(self):
         msg = message(box=None, mid=None)
