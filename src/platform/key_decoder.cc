@@ -164,6 +164,11 @@ KeyDecoder::KeyDecoder(std::vector<TerminalKeyString> terminal_keys) {
 }
 
 void KeyDecoder::Add(std::uint8_t byte) {
+  if (discarding_) {
+    if (byte >= 0x40 && byte <= 0x7E) discarding_ = false;
+    if (byte >= 0x20 && byte <= 0x7E) return;
+    discarding_ = false;  // a control byte ends it as well, and counts
+  }
   pending_ += static_cast<char>(byte);
   Process(false);
 }
@@ -257,6 +262,11 @@ std::size_t KeyDecoder::DecodeCsi(bool settle) {
   std::size_t params_end = i;
   if (i < size && pending_[i] != '$') {
     while (i < size && pending_[i] >= 0x20 && pending_[i] <= 0x2F) ++i;
+  }
+  constexpr std::size_t kLongestSequence = 32;  // nothing a terminal sends is longer
+  if (i == size && size > kLongestSequence) {
+    discarding_ = true;  // the rest of it too, up to its final byte
+    return size;
   }
   if (i == size) return settle ? size : 0;  // an unfinished sequence is dropped
   char final = pending_[i];

@@ -48,6 +48,7 @@ class KeyDecoder {
 
   std::vector<TerminalKeyString> terminal_keys_;
   std::string pending_;
+  bool discarding_ = false;  // inside an over-long sequence, dropped up to its final byte
   std::deque<std::uint16_t> keys_;
 };
 
