@@ -101,7 +101,7 @@ TEST(KeyDecoderTest, TerminalInputToBiosCodes) {
       {"private sequence dropped", "\x1b[?1;2cq", {0x1071}},
       {"broken sequence", "\x1b[1\x03", {0x2E03}},
       {"cut-off sequence settled", "\x1b[1;5", {}},
-      {"endless sequence dropped", "\x1b[" + std::string(40, '1') + "q", {0x1071}},
+      {"endless sequence dropped", "\x1b[" + std::string(40, '1') + "~q", {0x1071}},
       {"keys in a row", "a\x1b[Bb", {0x1E61, 0x50E0, 0x3062}},
   };
   for (const Case& c : cases) {
