@@ -166,12 +166,12 @@ std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
     std::string folded = FoldName(dos_names[i]);
     if (IsValidShortName(folded) && taken.insert(folded).second) forms[i] = folded;
   }
-  std::map<std::string, unsigned> next_number;  // per stem and extension, to stay linear
+  std::map<std::string, unsigned> next_number;  // per alias stem and extension: linear
   for (std::size_t i = 0; i < dos_names.size(); ++i) {
     if (!forms[i].empty()) continue;
     std::string stem, ext;
     AliasParts(dos_names[i], stem, ext);
-    unsigned& number = next_number[stem + '.' + ext];
+    unsigned& number = next_number[stem.substr(0, 6) + '.' + ext];
     for (unsigned n = ++number;; n = ++number) {
       std::string tail = "~" + std::to_string(n);
       std::string alias = stem.substr(0, 8 - tail.size()) + tail;
