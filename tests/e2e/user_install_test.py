@@ -1,0 +1,41 @@
+"""`cmake --install` puts the program, its manual page and the sample XP directory in place,
+and the installed program runs."""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import tmux_harness as h
+
+
+class InstallTest(unittest.TestCase):
+    def test_install_tree(self):
+        build = os.environ.get("KORVAXI_BINARY_DIR")
+        if not build:
+            raise unittest.SkipTest("KORVAXI_BINARY_DIR is not set")
+        with tempfile.TemporaryDirectory() as tmp:
+            prefix = pathlib.Path(tmp) / "usr"
+            subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)], check=True,
+                           capture_output=True, timeout=h.TIMEOUT)
+            done = subprocess.run([str(prefix / "bin" / "korvaxi"), "--version"],
+                                  capture_output=True, timeout=h.TIMEOUT)
+            self.assertEqual((done.returncode, done.stdout.splitlines()[:1]),
+                             (0, [b"KORVAXI v1.28"]))
+            self.assertTrue((prefix / "share" / "man" / "man1" / "korvaxi.1").is_file())
+            sample = prefix / "share" / "doc" / "korvaxi" / "examples" / "xp"
+            for name in ("KORVAXI.INI", "XPOINT.COL", "TEMP/KVXMMSG.TMP", "FILES/notizen.txt"):
+                self.assertEqual((sample / name).read_bytes(), (h.SAMPLE_XP / name).read_bytes(),
+                                 name)
+            if shutil.which("man"):
+                page = subprocess.run(["man", "-P", "cat", "-l", str(prefix / "share" / "man" /
+                                                                      "man1" / "korvaxi.1")],
+                                      capture_output=True, text=True, timeout=h.TIMEOUT,
+                                      env=dict(os.environ, MANWIDTH="80"))
+                self.assertIn("KORVAXI_DRIVES", page.stdout)
+
+
+if __name__ == "__main__":
+    h.main()
