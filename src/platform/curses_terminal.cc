@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,7 +28,8 @@ namespace korvaxi::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kMinInterval = std::chrono::milliseconds(33);
+constexpr auto kMinInterval = std::chrono::milliseconds(33);  // about 30 draws a second
+constexpr auto kSettle = std::chrono::milliseconds(5);
 
 void WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -132,6 +134,7 @@ class HostTerminal : public Terminal {
   bool have_shown_ = false;
   VideoMemory shown_{};
   Clock::time_point last_draw_{};
+  Clock::time_point first_pending_{};  // when the oldest change not yet drawn came
   bool stopping_ = false;
   bool ended_ = false;  // the exit chain has put the terminal back: no full-screen view again
   std::thread flusher_;
@@ -221,13 +224,13 @@ void HostTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReaso
   std::lock_guard lock(mutex_);
   wanted_ = video;
   wanted_boxes_ = boxes_open;
+  if (!dirty_) first_pending_ = Clock::now();
   dirty_ = true;
-  bool now = reason == UpdateReason::kKeyWait || reason == UpdateReason::kPause ||
-             reason == UpdateReason::kExit || Clock::now() - last_draw_ >= kMinInterval;
-  if (now) {
+  if (reason == UpdateReason::kKeyWait || reason == UpdateReason::kPause ||
+      reason == UpdateReason::kExit) {
     DrawLocked();
   } else {
-    wake_.notify_one();
+    wake_.notify_one();  // drawn soon, together with what follows it
   }
 }
 
@@ -236,7 +239,8 @@ void HostTerminal::FlushLoop() {
   while (!stopping_) {
     wake_.wait(lock, [this] { return stopping_ || dirty_; });
     if (stopping_) break;
-    auto due = last_draw_ + kMinInterval;
+    // A moment's grace lets a box and its texts, or a whole redrawn list, go out as one.
+    auto due = std::max(last_draw_ + kMinInterval, first_pending_ + kSettle);
     if (wake_.wait_until(lock, due, [this] { return stopping_; })) break;
     FlushLocked();
   }
