@@ -1,4 +1,5 @@
-"""The two arguments of the host build, and a run without a terminal (as from a script)."""
+"""The two arguments of the host build, the program directory when started through PATH,
+and a run without a terminal (as from a script)."""
 
 import os
 import subprocess
@@ -13,10 +14,12 @@ def snapshot(xp: h.XpDir) -> dict:
             for name in xp.listing()}
 
 
-def run(xp: h.XpDir, *args: str) -> subprocess.CompletedProcess:
+def run(xp: h.XpDir, *args: str, program: str = "./korvaxi", path: str | None = None) -> subprocess.CompletedProcess:
     env = dict(os.environ, LANG="C.UTF-8", KORVAXI_DRIVES=f"C=/;X={xp.path}")
-    return subprocess.run(["./korvaxi", *args], cwd=xp.path, env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=h.TIMEOUT)
+    if path is not None:
+        env["PATH"] = path + os.pathsep + env.get("PATH", "")
+    return subprocess.run([program, *args], cwd=xp.path, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=h.TIMEOUT)
 
 
 class OptionsTest(unittest.TestCase):
@@ -39,6 +42,17 @@ class OptionsTest(unittest.TestCase):
             h.check_length(delivered)
             self.assertEqual(len(list(h.parse_message(delivered).iter_parts())), 1)
             self.assertEqual(xp.listing("TEMP"), [])
+
+
+    def test_link_found_on_path_makes_its_directory_the_program_directory(self):
+        with h.XpDir() as xp:
+            # Started as plain "korvaxi" from XP's directory: the link there is found on
+            # PATH, so KORVAXI.INI beside it applies (its CONVCHAR=ISO adds CHARSET: ISO1).
+            done = run(xp, program="korvaxi", path=str(xp.path))
+            self.assertEqual(done.returncode, 0, done.stderr)
+            lines, _ = h.split_xp(xp.delivered().read_bytes())
+            self.assertIn(b"CHARSET: ISO1", lines)
+            self.assertIn(b"U-X-Attached-With: KORVAXI v1.28", lines)
 
 
 if __name__ == "__main__":
