@@ -14,7 +14,9 @@ def snapshot(xp: h.XpDir) -> dict:
             for name in xp.listing()}
 
 
-def run(xp: h.XpDir, *args: str, program: str = "./korvaxi", path: str | None = None) -> subprocess.CompletedProcess:
+def run(xp: h.XpDir, *args: str, program: str = "./korvaxi",
+        path: str | None = None) -> subprocess.CompletedProcess:
+    """The program in XP's directory with no terminal; `path` goes in front of PATH."""
     env = dict(os.environ, LANG="C.UTF-8", KORVAXI_DRIVES=f"C=/;X={xp.path}")
     if path is not None:
         env["PATH"] = path + os.pathsep + env.get("PATH", "")
