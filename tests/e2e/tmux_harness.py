@@ -143,6 +143,9 @@ class Session:
     def __init__(self, xp: XpDir, args: list[str] | None = None, env: dict | None = None,
                  drives: str | None = None, command: str | None = None,
                  cwd: os.PathLike | str | None = None):
+        """Starts `command` (default ./korvaxi, a shell word list) with `args` in `cwd`
+        (default the XP directory). `env` adds variables (None unsets one); `drives` is
+        KORVAXI_DRIVES (default C: the root and X: the XP directory)."""
         self.xp = xp
         self._dir = pathlib.Path(tempfile.mkdtemp(prefix="session-", dir=xp.work))
         self._socket = self._dir / "tmux.sock"
@@ -157,14 +160,15 @@ class Session:
         exports = "".join(f"export {k}={shlex.quote(v)}\n" for k, v in run_env.items()
                           if v is not None)
         unsets = "".join(f"unset {k}\n" for k, v in run_env.items() if v is None)
+        q = lambda path: shlex.quote(str(path))  # noqa: E731
         script.write_text(
             "#!/bin/sh\n" + exports + unsets +
-            f"cd {shlex.quote(str(cwd or xp.path))} || exit 99\n"
-            f"stty -a > {self._dir}/stty-before 2>&1\n"
-            f"{command} {' '.join(shlex.quote(a) for a in args or [])} 2> {self._stderr}\n"
-            f"code=$?\n"
-            f"stty -a > {self._dir}/stty-after 2>&1\n"
-            f"echo $code > {self._status}.part && mv {self._status}.part {self._status}\n"
+            f"cd {q(cwd or xp.path)} || exit 99\n"
+            f"stty -a > {q(self._dir / 'stty-before')} 2>&1\n"
+            f"{command} {' '.join(shlex.quote(a) for a in args or [])} 2> {q(self._stderr)}\n"
+            "code=$?\n"
+            f"stty -a > {q(self._dir / 'stty-after')} 2>&1\n"
+            f"echo $code > {q(self._status)}.part && mv {q(self._status)}.part {q(self._status)}\n"
             "exec sleep 3600\n")
         script.chmod(0o755)
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT),
