@@ -39,19 +39,28 @@ class TerminalTest(unittest.TestCase):
         h.wait_until(s.pane_dead, what="Ctrl-C to end the shell's sleep")
 
     def test_break_keys_ignored_then_terminal_restored(self):
-        with h.XpDir() as xp, h.Session(xp) as s:
-            s.wait_for_text(" Directory X:\\FILES\\ ")
-            s.wait_for_highlight("[..]")
-            self.assertEqual(s.display("#{alternate_on}"), "1", "full screen while selecting")
-            s.send_keys("C-c", "C-\\", "C-z", "Down")
-            # The Down after the break keys arrives, so they did not end or stop the program.
-            s.wait_for_highlight("[Bilder]")
-            self.assertFalse(s.ended())
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
-            self.assertEqual(result.exit_code, 0, result.stderr)
-            xp.delivered()
-            self.assert_restored(s, result)
+        # In the sample's colours, and in the monochrome form with the built-in colours
+        # (where the highlight shows in reverse video).
+        for env in ({}, {"NO_COLOR": "1"}):
+            with self.subTest(env=env), h.XpDir() as xp:
+                if env:
+                    xp.remove("XPOINT.COL")
+                with h.Session(xp, env=env) as s:
+                    self.break_keys_then_leave(xp, s)
+
+    def break_keys_then_leave(self, xp: h.XpDir, s: h.Session) -> None:
+        s.wait_for_text(" Directory X:\\FILES\\ ")
+        s.wait_for_highlight("[..]")
+        self.assertEqual(s.display("#{alternate_on}"), "1", "full screen while selecting")
+        s.send_keys("C-c", "C-\\", "C-z", "Down")
+        # The Down after the break keys arrives: they did not end or stop the program.
+        s.wait_for_highlight("[Bilder]")
+        self.assertFalse(s.ended())
+        s.send_keys("Escape")
+        result = s.wait_for_exit()
+        self.assertEqual(result.exit_code, 0, result.stderr)
+        xp.delivered()
+        self.assert_restored(s, result)
 
     def test_terminated_program_restores_terminal_and_keeps_message(self):
         with h.XpDir() as xp, h.Session(xp) as s:
