@@ -2,6 +2,7 @@
 
 #include <array>
 #include <compare>
+#include <iterator>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -11,21 +12,6 @@ namespace korvaxi {
 namespace {
 
 constexpr std::uint16_t kSearchMask = 0x3F;
-
-// One search over `pattern`, taking the entries that `wanted` accepts.
-template <typename Wanted>
-void ReadPass(FileServices& files, const std::string& pattern, EntryList& entries, Wanted wanted) {
-  LongSearchRec search;
-  FindFirstLong(files, pattern, kSearchMask, search);
-  while (files.DosResult == 0) {
-    auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
-    if (wanted(attr, search.FoundName)) {
-      entries.push_back(DirEntry{search.FoundName, attr, search.Size});
-    }
-    FindNextLong(files, search);
-  }
-  FindCloseLong(files, search);
-}
 
 bool Less(const std::string& a, const std::string& b) { return CompareBytes(a, b) < 0; }
 
@@ -67,16 +53,26 @@ constexpr std::array<std::uint16_t, 26> kAltLetterCodes = {
 }  // namespace
 
 void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries) {
+  // One search serves both groups: it yields the same entries in the same order twice, and
+  // a large directory is then read once.
   entries.clear();
-  std::string pattern = std::string(source_dir) + "*.*";
-  ReadPass(files, pattern, entries, [](std::uint8_t attr, const std::string& name) {
-    return (attr & platform::kAttrDirectory) != 0 && name != ".";
-  });
+  EntryList plain_files;
+  LongSearchRec search;
+  FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
+  while (files.DosResult == 0) {
+    auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
+    if (attr & platform::kAttrDirectory) {
+      if (search.FoundName != ".") entries.push_back(DirEntry{search.FoundName, attr, search.Size});
+    } else if ((attr & platform::kAttrVolume) == 0) {
+      plain_files.push_back(DirEntry{search.FoundName, attr, search.Size});
+    }
+    FindNextLong(files, search);
+  }
+  FindCloseLong(files, search);
   std::size_t directories = entries.size();
+  entries.insert(entries.end(), std::make_move_iterator(plain_files.begin()),
+                 std::make_move_iterator(plain_files.end()));
   if (directories > 1) SortEntries(entries, 1, directories);
-  ReadPass(files, pattern, entries, [](std::uint8_t attr, const std::string&) {
-    return (attr & (platform::kAttrDirectory | platform::kAttrVolume)) == 0;
-  });
   if (entries.size() > directories + 1) SortEntries(entries, directories + 1, entries.size());
 }
 

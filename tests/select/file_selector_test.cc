@@ -214,19 +214,22 @@ TEST_F(FileSelector, ListingPutsDirectoriesFirstAndKeepsHiddenFiles) {
 TEST_F(FileSelector, LargeDirectoryIsListedWhole) {
   constexpr int kFiles = 5000;
   for (int k = 0; k < 30; ++k) c_.MakeDir("BIG/dir" + std::to_string(100 + k));
-  for (int k = 0; k < kFiles; ++k) c_.Write("BIG/f" + std::to_string(10000 + k) + ".dat", "");
+  // Long names that share their first characters, as a camera's or a scanner's files do.
+  for (int k = 0; k < kFiles; ++k) {
+    c_.Write("BIG/scan from monday " + std::to_string(10000 + k) + ".dat", "");
+  }
   EntryList entries;
   ReadDirectory(*files_, "C:\\BIG\\", entries);
   ASSERT_EQ(entries.size(), 1u + 30 + kFiles);
   EXPECT_EQ(entries[0].Name, "..");
   EXPECT_EQ(entries[30].Name, "dir129");
-  EXPECT_EQ(entries[31].Name, "f10000.dat");
-  EXPECT_EQ(entries.back().Name, "f14999.dat");
+  EXPECT_EQ(entries[31].Name, "scan from monday 10000.dat");
+  EXPECT_EQ(entries.back().Name, "scan from monday 14999.dat");
 
   Run("C:\\BIG\\", {kKeyEnd, kKeyUp, kKeyEnter});
-  EXPECT_EQ(settings_.SourceDir, "C:\\BIG\\f14998.dat");
+  EXPECT_EQ(settings_.SourceDir, "C:\\BIG\\scan from monday 14998.dat");
   ASSERT_EQ(rows_.size(), 3u);
-  EXPECT_EQ(rows_[2][19], FileLine(0, "...A", "f14998.dat"));
+  EXPECT_EQ(rows_[2][19], FileLine(0, "...A", "scan from monday 14998.dat"));
 }
 
 std::string TitleFor(const std::string& dir) { return " Directory " + dir + " "; }
