@@ -58,6 +58,15 @@ TEST(SelectorKeys, TheHighlightStaysVisible) {
   EXPECT_EQ(state.TopIndex, 1u);
 }
 
+TEST(SelectorKeys, IndexesReachBeyondSixteenBits) {
+  SelectorState state = ListOf(70000);
+  EXPECT_EQ(Press(state, kKeyEnd), 70000u);
+  EXPECT_EQ(state.TopIndex, 69980u);
+  EXPECT_EQ(Press(state, kKeyPgUp), 69980u);
+  EXPECT_EQ(Press(state, kKeyUp), 69979u);
+  EXPECT_EQ(state.TopIndex, 69979u);
+}
+
 TEST(SelectorKeys, EmptyListKeepsEntryOneAndEnterChoosesNothing) {
   for (std::uint16_t code :
        {kKeyDown, kKeyPgDn, kKeyEnd, kKeyUp, kKeyPgUp, kKeyHome, std::uint16_t{0x1E61} /* a */}) {
