@@ -53,8 +53,8 @@ constexpr std::array<std::uint16_t, 26> kAltLetterCodes = {
 }  // namespace
 
 void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries) {
-  // One search serves both groups: it yields the same entries in the same order twice, and
-  // a large directory is then read once.
+  // One search fills both groups, each in the order that a search of its own would give,
+  // so a large directory is read only once.
   entries.clear();
   EntryList plain_files;
   LongSearchRec search;
