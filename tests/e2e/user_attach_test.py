@@ -82,5 +82,24 @@ class AttachFilesTest(unittest.TestCase):
                           f"munpack did not give back {name}; it wrote {sorted(unpacked)}")
 
 
+    def test_drive_without_long_names_lists_and_attaches_short_names(self):
+        with h.XpDir() as xp, h.Session(xp, drives=f"C=/;X={xp.path},8.3") as s:
+            report = xp.read("FILES/Bericht über.txt")
+            screen = "\n".join(s.wait_for_text(START))
+            for line in ("[BILDER]", "...A BERICH~1.TXT", "...A NOTIZEN.TXT"):
+                self.assertIn(line, screen)
+            self.choose(s, "b", "BERICH~1.TXT")
+            s.wait_for_highlight("[..]")
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            delivered = xp.delivered().read_bytes()
+
+        h.check_length(delivered)
+        part = list(h.parse_message(delivered).iter_parts())[1]
+        self.assertEqual((part.get_filename(), part.get_payload(decode=True)),
+                         ("BERICH~1.TXT", report))
+
+
 if __name__ == "__main__":
     h.main()
