@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace korvaxi::testing {
 
-class DeliveryFaults : public platform::FileSystem {
+class DeliveryFaults : public ForwardingFileSystem {
  public:
-  explicit DeliveryFaults(platform::FileSystem& inner) : inner_(inner) {}
+  explicit DeliveryFaults(platform::FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   /// Opens of paths containing this text fail with `open_code`.
   std::string fail_open_containing;
@@ -67,38 +68,17 @@ class DeliveryFaults : public platform::FileSystem {
     return fail_sync_directory ? platform::kGeneralFailure : inner_.SyncDirectory(directory);
   }
 
-  platform::DosCode Sync(platform::Handle handle) override { return inner_.Sync(handle); }
   platform::DosCode Close(platform::Handle handle) override {
     paths_.erase(handle);
     counts_.erase(handle);
     return inner_.Close(handle);
   }
-  platform::DosCode Delete(std::string_view path) override { return inner_.Delete(path); }
-  platform::DosCode Rename(std::string_view from, std::string_view to) override {
-    return inner_.Rename(from, to);
-  }
-  platform::DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
-    return inner_.Stat(path, info);
-  }
-  platform::DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
-                              platform::Handle& search, platform::EntryInfo& entry) override {
-    return inner_.FindFirst(pattern, allowed, long_names, search, entry);
-  }
-  platform::DosCode FindNext(platform::Handle search, platform::EntryInfo& entry) override {
-    return inner_.FindNext(search, entry);
-  }
-  void FindClose(platform::Handle search) override { inner_.FindClose(search); }
-  bool HasLongNames(char drive) override { return inner_.HasLongNames(drive); }
-  bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  std::string ProgramFile() override { return inner_.ProgramFile(); }
 
  private:
   static bool Contains(std::string_view text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string_view::npos;
   }
 
-  platform::FileSystem& inner_;
   std::map<platform::Handle, std::string> paths_;
   std::map<platform::Handle, std::size_t> counts_;
 };

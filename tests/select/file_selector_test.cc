@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/virtual_terminal.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_dir.h"
 
 namespace korvaxi {
@@ -42,50 +43,18 @@ std::string TitleOf(const platform::VideoMemory& video) {
 }
 
 // The host file system, except that searches in one directory are refused.
-class RefusingFileSystem : public platform::FileSystem {
+class RefusingFileSystem : public testing::ForwardingFileSystem {
  public:
   RefusingFileSystem(platform::FileSystem& inner, std::string refused_pattern)
-      : inner_(inner), refused_(std::move(refused_pattern)) {}
+      : ForwardingFileSystem(inner), refused_(std::move(refused_pattern)) {}
 
-  platform::DosCode Open(std::string_view p, platform::OpenKind k, platform::Handle& h) override {
-    return inner_.Open(p, k, h);
-  }
-  platform::DosCode Read(platform::Handle h, void* b, std::size_t n, std::size_t& d) override {
-    return inner_.Read(h, b, n, d);
-  }
-  platform::DosCode Write(platform::Handle h, const void* b, std::size_t n,
-                          std::size_t& d) override {
-    return inner_.Write(h, b, n, d);
-  }
-  platform::DosCode Sync(platform::Handle h) override { return inner_.Sync(h); }
-  platform::DosCode Close(platform::Handle h) override { return inner_.Close(h); }
-  platform::DosCode Delete(std::string_view p) override { return inner_.Delete(p); }
-  platform::DosCode Rename(std::string_view f, std::string_view t) override {
-    return inner_.Rename(f, t);
-  }
-  platform::DosCode Replace(std::string_view f, std::string_view t) override {
-    return inner_.Replace(f, t);
-  }
-  platform::DosCode SyncDirectory(std::string_view d) override { return inner_.SyncDirectory(d); }
-  platform::DosCode Stat(std::string_view p, platform::EntryInfo& i) override {
-    return inner_.Stat(p, i);
-  }
   platform::DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
                               platform::Handle& search, platform::EntryInfo& entry) override {
     if (pattern == refused_) return platform::kAccessDenied;
     return inner_.FindFirst(pattern, allowed, long_names, search, entry);
   }
-  platform::DosCode FindNext(platform::Handle s, platform::EntryInfo& e) override {
-    return inner_.FindNext(s, e);
-  }
-  void FindClose(platform::Handle s) override { inner_.FindClose(s); }
-  bool HasLongNames(char d) override { return inner_.HasLongNames(d); }
-  bool DriveExists(char d) override { return inner_.DriveExists(d); }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  std::string ProgramFile() override { return inner_.ProgramFile(); }
 
  private:
-  platform::FileSystem& inner_;
   std::string refused_;
 };
 

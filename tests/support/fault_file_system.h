@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/forwarding_file_system.h"
 #include "screen/short_text.h"
 
 namespace korvaxi::testing {
 
-class FaultFileSystem : public platform::FileSystem {
+class FaultFileSystem : public ForwardingFileSystem {
  public:
-  using DosCode = platform::DosCode;
-  using Handle = platform::Handle;
-
-  explicit FaultFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+  explicit FaultFileSystem(platform::FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   /// The disk is full once `bytes` more bytes have been written: writes come out short.
   void FillDiskAfter(std::uint64_t bytes) { disk_room_ = bytes; }
@@ -125,18 +123,11 @@ class FaultFileSystem : public platform::FileSystem {
     if (search >= 0) ++open_searches;
     return code;
   }
-  DosCode FindNext(Handle search, platform::EntryInfo& entry) override {
-    return inner_.FindNext(search, entry);
-  }
   void FindClose(Handle search) override {
     calls.push_back("FindClose");
     if (search >= 0) --open_searches;
     inner_.FindClose(search);
   }
-  bool HasLongNames(char drive) override { return inner_.HasLongNames(drive); }
-  bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  std::string ProgramFile() override { return inner_.ProgramFile(); }
 
   /// How many searches are running now.
   int open_searches = 0;
@@ -157,7 +148,6 @@ class FaultFileSystem : public platform::FileSystem {
     return 0;
   }
 
-  platform::FileSystem& inner_;
   std::uint64_t disk_room_ = kNoLimit;
   std::uint64_t read_room_ = kNoLimit;
   DosCode read_error_ = 0;

@@ -1,0 +1,61 @@
+// A file system that hands every call to another one; test layers derive from it and
+// override only the calls they change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace korvaxi::testing {
+
+class ForwardingFileSystem : public platform::FileSystem {
+ public:
+  using DosCode = platform::DosCode;
+  using Handle = platform::Handle;
+
+  explicit ForwardingFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+
+  DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
+    return inner_.Open(path, kind, handle);
+  }
+  DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override {
+    return inner_.Read(handle, buffer, count, done);
+  }
+  DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
+    return inner_.Write(handle, buffer, count, done);
+  }
+  DosCode Sync(Handle handle) override { return inner_.Sync(handle); }
+  DosCode Close(Handle handle) override { return inner_.Close(handle); }
+  DosCode Delete(std::string_view path) override { return inner_.Delete(path); }
+  DosCode Rename(std::string_view from, std::string_view to) override {
+    return inner_.Rename(from, to);
+  }
+  DosCode Replace(std::string_view from, std::string_view to) override {
+    return inner_.Replace(from, to);
+  }
+  DosCode SyncDirectory(std::string_view directory) override {
+    return inner_.SyncDirectory(directory);
+  }
+  DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
+    return inner_.Stat(path, info);
+  }
+  DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
+                    Handle& search, platform::EntryInfo& entry) override {
+    return inner_.FindFirst(pattern, allowed, long_names, search, entry);
+  }
+  DosCode FindNext(Handle search, platform::EntryInfo& entry) override {
+    return inner_.FindNext(search, entry);
+  }
+  void FindClose(Handle search) override { inner_.FindClose(search); }
+  bool HasLongNames(char drive) override { return inner_.HasLongNames(drive); }
+  bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::string ProgramFile() override { return inner_.ProgramFile(); }
+
+ protected:
+  platform::FileSystem& inner_;
+};
+
+}  // namespace korvaxi::testing
