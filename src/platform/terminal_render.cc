@@ -10,6 +10,12 @@ namespace {
 // The PC's colour order (blue before red) in ANSI's order (red before blue).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// How light each of the 16 PC colours looks on a grey-scale display (0 to 255).
+constexpr int kGreyLevel[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                85, 104, 185, 204, 136, 155, 236, 255};
+// Backgrounds from green's grey level up look light: shown as reverse video.
+constexpr int kLightBackground = 100;
+
 // The visible part of the 80 x 25 screen, and whether the hint line is needed.
 struct Visible {
   int columns, rows;
@@ -43,7 +49,7 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode mode) {
       style.bold = (foreground & 8) != 0;
       break;
     case ColourMode::kMonochrome:
-      style.reverse = (attr & 0x77) == 0x70;
+      style.reverse = kGreyLevel[background] >= kLightBackground;
       style.bold = (foreground & 8) != 0;
       break;
   }

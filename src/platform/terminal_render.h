@@ -22,7 +22,7 @@ struct CellStyle {
 };
 
 /// The look of a PC text attribute (bit 7 a bright background) in `mode`. The monochrome
-/// form follows the monochrome adapter: 70h reverse video, the intensity bit bright.
+/// form shows a light background (as grey-scale) in reverse video, the intensity bit bright.
 CellStyle StyleOf(std::uint8_t attr, ColourMode mode);
 
 /// The terminal's control strings that a frame needs.

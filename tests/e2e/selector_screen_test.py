@@ -99,6 +99,17 @@ class SelectorScreen(unittest.TestCase):
             result = s.wait_for_exit()
             self.assertEqual(result.exit_code, 0)
 
+    def test_highlight_visible_in_monochrome_form(self):
+        # The sample's colours (rows white on blue, highlight yellow on green) without
+        # colours: the highlighted row must still look unlike the others.
+        with th.XpDir() as xp, th.Session(xp, env={"NO_COLOR": "1"}) as s:
+            s.wait_for_text(" Directory X:\\FILES\\ ")
+            s.wait_for_highlight("[..]")
+            s.send_keys("Down", "Down")
+            s.wait_for_highlight("Bericht")
+            s.send_keys("Escape")
+            self.assertEqual(s.wait_for_exit().exit_code, 0)
+
     def test_directories_drives_and_scroll_markers(self):
         with th.XpDir() as xp:
             drive_d = xp.work / "d"

@@ -23,13 +23,30 @@ TEST(TerminalRenderTest, AttributesInEachColourForm) {
       {0x70, ColourMode::kMonochrome, {-1, -1, false, true}},
       {0x07, ColourMode::kMonochrome, {-1, -1, false, false}},
       {0x0F, ColourMode::kMonochrome, {-1, -1, true, false}},
-      {0x7E, ColourMode::kMonochrome, {-1, -1, true, false}},
+      {0x7E, ColourMode::kMonochrome, {-1, -1, true, true}},
       {0xF0, ColourMode::kMonochrome, {-1, -1, false, true}},
+      {0x1F, ColourMode::kMonochrome, {-1, -1, true, false}},  // dark background
+      {0x2E, ColourMode::kMonochrome, {-1, -1, true, true}},   // green counts as light
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << std::hex << int{c.attr} << " mode " << static_cast<int>(c.mode));
     EXPECT_EQ(StyleOf(c.attr, c.mode), c.style);
+  }
+}
+
+// The selected list row must look different from the other rows in every colour form,
+// with the built-in colours and with a colour file's (white on blue, yellow on green).
+TEST(TerminalRenderTest, SelectedRowStandsOutInEachColourForm) {
+  struct Pair {
+    std::uint8_t text, highlight;
+  };
+  for (Pair pair : {Pair{0x70, 0x1E}, Pair{0x1F, 0x2E}}) {
+    for (ColourMode mode : {ColourMode::kMonochrome, ColourMode::kEight, ColourMode::kSixteen}) {
+      SCOPED_TRACE(testing::Message() << std::hex << int{pair.text} << "/" << int{pair.highlight}
+                                      << " mode " << static_cast<int>(mode));
+      EXPECT_NE(StyleOf(pair.text, mode), StyleOf(pair.highlight, mode));
+    }
   }
 }
 
