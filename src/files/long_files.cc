@@ -1,4 +1,5 @@
 // Opening files by long name where the drive offers long names, 8.3 names elsewhere.
+#include <algorithm>
 #include <vector>
 
 #include "files/file_services.h"
@@ -14,8 +15,12 @@ char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(c
 
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
-// DOS path expansion: drive, current directory, "." and ".." resolved, a..z in capitals.
-std::string ExpandPath(FileServices& files, std::string_view text) {
+// DOS path expansion: drive, current directory, "." and ".." resolved, a..z in capitals;
+// a slash separates directories as a backslash does.
+std::string ExpandPath(FileServices& files, std::string_view name) {
+  std::string separated(name);
+  std::replace(separated.begin(), separated.end(), '/', '\\');
+  std::string_view text = separated;
   std::string current = files.fs.CurrentDirectory();
   char drive = current.empty() ? 'C' : UpperAscii(current[0]);
   if (text.size() >= 2 && text[1] == ':' && IsLetter(text[0])) {

@@ -62,7 +62,8 @@ TEST_F(FilesTest, DosNamesOfEveryByteAreCreatedAndFoundAgain) {
     std::string name = "C:\\MADE\\n" + std::string(1, static_cast<char>(byte)) + ".txt";
     LongFile file;
     OpenLongFile(files_, file, name, 2);
-    if (byte == '\\' || byte == '|') {  // a backslash splits, a bar is no name character
+    // A backslash or slash splits the name, a bar is no name character.
+    if (byte == '\\' || byte == '/' || byte == '|') {
       EXPECT_EQ(files_.IoError, platform::kPathNotFound);
       continue;
     }
@@ -73,7 +74,7 @@ TEST_F(FilesTest, DosNamesOfEveryByteAreCreatedAndFoundAgain) {
     ++created;
     CloseLongFile(files_, file);
   }
-  EXPECT_EQ(created, 253);
+  EXPECT_EQ(created, 252);
   LongSearchRec search;
   FindFirstLong(files_, "C:\\MADE\\*.*", 0, search);
   while (files_.DosResult == 0) {

@@ -94,6 +94,9 @@ TEST_F(FullPathTest, ExpandsKeepingTheCallersCase) {
       {"C:", "C:\\HOME\\ANN"},
       {"C:\\", "C:\\"},
       {"", "C:\\HOME\\ANN"},
+      {"C:/x/y.txt", "C:\\X\\Y.TXT"},  // slashes separate as backslashes do
+      {"sub/../x.txt", "C:\\HOME\\ANN\\X.TXT"},
+      {"/top", "C:\\TOP"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -124,6 +127,16 @@ TEST_F(FilesTest, OpenForReadingAndCreating) {
   CloseLongFile(files_, file);
   EXPECT_EQ(dir_.Read("In/New Long Name.txt"), "abc");
   EXPECT_EQ(files_.OpenMode, 0x12);  // stays until the next open for reading
+}
+
+TEST_F(FilesTest, SlashesInADirectorySettingReachTheSameDirectory) {
+  // An XPTEMPDIR written with slashes: the part file must land where the run looks for it.
+  dir_.MakeDir("XP/Temp");
+  LongFile file;
+  OpenLongFile(files_, file, "C:/XP/TEMP\\KVXMA1.TMP", 2);
+  ASSERT_EQ(files_.IoError, 0);
+  CloseLongFile(files_, file);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "XP/Temp/KVXMA1.TMP"));
 }
 
 TEST_F(FilesTest, DriveWithoutLongNamesCreatesShortNamesOnly) {
