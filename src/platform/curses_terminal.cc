@@ -30,6 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kMinInterval = std::chrono::milliseconds(33);  // about 30 draws a second
 constexpr auto kSettle = std::chrono::milliseconds(5);
+// How soon a resize is redrawn while the program works without waiting for a key.
+constexpr auto kResizeCheck = std::chrono::milliseconds(100);
 
 void WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -113,6 +115,9 @@ class HostTerminal : public Terminal {
     if (dirty_) DrawLocked();
   }
   void HandleResize();
+  void RedrawLocked();
+  void SetWaiting(bool waiting);
+  std::optional<std::uint16_t> WaitForKey();
   void FlushLoop();
   RenderStrings Strings() const;
 
@@ -136,7 +141,8 @@ class HostTerminal : public Terminal {
   Clock::time_point last_draw_{};
   Clock::time_point first_pending_{};  // when the oldest change not yet drawn came
   bool stopping_ = false;
-  bool ended_ = false;  // the exit chain has put the terminal back: no full-screen view again
+  bool waiting_ = false;  // in a key wait or pause, which see to resizes themselves
+  bool ended_ = false;    // the exit chain has put the terminal back: no full-screen view again
   std::thread flusher_;
 };
 
@@ -237,8 +243,18 @@ void HostTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReaso
 void HostTerminal::FlushLoop() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    wake_.wait(lock, [this] { return stopping_ || dirty_; });
+    // While the program works (a long encoding or copy) nothing else looks at resizes.
+    if (waiting_) {
+      wake_.wait(lock, [this] { return stopping_ || dirty_ || !waiting_; });
+    } else {
+      wake_.wait_for(lock, kResizeCheck, [this] { return stopping_ || dirty_; });
+    }
     if (stopping_) break;
+    if (!waiting_ && TakeResize()) {
+      RedrawLocked();
+      continue;
+    }
+    if (!dirty_) continue;
     // A moment's grace lets a box and its texts, or a whole redrawn list, go out as one.
     auto due = std::max(last_draw_ + kMinInterval, first_pending_ + kSettle);
     if (wake_.wait_until(lock, due, [this] { return stopping_; })) break;
@@ -246,20 +262,35 @@ void HostTerminal::FlushLoop() {
   }
 }
 
+void HostTerminal::RedrawLocked() {
+  if (!full_screen_) return;
+  have_shown_ = false;
+  DrawLocked();
+}
+
+void HostTerminal::SetWaiting(bool waiting) {
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting) FlushLocked();  // what the user should see before the wait
+    waiting_ = waiting;
+  }
+  wake_.notify_one();
+}
+
 void HostTerminal::HandleResize() {
   if (!TakeResize()) return;
   std::lock_guard lock(mutex_);
-  if (full_screen_) {
-    have_shown_ = false;
-    DrawLocked();
-  }
+  RedrawLocked();
 }
 
 std::optional<std::uint16_t> HostTerminal::ReadKey() {
-  {
-    std::lock_guard lock(mutex_);
-    FlushLocked();
-  }
+  SetWaiting(true);
+  std::optional<std::uint16_t> key = WaitForKey();
+  SetWaiting(false);
+  return key;
+}
+
+std::optional<std::uint16_t> HostTerminal::WaitForKey() {
   while (true) {
     if (auto key = decoder_.TakeKey()) return key;
     if (end_of_input_) return std::nullopt;
@@ -307,18 +338,16 @@ void HostTerminal::ConsoleWrite(std::string_view text) {
 }
 
 void HostTerminal::Pause(int milliseconds) {
-  {
-    std::lock_guard lock(mutex_);
-    FlushLocked();
-  }
+  SetWaiting(true);
   auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
   while (true) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0) return;
+    if (left.count() <= 0) break;
     pollfd fd{ResizeWakeFd(), POLLIN, 0};
     poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(left.count()));
     HandleResize();
   }
+  SetWaiting(false);
 }
 
 void HostTerminal::HideCursor() {

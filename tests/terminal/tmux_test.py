@@ -188,6 +188,18 @@ class TerminalTest(unittest.TestCase):
         pane.tmux("send-keys", "Enter")
         self.assert_terminal_restored(pane, 0)
 
+    def test_resize_while_the_program_works_is_redrawn(self):
+        pane = self.start("busy")
+        pane.wait_text(20, 13, "▓" * 10 + "░" * 30)
+        pane.tmux("resize-window", "-x", "60", "-y", "12")
+        pane.wait_text(0, 11, HINT[:60])
+        pane.tmux("resize-window", "-x", "80", "-y", "25")
+        pane.wait_text(20, 16, "▒" * 44)  # the box's lower rows, lost while small
+        self.assertEqual(pane.text_at(18, 15, 46), "└" + "─" * 42 + "┘▒▒")
+        self.assertEqual(pane.text_at(20, 13, 40), "▓" * 10 + "░" * 30)
+        os.kill(pane.demo_pid(), signal.SIGTERM)
+        self.assert_terminal_restored(pane, 128 + signal.SIGTERM)
+
     def test_console_line_under_a_box_is_seen_on_the_normal_screen(self):
         pane = self.start("refusal")
         pane.wait_line("Binärnachricht: abgelehnt")

@@ -5,6 +5,8 @@
 //                          box, whose key ends it
 //   screen_demo progress   the busy box filling its track while "work" runs, then ends
 //   screen_demo refusal    a console line and a key wait while a notice box is open
+//   screen_demo busy       the busy box while "work" runs without a key wait or a screen
+//                          change, until a signal ends it
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -55,6 +57,12 @@ int Progress(Screen& screen, const DialogColours& colours) {
   return 0;
 }
 
+int Busy(Screen& screen, const DialogColours& colours) {
+  ShowBusy(screen, colours, "Datei wird kodiert");
+  ShowProgress(screen, colours, 1, 4);
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 int Refusal(Screen& screen, const DialogColours& colours) {
   CenteredBox(screen, 44, 7, colours.FrameColour, 0);
   WriteAt(screen, 11, 3, colours.TextColour, "Einen Moment bitte");
@@ -84,6 +92,7 @@ int main(int argc, char** argv) {
     DialogColours colours;
     status = mode == "progress"  ? Progress(screen, colours)
              : mode == "refusal" ? Refusal(screen, colours)
+             : mode == "busy"    ? Busy(screen, colours)
                                  : Boxes(screen, colours);
     char line[64];
     std::snprintf(line, sizeof line, "demo done, video segment %04X\r\n", screen.VideoSegment);
