@@ -16,21 +16,22 @@ namespace {
 
 constexpr std::size_t kFileSize = std::size_t{256} << 20;
 
-// One drive with the 256 MiB input, shared by both benchmarks.
+// One drive with the 256 MiB input, shared by both benchmarks and removed at exit.
 testing::DosDrive& Drive() {
-  static testing::DosDrive* drive = [] {
-    auto* made = new testing::DosDrive;
-    made->dir().MakeDir("TEMP");
+  static testing::DosDrive drive;
+  static const bool written = [] {
+    drive.dir().MakeDir("TEMP");
     std::string bytes(kFileSize, '\0');
     std::mt19937_64 random(1);
     for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
       std::uint64_t value = random();
       std::memcpy(&bytes[i], &value, 8);
     }
-    made->dir().Write("INPUT.BIN", bytes);
-    return made;
+    drive.dir().Write("INPUT.BIN", bytes);
+    return true;
   }();
-  return *drive;
+  (void)written;
+  return drive;
 }
 
 void BM_EncodeAttachment(benchmark::State& state) {
