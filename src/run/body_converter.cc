@@ -72,9 +72,7 @@ void RenameBoundaryLine(TextReader& reader, TextWriter& writer, RunState& state)
   } else if (BeginsWith(start, opening)) {
     writer.WriteLine("--" + std::string(kBoundary));
   } else {
-    writer.Write(start);
-    if (!whole) CopyRestOfLine(reader, writer);
-    writer.Write("\r\n");
+    FinishLine(reader, writer, start, whole);
     return;
   }
   if (!whole) SkipRestOfLine(reader);

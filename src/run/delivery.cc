@@ -156,9 +156,7 @@ bool WriteLengthHeader(RunContext& run) {
       if (!whole) SkipRestOfLine(reader);
       continue;
     }
-    writer.Write(start);
-    if (!whole) CopyRestOfLine(reader, writer);
-    writer.Write("\r\n");
+    FinishLine(reader, writer, start, whole);
   }
   bool read_ok = run.files.IoError == 0;
   return writer.Close() && read_ok;

@@ -106,7 +106,6 @@ HeaderResult RewriteHeader(TextReader& reader, TextWriter& writer, const Setting
   while (!reader.AtEnd()) {
     bool whole = false;
     std::string line = ReadLineStart(reader, kHeldLineSize, whole);
-    state.CurrentLine = line;
     if (line.empty()) {
       // An empty first line is no header at all: nothing is written.
       if (!first) WriteClosingRows(writer, settings, state);
@@ -119,9 +118,7 @@ HeaderResult RewriteHeader(TextReader& reader, TextWriter& writer, const Setting
       if (!whole) SkipRestOfLine(reader);
       continue;
     }
-    writer.Write(line);
-    if (!whole) CopyRestOfLine(reader, writer);
-    writer.Write("\r\n");
+    FinishLine(reader, writer, line, whole);
   }
   return HeaderResult::kRewritten;
 }

@@ -3,8 +3,6 @@
 namespace korvaxi {
 
 std::string ReadLineStart(TextReader& reader, std::size_t limit, bool& whole) {
-  whole = true;
-  if (reader.AtEnd()) return {};
   return reader.ReadPiece(limit, whole);
 }
 
@@ -16,6 +14,12 @@ void SkipRestOfLine(TextReader& reader) {
 void CopyRestOfLine(TextReader& reader, TextWriter& writer) {
   bool ended = false;
   while (!ended && !reader.AtEnd()) writer.Write(reader.ReadPiece(kPieceSize, ended));
+}
+
+void FinishLine(TextReader& reader, TextWriter& writer, std::string_view start, bool whole) {
+  writer.Write(start);
+  if (!whole) CopyRestOfLine(reader, writer);
+  writer.Write("\r\n");
 }
 
 }  // namespace korvaxi

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "files/file_services.h"
 
@@ -19,5 +20,7 @@ std::string ReadLineStart(TextReader& reader, std::size_t limit, bool& whole);
 void SkipRestOfLine(TextReader& reader);
 /// Copies what is left of the current line to `writer` as it is, without the line end.
 void CopyRestOfLine(TextReader& reader, TextWriter& writer);
+/// Writes `start`, the rest of its line unless it was `whole`, and a line end.
+void FinishLine(TextReader& reader, TextWriter& writer, std::string_view start, bool whole);
 
 }  // namespace korvaxi

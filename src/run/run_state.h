@@ -11,9 +11,8 @@ namespace korvaxi {
 
 /// Everything the steps of one run share; a fresh value is a clean start.
 struct RunState {
-  std::string CurrentLine;  ///< the start of the line read last
-  std::string BoxName;      ///< the box the message goes through
-  std::string OldMidLine;   ///< the message's MID line as read
+  std::string BoxName;     ///< the box the message goes through
+  std::string OldMidLine;  ///< the message's MID line as read
   bool DeclaredIso1 = false;
   bool WasMultipart = false;
   bool AddHeaderPresent = false;
