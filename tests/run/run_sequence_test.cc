@@ -139,36 +139,47 @@ TEST(Run, LenLinesAreReplacedByTheirFirstThreeLetters) {
   }
 }
 
-TEST(Run, ConfigurationErrorsAreShownAndTheMessageStillGoes) {
+TEST(Run, ConfigurationErrorsAreShownBeforeAnySelector) {
   struct Case {
     const char* name;
     std::string ini;
     const char* shown;
+    bool delivered;  // false: no import directory, so XP's message stays
   };
+  const std::string dirs =
+      "SOURCEDIR=C:\\FILES\r\nAUTOEXECDIR=C:\\AUTOEXEC\r\nXPTEMPDIR=C:\\TEMP\r\n";
   const std::vector<Case> cases = {
       {"missing SOURCEDIR directory",
        "SOURCEDIR=C:\\NOPE\r\nAUTOEXECDIR=C:\\AUTOEXEC\r\nXPTEMPDIR=C:\\TEMP\r\n",
-       "fehlerhafte SOURCEDIR-Angabe"},
+       "fehlerhafte SOURCEDIR-Angabe", true},
       {"no SOURCEDIR line", "AUTOEXECDIR=C:\\AUTOEXEC\r\nXPTEMPDIR=C:\\TEMP\r\n",
-       "fehlerhafte SOURCEDIR-Angabe"},
-      {"no KORVAXI.INI", "", "INI-Datei konnte nicht gelesen werden"},
+       "fehlerhafte SOURCEDIR-Angabe", true},
+      {"no KORVAXI.INI", "", "INI-Datei konnte nicht gelesen werden", true},
+      {"unknown statement", dirs + "FOO=BAR\r\n", "unbekanntes Kommando in INI-Datei", true},
+      {"empty AUTOEXECDIR", dirs + "AUTOEXECDIR=\r\n", "fehlerhafte AUTOEXEDIR-Angabe", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     XpDir xp(c.ini);
-    xp.SetMessage(testing::Message());
+    const std::string message = testing::Message();
+    xp.SetMessage(message);
     platform::VirtualTerminal terminal;
     std::vector<std::string> screens;
     terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
       screens.push_back(ScreenText(t.shown));
     };
     testing::RunOutcome outcome = xp.Run({kEnter, kEnter}, nullptr, &terminal);
-    ASSERT_EQ(screens.size(), 1u);  // the error box only, no selector
+    ASSERT_EQ(screens.size(), c.delivered ? 1u : 2u);  // the error box, no selector
     EXPECT_NE(screens[0].find(c.shown), std::string::npos) << screens[0];
-    ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));
-    EXPECT_EQ(xp.MessageFile(), "");
-    EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
     EXPECT_EQ(outcome.exit_code, 0);
+    if (c.delivered) {
+      ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));
+      EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+    } else {
+      EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+      EXPECT_EQ(xp.MessageFile(), message);
+      EXPECT_NE(outcome.console.find("Fehler beim Ablegen der Nachricht.\r\n"), std::string::npos);
+    }
   }
 }
 
