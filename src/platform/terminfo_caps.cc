@@ -89,6 +89,15 @@ TerminalCaps LoadTerminalCaps(int fd) {
   AnsiDefaults(caps);
   int error = 0;
   if (setupterm(nullptr, fd, &error) != OK) return caps;
+  ReadKeyStrings(caps);
+  // An entry without cursor addressing (such as "dumb") is driven in the ANSI forms
+  // throughout, its video attributes included, so the selected row still shows; it has
+  // no colours.
+  std::string cup = Cap("cup");
+  if (cup.empty()) {
+    caps.colours = 0;
+    return caps;
+  }
 
   caps.enter_full_screen = Out("smcup");
   caps.leave_full_screen = Out("rmcup");
@@ -108,13 +117,9 @@ TerminalCaps LoadTerminalCaps(int fd) {
     caps.foreground[n] = n < caps.colours ? Param(setaf, n) : std::string();
     caps.background[n] = n < caps.colours ? Param(setab, n) : std::string();
   }
-  std::string cup = Cap("cup");
-  if (!cup.empty()) {
-    for (int r = 0; r < kMoveRows; ++r) {
-      for (int c = 0; c < kMoveColumns; ++c) caps.moves[r * kMoveColumns + c] = Param(cup, r, c);
-    }
+  for (int r = 0; r < kMoveRows; ++r) {
+    for (int c = 0; c < kMoveColumns; ++c) caps.moves[r * kMoveColumns + c] = Param(cup, r, c);
   }
-  ReadKeyStrings(caps);
   return caps;
 }
 

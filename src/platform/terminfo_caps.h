@@ -27,7 +27,8 @@ struct TerminalCaps {
 };
 
 /// Reads the entry of $TERM for the terminal on `fd`; without one, the ANSI forms that
-/// nearly every terminal understands (and 8 colours).
+/// nearly every terminal understands (and 8 colours); an entry without cursor addressing
+/// gets the ANSI forms without colours.
 TerminalCaps LoadTerminalCaps(int fd);
 
 }  // namespace korvaxi::platform
