@@ -219,6 +219,18 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   EXPECT_TRUE(xp.Names("TEMP").empty());
 }
 
+TEST(Run, TheCursorReturnsBelowTheBannerAfterTheSelector) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "a");
+  platform::VirtualTerminal terminal;
+  terminal.cursor_column = 0;
+  terminal.cursor_row = 3;
+  xp.Run({kDown, kDown, kEsc}, nullptr, &terminal);
+  EXPECT_EQ(terminal.cursor_column, 0);
+  EXPECT_EQ(terminal.cursor_row, 4);
+}
+
 TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {
   XpDir xp;
   xp.SetMessage(testing::Message("x\r\n", {"TYP: BIN"}));
