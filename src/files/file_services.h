@@ -176,6 +176,7 @@ class TextWriter {
   bool Failed() const { return failed_; }
 
  private:
+  bool Open(std::string_view path, platform::OpenKind kind);
   void Flush();
 
   FileServices& files_;

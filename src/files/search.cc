@@ -45,7 +45,6 @@ void FindFirstLong(FileServices& files, std::string_view path, std::uint16_t mas
   platform::Handle handle = -1;
   files.DosResult = files.fs.FindFirst(copy, allowed, false, handle, entry);
   search.dos_search = handle;
-  search.LongSearchOpen = false;
   if (files.DosResult == 0) TakeEntry(search, entry);
 }
 

@@ -84,22 +84,16 @@ void TextReader::Close() {
   handle_ = -1;
 }
 
-bool TextWriter::Create(std::string_view path) {
-  Close();
-  failed_ = false;
-  buffer_.clear();
-  files_.pending = files_.fs.Open(path, platform::OpenKind::kCreate, handle_);
-  if (files_.pending != 0) handle_ = -1, failed_ = true;
-  CaptureIoError(files_);
-  return IsOpen();
-}
+bool TextWriter::Create(std::string_view path) { return Open(path, platform::OpenKind::kCreate); }
 
-bool TextWriter::Append(std::string_view path) {
+bool TextWriter::Append(std::string_view path) { return Open(path, platform::OpenKind::kAppend); }
+
+bool TextWriter::Open(std::string_view path, platform::OpenKind kind) {
   Close();
   failed_ = false;
   buffer_.clear();
-  files_.pending = files_.fs.Open(path, platform::OpenKind::kAppend, handle_);
-  if (files_.pending == platform::kFileNotFound)
+  files_.pending = files_.fs.Open(path, kind, handle_);
+  if (kind == platform::OpenKind::kAppend && files_.pending == platform::kFileNotFound)
     files_.pending = files_.fs.Open(path, platform::OpenKind::kCreate, handle_);
   if (files_.pending != 0) handle_ = -1, failed_ = true;
   CaptureIoError(files_);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "support/forwarding_file_system.h"
 #include "screen/short_text.h"
+#include "support/forwarding_file_system.h"
 
 namespace korvaxi::testing {
 
@@ -92,14 +92,12 @@ class FaultFileSystem : public ForwardingFileSystem {
   }
   DosCode Rename(std::string_view from, std::string_view to) override {
     calls.push_back("Rename " + std::string(from) + " -> " + std::string(to));
-    if (DosCode code = PathFault(from, true) ? PathFault(from, true) : PathFault(to, true))
-      return code;
+    if (DosCode code = PairFault(from, to)) return code;
     return inner_.Rename(from, to);
   }
   DosCode Replace(std::string_view from, std::string_view to) override {
     calls.push_back("Replace " + std::string(from) + " -> " + std::string(to));
-    if (DosCode code = PathFault(from, true) ? PathFault(from, true) : PathFault(to, true))
-      return code;
+    if (DosCode code = PairFault(from, to)) return code;
     return inner_.Replace(from, to);
   }
   DosCode SyncDirectory(std::string_view directory) override {
@@ -140,6 +138,12 @@ class FaultFileSystem : public ForwardingFileSystem {
     DosCode code;
     bool writes_only;
   };
+
+  // The fault of a rename: the source's, else the target's.
+  DosCode PairFault(std::string_view from, std::string_view to) const {
+    DosCode code = PathFault(from, true);
+    return code != 0 ? code : PathFault(to, true);
+  }
 
   DosCode PathFault(std::string_view path, bool writes) const {
     std::string upper = UpperText(path);
