@@ -82,13 +82,8 @@ void ReadKeyStrings(TerminalCaps& caps) {
   }
 }
 
-}  // namespace
-
-TerminalCaps LoadTerminalCaps(int fd) {
-  TerminalCaps caps;
-  AnsiDefaults(caps);
-  int error = 0;
-  if (setupterm(nullptr, fd, &error) != OK) return caps;
+// The entry's control strings; the ANSI defaults stay where it has none to give.
+void ReadEntry(TerminalCaps& caps) {
   ReadKeyStrings(caps);
   // An entry without cursor addressing (such as "dumb") is driven in the ANSI forms
   // throughout, its video attributes included, so the selected row still shows; it has
@@ -96,7 +91,7 @@ TerminalCaps LoadTerminalCaps(int fd) {
   std::string cup = Cap("cup");
   if (cup.empty()) {
     caps.colours = 0;
-    return caps;
+    return;
   }
 
   caps.enter_full_screen = Out("smcup");
@@ -120,6 +115,17 @@ TerminalCaps LoadTerminalCaps(int fd) {
   for (int r = 0; r < kMoveRows; ++r) {
     for (int c = 0; c < kMoveColumns; ++c) caps.moves[r * kMoveColumns + c] = Param(cup, r, c);
   }
+}
+
+}  // namespace
+
+TerminalCaps LoadTerminalCaps(int fd) {
+  TerminalCaps caps;
+  AnsiDefaults(caps);
+  int error = 0;
+  if (setupterm(nullptr, fd, &error) != OK) return caps;
+  ReadEntry(caps);
+  del_curterm(cur_term);  // everything needed is copied out
   return caps;
 }
 
