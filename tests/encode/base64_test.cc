@@ -26,6 +26,16 @@ TEST(Base64Test, BothLineEncodersMatchTheReference) {
     EXPECT_EQ(FullLines(EncodeFullLines, bytes), reference);
     EXPECT_EQ(FullLines(EncodeFullLinesPortable, bytes), reference);
   }
+  // Input at every alignment: the vector loads must not depend on it.
+  const std::string bytes = testing::SampleBytes(7 * kLineBytes + 16, 7);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t offset = 1; offset < 16; ++offset) {
+    SCOPED_TRACE(offset);
+    std::string vector(7 * kFullLineSize, '\0'), portable(7 * kFullLineSize, '\0');
+    EncodeFullLines(data + offset, 7, vector.data());
+    EncodeFullLinesPortable(data + offset, 7, portable.data());
+    EXPECT_EQ(vector, portable);
+  }
 }
 
 TEST(Base64Test, LastLinePadding) {
