@@ -29,7 +29,9 @@ struct RestoreState {
 RestoreState g_state;
 volatile sig_atomic_t g_armed = 0;
 volatile sig_atomic_t g_full_screen = 0;
-volatile sig_atomic_t g_resized = 0;
+// Set by the handler, taken by the key wait or by the terminal's helper thread.
+std::atomic<int> g_resized{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int g_wake[2] = {-1, -1};
 
 void CopyBytes(const std::string& from, char* to, std::size_t& length) {
@@ -115,8 +117,7 @@ void DisarmTerminalRestore() {
 void RestoreTerminalNow() { RestoreNow(); }
 
 bool TakeResize() {
-  if (!g_resized) return false;
-  g_resized = 0;
+  if (g_resized.exchange(0) == 0) return false;
   char drain[64];
   while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
   }
