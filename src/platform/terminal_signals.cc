@@ -27,11 +27,12 @@ struct RestoreState {
 };
 
 RestoreState g_state;
-volatile sig_atomic_t g_armed = 0;
-volatile sig_atomic_t g_full_screen = 0;
-// Set by the handler, taken by the key wait or by the terminal's helper thread.
-std::atomic<int> g_resized{0};
+// Lock-free atomics: shared between the signal handlers, the program's thread and the
+// terminal's helper thread, which draws (and so enters and leaves the full-screen view).
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> g_armed{0};
+std::atomic<int> g_full_screen{0};
+std::atomic<int> g_resized{0};
 int g_wake[2] = {-1, -1};
 
 void CopyBytes(const std::string& from, char* to, std::size_t& length) {
@@ -52,8 +53,7 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
 }
 
 void RestoreNow() {
-  if (!g_armed) return;
-  g_armed = 0;
+  if (g_armed.exchange(0) == 0) return;
   int saved_errno = errno;
   // CAN ends an escape sequence that a draw may have left half written.
   WriteAll(g_state.out_fd, "\x18", 1);
