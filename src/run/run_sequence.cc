@@ -32,6 +32,7 @@ void StartUp(RunContext& run) {
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   ReadSettings(run.files, run.settings, run.state.ErrorCode);
+  AnchorDirectories(run.files.fs, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files.fs));
   run.random.seed(TimeOfDaySeed());
 }

@@ -40,6 +40,9 @@ struct WorkFiles {
 /// `directory`, one backslash and `name`.
 std::string PathIn(std::string_view directory, std::string_view name);
 
+/// Puts the current directory in front of directory settings written relative to it.
+void AnchorDirectories(platform::FileSystem& fs, Settings& settings);
+
 /// The work files of `settings.TempDir`; an empty TempDir means the root of `current_drive`
 /// (such as "C:").
 WorkFiles MakeWorkFiles(const Settings& settings, std::string_view current_drive);

@@ -13,6 +13,28 @@ std::string PathIn(std::string_view directory, std::string_view name) {
   return path;
 }
 
+namespace {
+
+// A directory written relative to the current directory (TEMP, .\TEMP, \XP\TEMP), anchored
+// there as XP means it. The long-name opening expands a path with leading dots from the
+// drive's root, so without this the part files and the result would land elsewhere than
+// the work files and be lost.
+std::string Anchored(std::string_view current, const std::string& dir) {
+  if (dir.empty() || (dir.size() >= 2 && dir[1] == ':')) return dir;
+  if (dir[0] == '\\') return std::string(current.substr(0, 2)) + dir;
+  return AddBackslash(current) + dir;
+}
+
+}  // namespace
+
+void AnchorDirectories(platform::FileSystem& fs, Settings& settings) {
+  std::string current = fs.CurrentDirectory();
+  for (std::string* dir :
+       {&settings.SourceDir, &settings.StartDir, &settings.AutoexecDir, &settings.TempDir}) {
+    *dir = Anchored(current, *dir);
+  }
+}
+
 WorkFiles MakeWorkFiles(const Settings& settings, std::string_view current_drive) {
   WorkFiles work;
   // Without a temporary directory the work files lie in the current drive's root.

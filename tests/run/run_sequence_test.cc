@@ -1,6 +1,7 @@
 // Whole runs over a real XP directory: what reaches the import directory and what stays.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,39 @@ TEST(Run, AttachmentsFollowTheTextInTheOrderChosen) {
     EXPECT_EQ(testing::DecodeBase64(part.substr(part.find("\r\n\r\n") + 4)), contents[i]);
   }
   EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+// Directories written relative to XP's directory: the long-name opening would expand them
+// from the drive's root (dropping the leading dot), away from the work files; they must
+// all stay in XP's directory, and an attachment must reach the message.
+TEST(Run, RelativeDirectoriesStayInXpsDirectory) {
+  testing::ScopedTempDir root;
+  root.Write("XP/KORVAXI.INI",
+             "SOURCEDIR=FILES\r\nAUTOEXECDIR=.\\AUTOEXEC\r\nXPTEMPDIR=.\\TEMP\r\n");
+  root.Write("XP/TEMP/KVXMMSG.TMP", testing::Message());
+  root.MakeDir("XP/AUTOEXEC");
+  // Same-named directories at the drive's root, where the wrong expansion would lead.
+  root.MakeDir("TEMP");
+  root.MakeDir("AUTOEXEC");
+  root.Write("FILES/A.TXT", "wrong bytes");
+  root.Write("XP/FILES/A.TXT", "attached bytes");
+  auto fs = platform::MakeHostFileSystem({.drives = {{'C', root.path().string(), true}},
+                                          .program_file = (root.path() / "XP/KORVAXI.EXE").string(),
+                                          .current_directory = (root.path() / "XP").string()});
+  platform::VirtualTerminal terminal;
+  terminal.keys = {kDown, kEnter, kEsc};
+  {
+    platform::ExitChain exits;
+    RunKorvaxi(*fs, terminal, exits);
+  }
+  SCOPED_TRACE(terminal.console);
+  testing::Delivered out = Split(root.Read("XP/AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_NE(out.body.find("filename=\"A.TXT\""), std::string::npos);
+  EXPECT_NE(out.body.find("YXR0YWNoZWQgYnl0ZXM="), std::string::npos);  // "attached bytes"
+  EXPECT_TRUE(std::filesystem::is_empty(root.path() / "TEMP"));
+  EXPECT_TRUE(std::filesystem::is_empty(root.path() / "AUTOEXEC"));
+  EXPECT_TRUE(std::filesystem::is_empty(root.path() / "XP/TEMP"));
 }
 
 TEST(Run, LeftoverWorkFilesAreDeletedBeforeAnythingIsWritten) {
