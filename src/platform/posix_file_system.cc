@@ -142,24 +142,26 @@ DosCode PosixFileSystem::Delete(std::string_view path) {
   return kOk;
 }
 
-DosCode PosixFileSystem::Rename(std::string_view from, std::string_view to) {
-  Resolved source, target;
+DosCode PosixFileSystem::ResolveRename(std::string_view from, std::string_view to, Resolved& source,
+                                       Resolved& target) {
   DosCode code = Resolve(from, source);
   if (code == kOk && !source.exists) code = kFileNotFound;
   if (code == kOk) code = Resolve(to, target);
   if (code != kOk) return code;
-  if (target.exists || source.root || target.root) return kAccessDenied;
+  return source.root || target.root ? kAccessDenied : kOk;
+}
+
+DosCode PosixFileSystem::Rename(std::string_view from, std::string_view to) {
+  Resolved source, target;
+  if (DosCode code = ResolveRename(from, to, source, target)) return code;
+  if (target.exists) return kAccessDenied;
   if (!RenameNoReplace(source.host, target.host)) return LastError();
   return kOk;
 }
 
 DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
   Resolved source, target;
-  DosCode code = Resolve(from, source);
-  if (code == kOk && !source.exists) code = kFileNotFound;
-  if (code == kOk) code = Resolve(to, target);
-  if (code != kOk) return code;
-  if (source.root || target.root) return kAccessDenied;
+  if (DosCode code = ResolveRename(from, to, source, target)) return code;
   if (::rename(source.host.c_str(), target.host.c_str()) != 0) return LastError();
   return kOk;
 }

@@ -47,6 +47,9 @@ class PosixFileSystem final : public FileSystem {
   };
   /// Resolves `path`: exact names first, then without regard to case, then 8.3 aliases.
   DosCode Resolve(std::string_view path, Resolved& resolved);
+  /// Resolves both names of a rename; the source must exist and neither be a drive root.
+  DosCode ResolveRename(std::string_view from, std::string_view to, Resolved& source,
+                        Resolved& target);
   /// The DOS path of an absolute host path, under the drive that holds it; empty if none.
   std::string DosPathOf(const std::string& host_path) const;
 
