@@ -8,7 +8,7 @@
 #include <string>
 
 #include "encode/attachment.h"
-#include "platform/virtual_terminal.h"
+#include "platform/terminal/virtual_terminal.h"
 #include "support/dos_drive.h"
 
 namespace korvaxi {

@@ -2,8 +2,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/exit_chain.h"
-#include "platform/host.h"
+#include "platform/terminal/exit_chain.h"
+#include "platform/fs/host_file_system.h"
+#include "platform/terminal/host_terminal.h"
 #include "run/run.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "files/file_services.h"
 #include "screen/dialog_colours.h"
-#include "screen/short_text.h"
+#include "text/short_text.h"
 
 namespace korvaxi {
 

@@ -8,19 +8,10 @@
 
 #include "config/settings.h"
 #include "files/file_services.h"
+#include "mail/mail_parts.h"
 #include "screen/screen.h"
 
 namespace korvaxi {
-
-/// The boundary of every message the program writes.
-inline constexpr std::string_view kBoundary = "Next_Part_KORVAXI";
-
-/// The file chosen in the selector, as the encoder needs it.
-struct ChosenFile {
-  std::string Path;             ///< full DOS path (SourceDir after the choice)
-  std::string ChosenName;       ///< name after the FILENAMES case rule
-  std::uint64_t ChosenSize = 0; ///< size as listed
-};
 
 /// The content type for `name` from the table; "application/octet-stream" without a match.
 std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry>& mime_types);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
-#include "screen/short_text.h"
+#include "platform/fs/file_system.h"
+#include "text/short_text.h"
 
 namespace korvaxi {
 

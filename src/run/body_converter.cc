@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "encode/attachment.h"
+#include "mail/mail_parts.h"
 #include "run/line_stream.h"
 
 namespace korvaxi {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "encode/attachment.h"
+#include "mail/mail_parts.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/line_stream.h"

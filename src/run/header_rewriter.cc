@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "encode/attachment.h"
+#include "mail/mail_parts.h"
 #include "run/console.h"
 #include "run/line_stream.h"
 

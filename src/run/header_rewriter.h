@@ -7,7 +7,7 @@
 
 #include "config/settings.h"
 #include "files/file_services.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "run/run_state.h"
 
 namespace korvaxi {

@@ -1,9 +1,9 @@
 // The run: from XP's outgoing message to the delivered MIME message in XP's import directory.
 #pragma once
 
-#include "platform/exit_chain.h"
-#include "platform/file_system.h"
-#include "platform/terminal.h"
+#include "platform/terminal/exit_chain.h"
+#include "platform/fs/file_system.h"
+#include "platform/terminal/terminal.h"
 
 namespace korvaxi {
 

@@ -9,9 +9,9 @@
 
 #include "config/settings.h"
 #include "files/file_services.h"
-#include "platform/exit_chain.h"
-#include "platform/file_system.h"
-#include "platform/terminal.h"
+#include "platform/terminal/exit_chain.h"
+#include "platform/fs/file_system.h"
+#include "platform/terminal/terminal.h"
 #include "run/run_state.h"
 #include "screen/dialog_colours.h"
 #include "screen/screen.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/exit_chain.h"
-#include "platform/terminal.h"
-#include "platform/video_memory.h"
+#include "platform/terminal/exit_chain.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video_memory.h"
 #include "screen/dialog_colours.h"
 
 namespace korvaxi {

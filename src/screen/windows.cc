@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "screen/screen.h"
-#include "screen/short_text.h"
+#include "text/short_text.h"
 
 namespace korvaxi {
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/file_system.h"
-#include "screen/short_text.h"
+#include "platform/fs/file_system.h"
+#include "text/short_text.h"
 
 namespace korvaxi {
 namespace {

@@ -1,7 +1,7 @@
 #include "select/file_selector.h"
 
-#include "platform/file_system.h"
-#include "screen/short_text.h"
+#include "platform/fs/file_system.h"
+#include "text/short_text.h"
 
 namespace korvaxi {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "encode/attachment.h"
+#include "mail/mail_parts.h"
 #include "files/file_services.h"
 #include "screen/screen.h"
 #include "select/directory_listing.h"

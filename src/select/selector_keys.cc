@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/file_system.h"
+#include "platform/fs/file_system.h"
 #include "select/file_selector.h"
 
 namespace korvaxi {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "encode/attachment.h"
-#include "platform/virtual_terminal.h"
+#include "platform/terminal/virtual_terminal.h"
 #include "support/dos_drive.h"
 
 namespace korvaxi::testing {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "files/file_services.h"
-#include "platform/posix_file_system.h"
+#include "platform/fs/posix_file_system.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "delivery_faults.h"
-#include "platform/host.h"
+#include "platform/fs/host_file_system.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {

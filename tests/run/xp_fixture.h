@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/exit_chain.h"
-#include "platform/file_system.h"
-#include "platform/host.h"
-#include "platform/virtual_terminal.h"
+#include "platform/terminal/exit_chain.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/host_file_system.h"
+#include "platform/terminal/virtual_terminal.h"
 #include "run/run.h"
 #include "support/temp_dir.h"
 

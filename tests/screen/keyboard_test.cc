@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/virtual_terminal.h"
+#include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
 
 namespace korvaxi {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/video_memory.h"
+#include "platform/terminal/video_memory.h"
 
 namespace korvaxi::testing {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/virtual_terminal.h"
+#include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
 #include "screen_test_util.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/virtual_terminal.h"
+#include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
 #include "screen_test_util.h"
 

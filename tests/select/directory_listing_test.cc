@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/short_text.h"
+#include "text/short_text.h"
 
 namespace korvaxi {
 namespace {

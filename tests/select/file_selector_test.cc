@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/virtual_terminal.h"
+#include "platform/fs/host_file_system.h"
+#include "platform/terminal/virtual_terminal.h"
 #include "support/forwarding_file_system.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/fs/host_file_system.h"
 #include "support/temp_dir.h"
 
 namespace korvaxi::testing {

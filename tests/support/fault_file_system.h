@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "screen/short_text.h"
+#include "platform/fs/file_system.h"
+#include "text/short_text.h"
 #include "support/forwarding_file_system.h"
 
 namespace korvaxi::testing {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/exit_chain.h"
-#include "platform/host.h"
+#include "platform/terminal/exit_chain.h"
+#include "platform/terminal/host_terminal.h"
 #include "screen/screen.h"
 
 namespace korvaxi {

@@ -1,0 +1,21 @@
+// What the selector, the encoder and the run hand each other: the chosen file and the
+// boundary that separates the parts of the message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvaxi {
+
+/// The boundary of every message the program writes.
+inline constexpr std::string_view kBoundary = "Next_Part_KORVAXI";
+
+/// The file chosen in the selector, as the encoder needs it.
+struct ChosenFile {
+  std::string Path;             ///< full DOS path (SourceDir after the choice)
+  std::string ChosenName;       ///< name after the FILENAMES case rule
+  std::uint64_t ChosenSize = 0; ///< size as listed
+};
+
+}  // namespace korvaxi

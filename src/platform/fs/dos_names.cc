@@ -1,0 +1,205 @@
+#include "platform/fs/dos_names.h"
+
+#include <map>
+#include <set>
+
+#include "text/cp437.h"
+#include "text/short_text.h"
+
+namespace korvaxi::platform {
+namespace {
+
+// Characters a DOS name never holds although code page 437 has them.
+bool IsReservedInName(char32_t ch) {
+  switch (ch) {
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+      return true;
+    default:
+      return ch < 0x20 || ch == 0x7F;
+  }
+}
+
+// Decodes one UTF-8 sequence at `pos`; returns its length, 0 when the bytes are not UTF-8.
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  std::uint8_t lead = byte(pos);
+  std::size_t length;
+  char32_t min;
+  if (lead < 0x80) {
+    ch = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, ch = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, ch = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, ch = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (byte(pos + i) & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool IsShortChar(std::uint8_t ch) {
+  if (ch >= 128) return true;
+  if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z')) return true;
+  return std::string_view("!#$%&'()-^_{}~@`").find(static_cast<char>(ch)) != std::string_view::npos;
+}
+
+// The alias stem and extension of a name that is no valid 8.3 name.
+void AliasParts(std::string_view name, std::string& stem, std::string& ext) {
+  std::string folded = FoldName(name);
+  std::size_t dot = folded.rfind('.');
+  if (dot == 0) dot = std::string::npos;  // a leading dot starts no extension
+  std::string_view base_part = std::string_view(folded).substr(0, dot);
+  for (char ch : base_part)
+    if (IsShortChar(static_cast<std::uint8_t>(ch))) stem += ch;
+  if (stem.empty()) stem = "_";
+  if (dot != std::string::npos) {
+    for (char ch : std::string_view(folded).substr(dot + 1))
+      if (IsShortChar(static_cast<std::uint8_t>(ch)) && ext.size() < 3) ext += ch;
+  }
+}
+
+// One pattern or name as the eleven places of a DOS directory entry.
+std::string ElevenPlaces(std::string_view text, bool is_pattern) {
+  std::string places(11, ' ');
+  if (!is_pattern && (text == "." || text == "..")) {
+    places.replace(0, text.size(), text);
+    return places;
+  }
+  std::size_t dot = text.rfind('.');
+  std::string_view parts[2] = {text.substr(0, dot),
+                               dot == std::string_view::npos ? "" : text.substr(dot + 1)};
+  std::size_t widths[2] = {8, 3}, starts[2] = {0, 8};
+  for (int p = 0; p < 2; ++p) {
+    std::size_t at = 0;
+    for (char ch : parts[p]) {
+      if (at == widths[p]) break;
+      if (is_pattern && ch == '*') {
+        while (at < widths[p]) places[starts[p] + at++] = '?';
+        break;
+      }
+      places[starts[p] + at++] = ch;
+    }
+  }
+  return places;
+}
+
+bool Glob(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p, ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+std::string HostNameToDos(std::string_view host_name) {
+  std::string out;
+  for (std::size_t pos = 0; pos < host_name.size();) {
+    char32_t ch = 0;
+    std::size_t length = DecodeUtf8(host_name, pos, ch);
+    if (length == 0) {
+      out += static_cast<char>(kStandIn);
+      ++pos;
+      continue;
+    }
+    pos += length;
+    int byte = IsReservedInName(ch) ? -1 : UnicodeToCp437(ch);
+    if (byte < 0x20 || byte == 0x7F) byte = kStandIn;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+std::string DosNameToHost(std::string_view dos_name) {
+  std::string out;
+  for (char ch : dos_name) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+  return out;
+}
+
+std::string FoldName(std::string_view name) { return UpperText(name); }
+
+bool IsValidShortName(std::string_view name) {
+  if (name == "." || name == "..") return true;
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  for (std::string_view part : {base, ext})
+    for (char ch : part)
+      if (!IsShortChar(static_cast<std::uint8_t>(ch))) return false;
+  return true;
+}
+
+std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
+  std::vector<std::string> forms(dos_names.size());
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < dos_names.size(); ++i) {
+    std::string folded = FoldName(dos_names[i]);
+    if (IsValidShortName(folded) && taken.insert(folded).second) forms[i] = folded;
+  }
+  std::map<std::string, unsigned> next_number;  // per alias stem and extension: linear
+  for (std::size_t i = 0; i < dos_names.size(); ++i) {
+    if (!forms[i].empty()) continue;
+    std::string stem, ext;
+    AliasParts(dos_names[i], stem, ext);
+    unsigned& number = next_number[stem.substr(0, 6) + '.' + ext];
+    for (unsigned n = ++number;; n = ++number) {
+      std::string tail = "~" + std::to_string(n);
+      std::string alias = stem.substr(0, 8 - tail.size()) + tail;
+      if (!ext.empty()) alias += "." + ext;
+      if (taken.insert(alias).second) {
+        forms[i] = alias;
+        break;
+      }
+    }
+  }
+  return forms;
+}
+
+bool MatchesShortPattern(std::string_view pattern, std::string_view name) {
+  std::string want = FoldName(ElevenPlaces(pattern, true));
+  std::string have = FoldName(ElevenPlaces(name, false));
+  for (std::size_t i = 0; i < 11; ++i)
+    if (want[i] != '?' && want[i] != have[i]) return false;
+  return true;
+}
+
+bool MatchesLongPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  std::string want = FoldName(pattern), have = FoldName(name);
+  if (Glob(want, have)) return true;
+  // As on long-name drives, "NAME.*" also finds a NAME without any extension.
+  return want.size() >= 2 && want.ends_with(".*") && have.find('.') == std::string::npos &&
+         Glob(want.substr(0, want.size() - 2), have);
+}
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,85 @@
+// The file side of the host layer: everything the program does with files and directories,
+// spoken in DOS paths (drive letter, colon, backslashes, names in code page 437) and DOS error
+// numbers. `PosixFileSystem` is the real one; tests wrap it to inject faults or record calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/dos_errors.h"
+
+namespace korvaxi::platform {
+
+/// DOS attribute bits.
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrHidden = 0x02;
+inline constexpr std::uint8_t kAttrSystem = 0x04;
+inline constexpr std::uint8_t kAttrVolume = 0x08;
+inline constexpr std::uint8_t kAttrDirectory = 0x10;
+inline constexpr std::uint8_t kAttrArchive = 0x20;
+
+enum class OpenKind {
+  kRead,    ///< an existing file, for reading
+  kCreate,  ///< a new file for writing, or an existing one emptied
+  kAppend,  ///< an existing file for writing at its end
+};
+
+/// What a search or a status query reports about one entry.
+struct EntryInfo {
+  std::string name;  ///< code page 437; long name or 8.3 form, as the search was asked
+  std::uint8_t attr = 0;
+  std::uint64_t size = 0;
+  bool regular = false;  ///< a plain file (not a directory, FIFO, device or socket)
+};
+
+/// Handle of an open file or a running search; negative is none.
+using Handle = int;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Opens `path`; on success `handle` is set.
+  virtual DosCode Open(std::string_view path, OpenKind kind, Handle& handle) = 0;
+  /// Reads up to `count` bytes; `done` is what arrived (0 at the end of the file).
+  virtual DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) = 0;
+  /// Writes `count` bytes; `done` is what was written (short when the disk is full).
+  virtual DosCode Write(Handle handle, const void* buffer, std::size_t count,
+                        std::size_t& done) = 0;
+  /// Flushes the file's bytes to the medium.
+  virtual DosCode Sync(Handle handle) = 0;
+  virtual DosCode Close(Handle handle) = 0;
+
+  virtual DosCode Delete(std::string_view path) = 0;
+  /// Gives `from` the name `to`; fails with 5 when `to` exists.
+  virtual DosCode Rename(std::string_view from, std::string_view to) = 0;
+  /// Gives `from` the name `to`, replacing an existing `to` in one step.
+  virtual DosCode Replace(std::string_view from, std::string_view to) = 0;
+  /// Makes the entries of a directory durable (after a rename into it).
+  virtual DosCode SyncDirectory(std::string_view directory) = 0;
+
+  /// Status of one entry; `info.name` is its name as the host spells it, in code page 437.
+  virtual DosCode Stat(std::string_view path, EntryInfo& info) = 0;
+
+  /// Starts a search for `pattern` (a directory and a DOS wildcard name). With `long_names`
+  /// the entries come under their long names, otherwise under their 8.3 forms. Entries whose
+  /// attributes hold bits outside `allowed` (hidden, system, directory, volume) are skipped.
+  virtual DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
+                            Handle& search, EntryInfo& entry) = 0;
+  /// The next entry of a search; 18 when there are no more.
+  virtual DosCode FindNext(Handle search, EntryInfo& entry) = 0;
+  virtual void FindClose(Handle search) = 0;
+
+  /// Whether the drive offers long names; false for an unmapped letter.
+  virtual bool HasLongNames(char drive) = 0;
+  /// Whether the letter is a mapped drive (its medium may still be missing).
+  virtual bool DriveExists(char drive) = 0;
+  /// The current drive and directory, such as C:\HOME\ANN (a root is C:\).
+  virtual std::string CurrentDirectory() = 0;
+  /// The program file's full DOS path, as it was started.
+  virtual std::string ProgramFile() = 0;
+};
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,37 @@
+// The host's own file system under a drive map.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fs/file_system.h"
+
+namespace korvaxi::platform {
+
+/// One drive of the drive map: a letter tied to a host directory.
+struct DriveMapping {
+  char letter = 'C';      ///< A to Z
+  std::string host_dir;   ///< absolute host directory
+  bool long_names = true; ///< false for a drive marked ",8.3"
+};
+
+/// Reads a KORVAXI_DRIVES value ("C=/;D=/media/stick;A=/srv/floppy,8.3"); false when it is
+/// malformed.
+bool ParseDriveMap(std::string_view text, std::vector<DriveMapping>& drives);
+
+struct HostFileSystemOptions {
+  std::vector<DriveMapping> drives;  ///< empty: C: is /
+  std::string program_file;          ///< host path of the program file, absolute
+  std::string current_directory;     ///< host directory; empty: the process's own
+};
+
+/// The file system of this machine under a drive map.
+std::unique_ptr<FileSystem> MakeHostFileSystem(HostFileSystemOptions options);
+
+/// The options of a real run: KORVAXI_DRIVES (reported on standard error and replaced by the
+/// default when malformed), the program file from `argv0`, the process's current directory.
+HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0);
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,204 @@
+// Opening, reading, writing and naming files of the host file system.
+#include "platform/fs/posix_file_system.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fs/dos_names.h"
+#include "platform/fs/host_errors.h"
+
+namespace korvaxi::platform {
+namespace {
+
+DosCode LastError() { return DosCodeFromErrno(errno); }
+
+std::string BaseName(const std::string& host_path) {
+  std::size_t slash = host_path.rfind('/');
+  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+// Renames without replacing; false with errno set when that cannot be done.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // The host file system cannot refuse by itself: a hard link fails on an existing name.
+  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+  if (errno != EPERM) return false;
+  if (::access(to.c_str(), F_OK) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+int PosixFileSystem::FileDescriptor(Handle handle) const {
+  auto it = files_.find(handle);
+  return it == files_.end() ? -1 : it->second;
+}
+
+DosCode PosixFileSystem::OpenHost(const std::string& host, int flags, Handle& handle) {
+  // Non-blocking, so that a FIFO or a device never holds the program; those are refused.
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return LastError();
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle = next_file_++;
+  files_.emplace(handle, fd);
+  return kOk;
+}
+
+DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& handle) {
+  handle = -1;
+  Resolved resolved;
+  DosCode code = Resolve(path, resolved);
+  if (code != kOk) return code;
+  if (resolved.root) return kAccessDenied;
+  // FIFOs, devices and sockets are no files to DOS callers; they are not even opened.
+  struct stat st;
+  if (resolved.exists && ::stat(resolved.host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode))
+    return kAccessDenied;
+  switch (kind) {
+    case OpenKind::kRead:
+      if (!resolved.exists) return kFileNotFound;
+      return OpenHost(resolved.host, O_RDONLY, handle);
+    case OpenKind::kCreate:
+      return OpenHost(resolved.host, O_WRONLY | O_CREAT | O_TRUNC, handle);
+    case OpenKind::kAppend:
+      if (!resolved.exists) return kFileNotFound;
+      return OpenHost(resolved.host, O_WRONLY | O_APPEND, handle);
+  }
+  return kAccessDenied;
+}
+
+DosCode PosixFileSystem::Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) {
+  done = 0;
+  int fd = FileDescriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t got = ::read(fd, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return LastError();
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return kOk;
+}
+
+DosCode PosixFileSystem::Write(Handle handle, const void* buffer, std::size_t count,
+                               std::size_t& done) {
+  done = 0;
+  int fd = FileDescriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t put = ::write(fd, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk shows as a short write, as DOS reports it.
+    if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
+    if (put < 0) return LastError();
+    if (put == 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return kOk;
+}
+
+DosCode PosixFileSystem::Sync(Handle handle) {
+  int fd = FileDescriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  if (::fsync(fd) != 0 && errno != EINVAL) return LastError();
+  return kOk;
+}
+
+DosCode PosixFileSystem::Close(Handle handle) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return kInvalidHandle;
+  int fd = it->second;
+  files_.erase(it);
+  if (::close(fd) != 0 && errno != EINTR) return LastError();
+  return kOk;
+}
+
+DosCode PosixFileSystem::Delete(std::string_view path) {
+  Resolved resolved;
+  DosCode code = Resolve(path, resolved);
+  if (code != kOk) return code;
+  if (!resolved.exists) return kFileNotFound;
+  struct stat st;
+  if (resolved.root || (::lstat(resolved.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    return kAccessDenied;
+  if (::unlink(resolved.host.c_str()) != 0) return LastError();
+  return kOk;
+}
+
+DosCode PosixFileSystem::ResolveRename(std::string_view from, std::string_view to, Resolved& source,
+                                       Resolved& target) {
+  DosCode code = Resolve(from, source);
+  if (code == kOk && !source.exists) code = kFileNotFound;
+  if (code == kOk) code = Resolve(to, target);
+  if (code != kOk) return code;
+  return source.root || target.root ? kAccessDenied : kOk;
+}
+
+DosCode PosixFileSystem::Rename(std::string_view from, std::string_view to) {
+  Resolved source, target;
+  if (DosCode code = ResolveRename(from, to, source, target)) return code;
+  if (target.exists) return kAccessDenied;
+  if (!RenameNoReplace(source.host, target.host)) return LastError();
+  return kOk;
+}
+
+DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
+  Resolved source, target;
+  if (DosCode code = ResolveRename(from, to, source, target)) return code;
+  if (::rename(source.host.c_str(), target.host.c_str()) != 0) return LastError();
+  return kOk;
+}
+
+DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
+  Resolved resolved;
+  DosCode code = Resolve(directory, resolved);
+  if (code != kOk) return code;
+  if (!resolved.exists) return kPathNotFound;
+  int fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  int result = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (result != 0 && error != EINVAL) return DosCodeFromErrno(error);
+  return kOk;
+}
+
+DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
+  Resolved resolved;
+  DosCode code = Resolve(path, resolved);
+  if (code != kOk) return code;
+  if (!resolved.exists) return kFileNotFound;
+  struct stat st;
+  if (::stat(resolved.host.c_str(), &st) != 0 && ::lstat(resolved.host.c_str(), &st) != 0)
+    return LastError();
+  std::string host_name = resolved.root ? std::string() : BaseName(resolved.host);
+  bool is_dir = S_ISDIR(st.st_mode);
+  info.regular = S_ISREG(st.st_mode);
+  info.name = HostNameToDos(host_name);
+  info.attr = AttributesOf(host_name, is_dir, info.regular, (st.st_mode & S_IWUSR) != 0);
+  info.size = info.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return kOk;
+}
+
+std::unique_ptr<FileSystem> MakeHostFileSystem(HostFileSystemOptions options) {
+  return std::make_unique<PosixFileSystem>(std::move(options));
+}
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,94 @@
+// The host's own file system under a drive map, spoken in DOS paths and DOS codes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fs/file_system.h"
+#include "platform/fs/host_file_system.h"
+
+namespace korvaxi::platform {
+
+/// A `FileSystem` over the POSIX calls of this machine.
+class PosixFileSystem final : public FileSystem {
+ public:
+  /// Takes the drive map (empty: C: is /), the program file and the current directory.
+  explicit PosixFileSystem(HostFileSystemOptions options);
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+  DosCode Open(std::string_view path, OpenKind kind, Handle& handle) override;
+  DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
+  DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override;
+  DosCode Sync(Handle handle) override;
+  DosCode Close(Handle handle) override;
+  DosCode Delete(std::string_view path) override;
+  DosCode Rename(std::string_view from, std::string_view to) override;
+  DosCode Replace(std::string_view from, std::string_view to) override;
+  DosCode SyncDirectory(std::string_view directory) override;
+  DosCode Stat(std::string_view path, EntryInfo& info) override;
+  DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
+                    EntryInfo& entry) override;
+  DosCode FindNext(Handle search, EntryInfo& entry) override;
+  void FindClose(Handle search) override;
+  bool HasLongNames(char drive) override;
+  bool DriveExists(char drive) override;
+  std::string CurrentDirectory() override;
+  std::string ProgramFile() override;
+
+  /// Where a DOS path leads on the host.
+  struct Resolved {
+    std::string host;     ///< host path of the entry (or of the entry to create)
+    bool exists = false;  ///< whether the last component names an existing entry
+    bool root = false;    ///< whether the path is the drive's root
+  };
+  /// Resolves `path`: exact names first, then without regard to case, then 8.3 aliases.
+  DosCode Resolve(std::string_view path, Resolved& resolved);
+  /// Resolves both names of a rename; the source must exist and neither be a drive root.
+  DosCode ResolveRename(std::string_view from, std::string_view to, Resolved& source,
+                        Resolved& target);
+  /// The DOS path of an absolute host path, under the drive that holds it; empty if none.
+  std::string DosPathOf(const std::string& host_path) const;
+
+ private:
+  struct Candidate {
+    std::string host_path;
+    std::string host_name;
+    std::string shown_name;  ///< long name or 8.3 form, as the search was asked
+  };
+  struct Search {
+    std::vector<Candidate> candidates;  ///< the entries whose names match, in order
+    std::size_t next = 0;
+    std::uint8_t allowed = 0;
+  };
+
+  /// Takes the next candidate whose attributes are allowed; false when none is left.
+  bool NextMatch(Search& state, EntryInfo& entry);
+
+  const DriveMapping* Drive(char letter) const;
+  bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
+  DosCode OpenHost(const std::string& host, int flags, Handle& handle);
+  int FileDescriptor(Handle handle) const;
+
+  std::vector<DriveMapping> drives_;
+  std::vector<std::string> resolved_dirs_;  ///< each drive's host directory, links resolved
+  std::string program_file_;
+  std::string current_directory_;
+  std::map<Handle, int> files_;
+  std::map<Handle, Search> searches_;
+  Handle next_file_ = 5;
+  Handle next_search_ = 1;
+};
+
+/// The entry names of a host directory, without . and .., in byte order; false when it
+/// cannot be read (`error` is then the errno value).
+bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error);
+/// `dir` and `name` joined by one slash.
+std::string JoinHost(const std::string& dir, std::string_view name);
+/// The DOS attribute byte of a host entry named `name` whose status is in `st`-like form.
+std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, bool writable);
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,249 @@
+// Drive map, DOS path resolution and the host's side of names.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "platform/fs/dos_names.h"
+#include "platform/fs/mount_names.h"
+#include "platform/fs/posix_file_system.h"
+
+namespace korvaxi::platform {
+namespace {
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HostEntryExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+char UpperLetter(char letter) {
+  return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+// Whether `host_path` lies in `dir` (or is it); `rest` is what follows, without a slash.
+bool HostPrefix(const std::string& dir, const std::string& host_path, std::string& rest) {
+  if (dir == "/") {
+    rest = host_path.substr(1);
+    return !host_path.empty() && host_path[0] == '/';
+  }
+  if (host_path.compare(0, dir.size(), dir) != 0) return false;
+  if (host_path.size() == dir.size()) {
+    rest.clear();
+    return true;
+  }
+  if (host_path[dir.size()] != '/') return false;
+  rest = host_path.substr(dir.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string joined = dir;
+  if (joined.empty() || joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error) {
+  names.clear();
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) {
+    error = errno;
+    return false;
+  }
+  while (dirent* entry = ::readdir(stream)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(stream);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, bool writable) {
+  std::uint8_t attr = 0;
+  if (is_dir) attr |= kAttrDirectory;
+  if (!writable) attr |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attr |= kAttrHidden;
+  if (!is_dir && !is_regular) attr |= kAttrSystem;
+  if (is_regular) attr |= kAttrArchive;
+  return attr;
+}
+
+PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
+    : drives_(std::move(options.drives)),
+      program_file_(std::move(options.program_file)),
+      current_directory_(std::move(options.current_directory)) {
+  if (drives_.empty()) drives_.push_back(DriveMapping{'C', "/", true});
+  for (DriveMapping& drive : drives_) {
+    if (drive.long_names && HasOnlyShortNames(drive.host_dir)) drive.long_names = false;
+    // The host's current directory comes with links resolved, so each drive is also known
+    // by its resolved directory.
+    char resolved[PATH_MAX];
+    bool known = ::realpath(drive.host_dir.c_str(), resolved) != nullptr;
+    resolved_dirs_.push_back(known ? std::string(resolved) : drive.host_dir);
+  }
+}
+
+PosixFileSystem::~PosixFileSystem() {
+  for (auto& [handle, fd] : files_) ::close(fd);
+}
+
+const DriveMapping* PosixFileSystem::Drive(char letter) const {
+  letter = UpperLetter(letter);
+  for (const DriveMapping& drive : drives_)
+    if (drive.letter == letter) return &drive;
+  return nullptr;
+}
+
+bool PosixFileSystem::HasLongNames(char drive) {
+  const DriveMapping* mapping = Drive(drive);
+  return mapping != nullptr && mapping->long_names;
+}
+
+bool PosixFileSystem::DriveExists(char drive) { return Drive(drive) != nullptr; }
+
+bool PosixFileSystem::FindEntry(const std::string& dir, std::string_view component,
+                                std::string& host_name) {
+  std::string spelled = DosNameToHost(component);
+  if (spelled.size() <= NAME_MAX && HostNameToDos(spelled) == component &&
+      HostEntryExists(JoinHost(dir, spelled))) {
+    host_name = spelled;
+    return true;
+  }
+  std::vector<std::string> names;
+  int error = 0;
+  if (!ListHostDirectory(dir, names, error)) return false;
+  std::vector<std::string> forms;
+  for (const std::string& name : names) forms.push_back(HostNameToDos(name));
+  std::string folded = FoldName(component);
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<std::string> shorts;
+    if (pass == 2) shorts = ShortForms(forms);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      bool match = pass == 0   ? forms[i] == component
+                   : pass == 1 ? FoldName(forms[i]) == folded
+                               : shorts[i] == folded;
+      if (match) {
+        host_name = names[i];
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
+  path = path.substr(0, path.find('\0'));
+  // A path without a drive, or without a root on the current drive, starts from the current
+  // directory; another drive's current directory is its root.
+  std::string full;
+  std::string current = CurrentDirectory();
+  bool has_drive = path.size() >= 2 && path[1] == ':';
+  std::string_view rest_of_path = has_drive ? path.substr(2) : path;
+  bool rooted = !rest_of_path.empty() && (rest_of_path[0] == '\\' || rest_of_path[0] == '/');
+  if (has_drive && UpperLetter(path[0]) != UpperLetter(current[0])) {
+    full = path;
+  } else if (rooted) {
+    full = current.substr(0, 2) + std::string(rest_of_path);
+  } else {
+    full = current + "\\" + std::string(rest_of_path);
+  }
+  char letter = UpperLetter(full[0]);
+  const DriveMapping* drive = (letter >= 'A' && letter <= 'Z') ? Drive(letter) : nullptr;
+  if (drive == nullptr) return kInvalidDrive;
+  if (!IsHostDirectory(drive->host_dir)) return kNotReady;
+
+  std::vector<std::string_view> components;
+  std::string_view rest = std::string_view(full).substr(2);
+  while (!rest.empty()) {
+    std::size_t cut = rest.find_first_of("\\/");
+    std::string_view part = rest.substr(0, cut);
+    if (!part.empty()) components.push_back(part);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  }
+
+  std::vector<std::string> stack{drive->host_dir};
+  resolved.exists = true;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    bool last = i + 1 == components.size();
+    std::string_view part = components[i];
+    if (part == "." || part == "..") {
+      if (!IsHostDirectory(stack.back())) return kPathNotFound;
+      if (part == ".." && stack.size() > 1) stack.pop_back();
+      continue;
+    }
+    if (!IsHostDirectory(stack.back())) return kPathNotFound;
+    std::string host_name;
+    if (FindEntry(stack.back(), part, host_name)) {
+      stack.push_back(JoinHost(stack.back(), host_name));
+    } else if (last) {
+      if (part.find_first_of("*?\"<>|:") != std::string_view::npos) return kPathNotFound;
+      stack.push_back(JoinHost(stack.back(), DosNameToHost(part)));
+      resolved.exists = false;
+    } else {
+      return kPathNotFound;
+    }
+  }
+  resolved.host = stack.back();
+  resolved.root = stack.size() == 1;
+  return kOk;
+}
+
+std::string PosixFileSystem::DosPathOf(const std::string& host_path) const {
+  const DriveMapping* best = nullptr;
+  std::string best_rest, rest;
+  std::size_t best_length = 0;
+  for (std::size_t i = 0; i < drives_.size(); ++i) {
+    for (const std::string& dir : {drives_[i].host_dir, resolved_dirs_[i]}) {
+      if (!HostPrefix(dir, host_path, rest)) continue;
+      std::size_t length = dir == "/" ? 0 : dir.size();
+      if (best == nullptr || length > best_length) {
+        best = &drives_[i];
+        best_length = length;
+        best_rest = rest;
+      }
+    }
+  }
+  if (best == nullptr) return {};
+  std::string dos{best->letter, ':', '\\'};
+  std::string_view remaining = best_rest;
+  bool first = true;
+  while (!remaining.empty()) {
+    std::size_t cut = remaining.find('/');
+    std::string_view part = remaining.substr(0, cut);
+    if (!part.empty()) {
+      if (!first) dos += '\\';
+      dos += HostNameToDos(part);
+      first = false;
+    }
+    remaining = cut == std::string_view::npos ? std::string_view() : remaining.substr(cut + 1);
+  }
+  return dos;
+}
+
+std::string PosixFileSystem::CurrentDirectory() {
+  std::string host = current_directory_;
+  if (host.empty()) {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) != nullptr) host = buffer;
+  }
+  std::string dos = host.empty() ? std::string() : DosPathOf(host);
+  if (dos.empty()) dos = std::string{drives_.front().letter, ':', '\\'};
+  return dos;
+}
+
+std::string PosixFileSystem::ProgramFile() {
+  return program_file_.empty() ? std::string() : DosPathOf(program_file_);
+}
+
+}  // namespace korvaxi::platform

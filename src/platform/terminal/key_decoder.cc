@@ -1,0 +1,350 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "text/cp437.h"
+#include "platform/terminal/key_tables.h"
+
+namespace korvaxi::platform {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint16_t kEscCode = 0x011B;
+
+bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The parameters of a CSI sequence: the first number and the xterm modifier bits.
+struct CsiParams {
+  int first = 1;
+  int modifiers = 0;
+  bool private_form = false;  // begins with one of < = > ?
+};
+
+CsiParams ParseParams(std::string_view text) {
+  CsiParams params;
+  if (!text.empty() && text[0] >= '<' && text[0] <= '?') params.private_form = true;
+  int index = 0, value = 0;
+  bool has_digits = false;
+  auto finish = [&] {
+    if (index == 0 && has_digits) params.first = value;
+    if (index == 1 && has_digits && value >= 1) params.modifiers = value - 1;
+    ++index;
+    value = 0;
+    has_digits = false;
+  };
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      value = value * 10 + (ch - '0');
+      if (value > 10000) value = 10000;
+      has_digits = true;
+    } else if (ch == ';') {
+      finish();
+    }
+  }
+  finish();
+  return params;
+}
+
+// The key of a letter-final sequence (CSI A, SS3 A and the like); false when unknown.
+bool LetterKey(char final, SpecialKey& key) {
+  switch (final) {
+    case 'A':
+      key = SpecialKey::kUp;
+      return true;
+    case 'B':
+      key = SpecialKey::kDown;
+      return true;
+    case 'C':
+      key = SpecialKey::kRight;
+      return true;
+    case 'D':
+      key = SpecialKey::kLeft;
+      return true;
+    case 'H':
+      key = SpecialKey::kHome;
+      return true;
+    case 'F':
+      key = SpecialKey::kEnd;
+      return true;
+    case 'P':
+      key = SpecialKey::kF1;
+      return true;
+    case 'Q':
+      key = SpecialKey::kF2;
+      return true;
+    case 'R':
+      key = SpecialKey::kF3;
+      return true;
+    case 'S':
+      key = SpecialKey::kF4;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The key of a "CSI number ~" sequence (vt220, xterm, rxvt); false when unknown.
+bool TildeKey(int number, SpecialKey& key) {
+  switch (number) {
+    case 1:
+    case 7:
+      key = SpecialKey::kHome;
+      return true;
+    case 2:
+      key = SpecialKey::kIns;
+      return true;
+    case 3:
+      key = SpecialKey::kDel;
+      return true;
+    case 4:
+    case 8:
+      key = SpecialKey::kEnd;
+      return true;
+    case 5:
+      key = SpecialKey::kPgUp;
+      return true;
+    case 6:
+      key = SpecialKey::kPgDn;
+      return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      key = static_cast<SpecialKey>(static_cast<int>(SpecialKey::kF1) + number - 11);
+      return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      key = static_cast<SpecialKey>(static_cast<int>(SpecialKey::kF6) + number - 17);
+      return true;
+    case 23:
+      key = SpecialKey::kF11;
+      return true;
+    case 24:
+      key = SpecialKey::kF12;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keypad in application mode (SS3 j..y); 0 when unknown.
+std::uint16_t KeypadCode(char final) {
+  static constexpr std::uint16_t kDigits[10] = {0x5230, 0x4F31, 0x5032, 0x5133, 0x4B34,
+                                                0x4C35, 0x4D36, 0x4737, 0x4838, 0x4939};
+  if (final >= 'p' && final <= 'y') return kDigits[final - 'p'];
+  switch (final) {
+    case 'M':
+      return 0x1C0D;
+    case 'j':
+      return 0x372A;
+    case 'k':
+      return 0x4E2B;
+    case 'm':
+      return 0x4A2D;
+    case 'n':
+      return 0x532E;
+    case 'o':
+      return 0xE02F;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::vector<TerminalKeyString> terminal_keys) {
+  for (auto& key : terminal_keys) {
+    if (!key.bytes.empty() && key.code != 0) terminal_keys_.push_back(std::move(key));
+  }
+}
+
+void KeyDecoder::Add(std::uint8_t byte) {
+  if (discarding_) {
+    if (byte >= 0x40 && byte <= 0x7E) discarding_ = false;
+    if (byte >= 0x20 && byte <= 0x7E) return;
+    discarding_ = false;  // a control byte ends it as well, and counts
+  }
+  pending_ += static_cast<char>(byte);
+  Process(false);
+}
+
+void KeyDecoder::Timeout(int elapsed_ms) {
+  if (elapsed_ms >= kEscapeWaitMs && Pending()) Process(true);
+}
+
+std::optional<std::uint16_t> KeyDecoder::TakeKey() {
+  if (keys_.empty()) return std::nullopt;
+  std::uint16_t code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void KeyDecoder::Process(bool settle) {
+  while (!pending_.empty()) {
+    std::uint16_t code = 0;
+    std::size_t used = 0;
+    Match match = MatchTerminalKeys(code, used);
+    if (match == Match::kFull) {
+      Emit(code);
+    } else if (match == Match::kPrefix && !settle) {
+      return;
+    } else {
+      used = DecodeFront(settle);
+      if (used == 0) return;
+    }
+    pending_.erase(0, used);
+  }
+}
+
+KeyDecoder::Match KeyDecoder::MatchTerminalKeys(std::uint16_t& code, std::size_t& length) const {
+  std::string_view input(pending_);
+  Match result = Match::kNone;
+  for (const auto& key : terminal_keys_) {
+    if (input.starts_with(key.bytes)) {
+      code = key.code;
+      length = key.bytes.size();
+      return Match::kFull;
+    }
+    if (std::string_view(key.bytes).starts_with(input)) result = Match::kPrefix;
+  }
+  return result;
+}
+
+std::size_t KeyDecoder::DecodeFront(bool settle) {
+  auto byte = static_cast<std::uint8_t>(pending_[0]);
+  if (byte == kEsc) return DecodeEscape(settle);
+  if (byte >= 0x80) return DecodeUtf8(settle);
+  if (std::uint16_t code = PlainKeyCode(byte)) Emit(code);
+  return 1;
+}
+
+std::size_t KeyDecoder::DecodeEscape(bool settle) {
+  if (pending_.size() == 1) {
+    if (!settle) return 0;
+    Emit(kEscCode);
+    return 1;
+  }
+  auto next = static_cast<std::uint8_t>(pending_[1]);
+  if (next == '[') return DecodeCsi(settle);
+  if (next == 'O') return DecodeSs3(settle);
+  if (std::uint16_t alt = AltKeyCode(next)) {
+    Emit(alt);
+    return 2;
+  }
+  // Esc before anything else is a key of its own; what follows is decoded afresh.
+  Emit(kEscCode);
+  return 1;
+}
+
+std::size_t KeyDecoder::DecodeCsi(bool settle) {
+  const std::size_t size = pending_.size();
+  if (size == 2) {
+    if (!settle) return 0;
+    Emit(kEscCode);  // Esc and then the typed "["
+    return 1;
+  }
+  if (pending_[2] == '[') {  // the linux console's F1..F5
+    if (size == 3) return settle ? size : 0;
+    char final = pending_[3];
+    if (final >= 'A' && final <= 'E') {
+      auto key = static_cast<SpecialKey>(static_cast<int>(SpecialKey::kF1) + final - 'A');
+      Emit(SpecialKeyCode(key, 0));
+    }
+    return 4;
+  }
+  std::size_t i = 2;
+  while (i < size && pending_[i] >= 0x30 && pending_[i] <= 0x3F) ++i;
+  std::size_t params_end = i;
+  if (i < size && pending_[i] != '$') {
+    while (i < size && pending_[i] >= 0x20 && pending_[i] <= 0x2F) ++i;
+  }
+  constexpr std::size_t kLongestSequence = 32;  // nothing a terminal sends is longer
+  if (i == size && size > kLongestSequence) {
+    discarding_ = true;  // the rest of it too, up to its final byte
+    return size;
+  }
+  if (i == size) return settle ? size : 0;  // an unfinished sequence is dropped
+  char final = pending_[i];
+  if (final != '$' && (final < 0x40 || final > 0x7E)) return i;  // broken: drop it
+  CsiParams params = ParseParams(std::string_view(pending_).substr(2, params_end - 2));
+  if (params.private_form || params_end != i) return i + 1;
+  SpecialKey key;
+  int modifiers = params.modifiers;
+  if (final == 'Z') {
+    Emit(0x0F00);                             // Shift+Tab
+  } else if (final >= 'a' && final <= 'd') {  // rxvt's shifted cursor keys
+    LetterKey(static_cast<char>(final - 'a' + 'A'), key);
+    Emit(SpecialKeyCode(key, kModShift));
+  } else if (final == '~' || final == '^' || final == '$' || final == '@') {
+    if (final == '^') modifiers |= kModCtrl;
+    if (final == '$') modifiers |= kModShift;
+    if (final == '@') modifiers |= kModCtrl | kModShift;
+    if (TildeKey(params.first, key)) Emit(SpecialKeyCode(key, modifiers));
+  } else if (LetterKey(final, key)) {
+    Emit(SpecialKeyCode(key, modifiers));
+  }
+  return i + 1;
+}
+
+std::size_t KeyDecoder::DecodeSs3(bool settle) {
+  const std::size_t size = pending_.size();
+  if (size == 2) {
+    if (!settle) return 0;
+    Emit(AltKeyCode('O'));
+    return 2;
+  }
+  std::size_t i = 2;
+  int modifier_param = 0;
+  while (i < size && pending_[i] >= '0' && pending_[i] <= '9') {
+    modifier_param = std::min(modifier_param * 10 + (pending_[i] - '0'), 100);
+    ++i;
+  }
+  if (i == size) return settle ? size : 0;
+  char final = pending_[i];
+  int modifiers = modifier_param > 0 ? modifier_param - 1 : 0;
+  SpecialKey key;
+  if (final >= 'a' && final <= 'd') {  // rxvt's Ctrl with the cursor keys
+    LetterKey(static_cast<char>(final - 'a' + 'A'), key);
+    Emit(SpecialKeyCode(key, kModCtrl));
+  } else if (LetterKey(final, key)) {
+    Emit(SpecialKeyCode(key, modifiers));
+  } else if (std::uint16_t code = KeypadCode(final)) {
+    Emit(code);
+  }
+  return i + 1;
+}
+
+std::size_t KeyDecoder::DecodeUtf8(bool settle) {
+  const auto lead = static_cast<std::uint8_t>(pending_[0]);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+  // A byte that does not start a UTF-8 character is a key with the meta bit: Alt.
+  auto meta = [&] {
+    if (std::uint16_t alt = AltKeyCode(lead & 0x7F)) Emit(alt);
+    return std::size_t{1};
+  };
+  if (length == 0) return meta();
+  std::size_t present = std::min(length, pending_.size());
+  for (std::size_t k = 1; k < present; ++k) {
+    if (!IsContinuation(static_cast<std::uint8_t>(pending_[k]))) return meta();
+  }
+  if (present < length) return settle ? meta() : 0;
+  char32_t ch = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    ch = ch << 6 | (static_cast<std::uint8_t>(pending_[k]) & 0x3F);
+  }
+  bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
+  bool invalid = overlong || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF;
+  int cp437 = invalid ? -1 : UnicodeToCp437(ch);
+  if (cp437 > 0) Emit(Cp437KeyCode(static_cast<std::uint8_t>(cp437)));
+  return length;  // a character without a code page 437 form is no key
+}
+
+}  // namespace korvaxi::platform

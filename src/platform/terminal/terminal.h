@@ -1,0 +1,55 @@
+// The screen, keyboard and console side of the host layer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/terminal/video_memory.h"
+
+namespace korvaxi::platform {
+
+/// Why the screen is handed over. `kKeyWait`, `kPause` and `kExit` are shown at once; the
+/// others may be merged with the next ones when they come faster than the terminal shows
+/// them, but the last state is always shown soon after.
+enum class UpdateReason { kKeyWait, kPause, kBoxChange, kProgress, kExit, kWrite };
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  /// Shows the cells. `boxes_open` says whether any box is open (full-screen view) or the
+  /// console is to be seen.
+  virtual void Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) = 0;
+  /// Waits for one key and gives its BIOS code (scan code high, character low); nothing at
+  /// the end of input.
+  virtual std::optional<std::uint16_t> ReadKey() = 0;
+  /// Writes code page 437 text to the console (standard output), at the console cursor.
+  virtual void ConsoleWrite(std::string_view text) = 0;
+  /// Waits `milliseconds`.
+  virtual void Pause(int milliseconds) = 0;
+
+  /// The program's own cursor on the 80 x 25 screen.
+  virtual void GetCursor(int& column, int& row) = 0;
+  virtual void SetCursor(int column, int row) = 0;
+
+  /// Hides the terminal's cursor until `RestoreCursor`.
+  virtual void HideCursor() = 0;
+  virtual void RestoreCursor() = 0;
+  /// Makes Ctrl-C, Ctrl-\ and Ctrl-Z keys without effect until `RestoreBreakKeys`.
+  virtual void GuardBreakKeys() = 0;
+  virtual void RestoreBreakKeys() = 0;
+
+  /// True when the display has no colours (the monochrome adapter's form).
+  virtual bool Monochrome() = 0;
+  /// False when nothing can be chosen (standard input or output is not a terminal).
+  virtual bool Interactive() = 0;
+};
+
+/// Hours, minutes, seconds and hundredths of the local time of day.
+struct TimeOfDay {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+TimeOfDay CurrentTimeOfDay();
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,141 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace korvaxi::platform {
+namespace {
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::size_t kMaxBytes = 512;
+
+// Fixed-size copies, so that a signal handler reads them without allocating.
+struct RestoreState {
+  int in_fd = -1, out_fd = -1;
+  termios modes{};
+  char leave[kMaxBytes]{};
+  std::size_t leave_length = 0;
+  char normal[kMaxBytes]{};
+  std::size_t normal_length = 0;
+  struct sigaction previous[4]{};
+};
+
+RestoreState g_state;
+// Lock-free atomics: shared between the signal handlers, the program's thread and the
+// terminal's helper thread, which draws (and so enters and leaves the full-screen view).
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> g_armed{0};
+std::atomic<int> g_full_screen{0};
+std::atomic<int> g_resized{0};
+int g_wake[2] = {-1, -1};
+
+void CopyBytes(const std::string& from, char* to, std::size_t& length) {
+  length = std::min(from.size(), kMaxBytes);
+  std::memcpy(to, from.data(), length);
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t done = write(fd, bytes, length);
+    if (done <= 0) {
+      if (done < 0 && errno == EINTR) continue;
+      return;  // the terminal is gone (a hang-up): nothing more to do
+    }
+    bytes += done;
+    length -= static_cast<std::size_t>(done);
+  }
+}
+
+void RestoreNow() {
+  if (g_armed.exchange(0) == 0) return;
+  int saved_errno = errno;
+  // CAN ends an escape sequence that a draw may have left half written.
+  WriteAll(g_state.out_fd, "\x18", 1);
+  if (g_full_screen) WriteAll(g_state.out_fd, g_state.leave, g_state.leave_length);
+  g_full_screen = 0;
+  WriteAll(g_state.out_fd, g_state.normal, g_state.normal_length);
+  tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.modes);
+  errno = saved_errno;
+}
+
+// The terminal is put back, then the signal ends the process as it would have without us,
+// so that whoever started the program sees how it ended.
+void OnFatalSignal(int signal_number) {
+  RestoreNow();
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  raise(signal_number);
+}
+
+void OnResize(int) {
+  g_resized = 1;
+  int saved_errno = errno;
+  if (g_wake[1] >= 0) {
+    ssize_t ignored = write(g_wake[1], "w", 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void ArmTerminalRestore(int in_fd, int out_fd, const TerminalRestoreBytes& bytes) {
+  g_state.in_fd = in_fd;
+  g_state.out_fd = out_fd;
+  if (tcgetattr(in_fd, &g_state.modes) != 0) return;
+  CopyBytes(bytes.leave_full_screen, g_state.leave, g_state.leave_length);
+  CopyBytes(bytes.normal, g_state.normal, g_state.normal_length);
+  static bool exit_hook = false;
+  if (!exit_hook) {
+    std::atexit(RestoreNow);
+    exit_hook = true;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigfillset(&action.sa_mask);
+  for (int i = 0; i < 4; ++i) sigaction(kFatalSignals[i], &action, &g_state.previous[i]);
+  g_armed = 1;
+}
+
+void SetFullScreenShown(bool shown) { g_full_screen = shown ? 1 : 0; }
+
+void DisarmTerminalRestore() {
+  if (!g_armed) return;
+  tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.modes);
+  g_armed = 0;
+  for (int i = 0; i < 4; ++i) sigaction(kFatalSignals[i], &g_state.previous[i], nullptr);
+}
+
+void RestoreTerminalNow() { RestoreNow(); }
+
+bool TakeResize() {
+  if (g_resized.exchange(0) == 0) return false;
+  char drain[64];
+  while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
+  }
+  return true;
+}
+
+int ResizeWakeFd() { return g_wake[0]; }
+
+void WatchResize() {
+  if (g_wake[0] < 0 && pipe(g_wake) == 0) {
+    for (int fd : g_wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : g_wake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,132 @@
+#include "platform/terminal/terminfo_caps.h"
+
+// <term.h> defines a macro for every capability name, so it stays in this file alone.
+#include <curses.h>
+#include <term.h>
+
+#include <cstdio>
+
+namespace korvaxi::platform {
+namespace {
+
+// Drops the delays ("$<5>", "$<2*/>") that terminfo writes for slow terminals: they are
+// meant for tputs, and written as they stand they would show as text.
+std::string WithoutPadding(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != 0; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string Cap(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// An output capability, ready to be written.
+std::string Out(const char* name) { return WithoutPadding(Cap(name).c_str()); }
+
+std::string Param(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return {};
+  char* value = tiparm(cap.c_str(), a, b);
+  return value != nullptr ? WithoutPadding(value) : std::string();
+}
+
+void AnsiDefaults(TerminalCaps& caps) {
+  caps.enter_full_screen = "\x1b[?1049h";
+  caps.leave_full_screen = "\x1b[?1049l";
+  caps.hide_cursor = "\x1b[?25l";
+  caps.show_cursor = "\x1b[?25h";
+  caps.reset = "\x1b[0m";
+  caps.bold = "\x1b[1m";
+  caps.reverse = "\x1b[7m";
+  caps.clear = "\x1b[H\x1b[2J";
+  caps.colours = 8;
+  for (int n = 0; n < 8; ++n) {
+    caps.foreground[n] = "\x1b[3" + std::to_string(n) + "m";
+    caps.background[n] = "\x1b[4" + std::to_string(n) + "m";
+  }
+  caps.moves.clear();
+  for (int r = 0; r < kMoveRows; ++r) {
+    for (int c = 0; c < kMoveColumns; ++c) {
+      caps.moves.push_back("\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H");
+    }
+  }
+}
+
+void ReadKeyStrings(TerminalCaps& caps) {
+  struct Named {
+    const char* name;
+    std::uint16_t code;
+  };
+  static constexpr Named kKeys[] = {
+      {"kcuu1", 0x48E0}, {"kcud1", 0x50E0}, {"kcub1", 0x4BE0}, {"kcuf1", 0x4DE0}, {"khome", 0x47E0},
+      {"kend", 0x4FE0},  {"kpp", 0x49E0},   {"knp", 0x51E0},   {"kich1", 0x52E0}, {"kdch1", 0x53E0},
+      {"kcbt", 0x0F00},  {"kent", 0x1C0D},  {"kbs", 0x0E08},   {"kf1", 0x3B00},   {"kf2", 0x3C00},
+      {"kf3", 0x3D00},   {"kf4", 0x3E00},   {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},
+      {"kf8", 0x4200},   {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},  {"kf12", 0x8600},
+  };
+  for (const Named& key : kKeys) {
+    std::string bytes = Cap(key.name);
+    if (!bytes.empty()) caps.keys.push_back({bytes, key.code});
+  }
+}
+
+// The entry's control strings; the ANSI defaults stay where it has none to give.
+void ReadEntry(TerminalCaps& caps) {
+  ReadKeyStrings(caps);
+  // An entry without cursor addressing (such as "dumb") is driven in the ANSI forms
+  // throughout, its video attributes included, so the selected row still shows; it has
+  // no colours.
+  std::string cup = Cap("cup");
+  if (cup.empty()) {
+    caps.colours = 0;
+    return;
+  }
+
+  caps.enter_full_screen = Out("smcup");
+  caps.leave_full_screen = Out("rmcup");
+  caps.keypad_on = Out("smkx");
+  caps.keypad_off = Out("rmkx");
+  caps.hide_cursor = Out("civis");
+  caps.show_cursor = Out("cnorm");
+  caps.reset = Out("sgr0");
+  caps.bold = Out("bold");
+  caps.reverse = Out("rev");
+  std::string clear = Out("clear");
+  if (!clear.empty()) caps.clear = clear;
+  caps.colours = tigetnum(const_cast<char*>("colors"));
+  std::string setaf = Cap("setaf"), setab = Cap("setab");
+  if (setaf.empty() || setab.empty()) caps.colours = 0;
+  for (int n = 0; n < 16; ++n) {
+    caps.foreground[n] = n < caps.colours ? Param(setaf, n) : std::string();
+    caps.background[n] = n < caps.colours ? Param(setab, n) : std::string();
+  }
+  for (int r = 0; r < kMoveRows; ++r) {
+    for (int c = 0; c < kMoveColumns; ++c) caps.moves[r * kMoveColumns + c] = Param(cup, r, c);
+  }
+}
+
+}  // namespace
+
+TerminalCaps LoadTerminalCaps(int fd) {
+  TerminalCaps caps;
+  AnsiDefaults(caps);
+  int error = 0;
+  if (setupterm(nullptr, fd, &error) != OK) return caps;
+  ReadEntry(caps);
+  del_curterm(cur_term);  // everything needed is copied out
+  return caps;
+}
+
+}  // namespace korvaxi::platform

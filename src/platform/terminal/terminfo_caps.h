@@ -1,0 +1,34 @@
+// The control strings and key strings of the user's terminal, from its terminfo entry.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/key_decoder.h"
+
+namespace korvaxi::platform {
+
+/// Rows and columns addressed by the precomputed cursor moves (the screen and a hint row).
+inline constexpr int kMoveRows = 26;
+inline constexpr int kMoveColumns = 80;
+
+struct TerminalCaps {
+  std::string enter_full_screen, leave_full_screen;    ///< smcup, rmcup
+  std::string keypad_on, keypad_off;                   ///< smkx, rmkx
+  std::string hide_cursor, show_cursor;                ///< civis, cnorm
+  std::string reset, bold, reverse, clear;             ///< sgr0, bold, rev, clear
+  std::array<std::string, 16> foreground, background;  ///< setaf, setab of 0..15
+  std::vector<std::string> moves;                      ///< cup of row * kMoveColumns + column
+  int colours = 0;                                     ///< -1 or 0: none
+  std::vector<TerminalKeyString> keys;                 ///< the terminal's key strings
+
+  const std::string& Move(int row, int column) const { return moves[row * kMoveColumns + column]; }
+};
+
+/// Reads the entry of $TERM for the terminal on `fd`; without one, the ANSI forms that
+/// nearly every terminal understands (and 8 colours); an entry without cursor addressing
+/// gets the ANSI forms without colours.
+TerminalCaps LoadTerminalCaps(int fd);
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,46 @@
+// A terminal in memory: the last shown cells, scripted keys and the console text, for
+// in-process tests and for runs without a terminal.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/terminal/terminal.h"
+
+namespace korvaxi::platform {
+
+class VirtualTerminal : public Terminal {
+ public:
+  void Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) override;
+  std::optional<std::uint16_t> ReadKey() override;
+  void ConsoleWrite(std::string_view text) override;
+  void Pause(int milliseconds) override;
+  void GetCursor(int& column, int& row) override;
+  void SetCursor(int column, int row) override;
+  void HideCursor() override { cursor_hidden = true; }
+  void RestoreCursor() override { cursor_hidden = false; }
+  void GuardBreakKeys() override { breaks_guarded = true; }
+  void RestoreBreakKeys() override { breaks_guarded = false; }
+  bool Monochrome() override { return monochrome; }
+  bool Interactive() override { return interactive; }
+
+  /// Keys still to come, as BIOS codes.
+  std::deque<std::uint16_t> keys;
+  /// Called before each key is handed out, with the screen as last shown; lets a test look.
+  std::function<void(const VirtualTerminal&)> on_key_wait;
+
+  VideoMemory shown{};
+  bool shown_boxes_open = false;
+  int updates = 0;
+  int key_waits = 0;
+  std::string console;  ///< everything written to the console, code page 437
+  int paused_ms = 0;
+  int cursor_column = 0, cursor_row = 0;
+  bool cursor_hidden = false;
+  bool breaks_guarded = false;
+  bool monochrome = false;
+  bool interactive = true;
+};
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,19 @@
+// Code page 437 and Unicode: the glyph of every byte, and back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvaxi {
+
+/// The standard glyph of a code page 437 byte (01h is ☺, B3h is │, 00h a blank).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+/// The code page 437 byte whose glyph is `ch`, ASCII as itself; -1 when there is none.
+int UnicodeToCp437(char32_t ch);
+/// Appends `ch` to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t ch);
+/// Code page 437 text as UTF-8 for the console; CR, LF and TAB stay control characters.
+std::string Cp437TextToUtf8(std::string_view text);
+
+}  // namespace korvaxi

@@ -1,0 +1,343 @@
+#include "platform/fs/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace korvaxi::platform {
+namespace {
+
+using korvaxi::testing::ScopedTempDir;
+namespace fs = std::filesystem;
+
+class HostFileSystemTest : public ::testing::Test {
+ protected:
+  HostFileSystemTest() {
+    HostFileSystemOptions options;
+    options.drives = {{'C', tmp_.path().string(), true},
+                      {'A', floppy_.path().string(), false},
+                      {'M', (tmp_.path() / "no-medium").string(), true}};
+    options.current_directory = tmp_.path().string();
+    fs_ = std::make_unique<PosixFileSystem>(std::move(options));
+  }
+
+  // The bytes of the file at the DOS `path`, or "<code>" when it cannot be read.
+  std::string ReadAll(std::string_view path) {
+    Handle handle = -1;
+    DosCode code = fs_->Open(path, OpenKind::kRead, handle);
+    if (code != kOk) return "<" + std::to_string(code) + ">";
+    std::string bytes(4096, '\0');
+    std::size_t done = 0;
+    fs_->Read(handle, bytes.data(), bytes.size(), done);
+    fs_->Close(handle);
+    bytes.resize(done);
+    return bytes;
+  }
+
+  // Every name a search for `pattern` finds, in order.
+  std::vector<std::string> Search(std::string_view pattern, bool long_names,
+                                  std::uint8_t allowed = 0x3F) {
+    std::vector<std::string> names;
+    Handle search = -1;
+    EntryInfo entry;
+    DosCode code = fs_->FindFirst(pattern, allowed, long_names, search, entry);
+    while (code == kOk) {
+      names.push_back(entry.name);
+      code = fs_->FindNext(search, entry);
+    }
+    fs_->FindClose(search);
+    return names;
+  }
+
+  ScopedTempDir tmp_, floppy_;
+  std::unique_ptr<PosixFileSystem> fs_;
+};
+
+TEST_F(HostFileSystemTest, ResolvesWithoutRegardToCaseExactNamePreferred) {
+  tmp_.Write("Home/Ann/Files/Report.txt", "report");
+  EXPECT_EQ(ReadAll("C:\\HOME\\ANN\\FILES\\REPORT.TXT"), "report");
+  EXPECT_EQ(ReadAll("c:\\home\\ann\\files\\report.txt"), "report");
+  EXPECT_EQ(ReadAll("C:\\HOME\\.\\ANN\\..\\ANN\\FILES\\REPORT.TXT"), "report");
+  EXPECT_EQ(ReadAll("HOME\\ANN\\FILES\\REPORT.TXT"), "report");  // from the current directory
+  // Case-only twins: the exact spelling wins, else the first in byte order.
+  tmp_.Write("twins/README.TXT", "upper");
+  tmp_.Write("twins/ReadMe.txt", "mixed");
+  tmp_.Write("twins/readme.txt", "lower");
+  EXPECT_EQ(ReadAll("C:\\twins\\ReadMe.txt"), "mixed");
+  EXPECT_EQ(ReadAll("C:\\twins\\readme.txt"), "lower");
+  EXPECT_EQ(ReadAll("C:\\twins\\Readme.TXT"), "upper");
+}
+
+TEST_F(HostFileSystemTest, CreatesUnderItsOwnSpellingInTheResolvedDirectory) {
+  tmp_.MakeDir("Mail");
+  Handle handle = -1;
+  ASSERT_EQ(fs_->Open("C:\\MAIL\\New File.TXT", OpenKind::kCreate, handle), kOk);
+  std::size_t done = 0;
+  EXPECT_EQ(fs_->Write(handle, "abc", 3, done), kOk);
+  EXPECT_EQ(done, 3u);
+  EXPECT_EQ(fs_->Close(handle), kOk);
+  EXPECT_EQ(tmp_.Read("Mail/New File.TXT"), "abc");
+  // Creating again through another case empties the same file.
+  ASSERT_EQ(fs_->Open("C:\\mail\\new file.txt", OpenKind::kCreate, handle), kOk);
+  fs_->Close(handle);
+  EXPECT_TRUE(fs::exists(tmp_.path() / "Mail/New File.TXT"));
+  EXPECT_EQ(fs::file_size(tmp_.path() / "Mail/New File.TXT"), 0u);
+}
+
+TEST_F(HostFileSystemTest, EveryListedNameOpensItsFile) {
+  tmp_.Write(
+      "names/\xC3\xBC"
+      "ber.txt",
+      "umlaut");
+  tmp_.Write("names/bad\xFF.txt", "not utf-8");
+  tmp_.Write("names/\xE6\x97\xA5.txt", "lacking");
+  tmp_.Write("names/what?.txt", "question");
+  tmp_.Write("names/say \"hi\".txt", "quotes");
+  tmp_.Write("names/ctl\x01.txt", "control");
+  std::vector<std::string> names = Search("C:\\NAMES\\*.*", true);
+  std::vector<std::string> expected = {".",
+                                       "..",
+                                       "bad\xFE.txt",
+                                       "ctl\xFE.txt",
+                                       "say \xFEhi\xFE.txt",
+                                       "what\xFE.txt",
+                                       "\x81"
+                                       "ber.txt",
+                                       "\xFE.txt"};
+  EXPECT_EQ(names, expected);
+  std::vector<std::string> contents;
+  for (std::size_t i = 2; i < names.size(); ++i)
+    contents.push_back(ReadAll("C:\\NAMES\\" + names[i]));
+  EXPECT_EQ(contents, (std::vector<std::string>{"not utf-8", "control", "quotes", "question",
+                                                "umlaut", "lacking"}));
+  EXPECT_EQ(ReadAll("C:\\NAMES\\\x9A"
+                    "BER.TXT"),
+            "umlaut");  // Ü matches ü
+}
+
+TEST_F(HostFileSystemTest, StandInPrefersARealSquareAndElseFirstInByteOrder) {
+  tmp_.Write("sq/a*b", "star");
+  tmp_.Write("sq/a?b", "question");
+  EXPECT_EQ(ReadAll("C:\\SQ\\A\xFE"
+                    "B"),
+            "star");  // '*' sorts before '?'
+  tmp_.Write(
+      "sq/a\xE2\x96\xA0"
+      "b",
+      "square");
+  EXPECT_EQ(ReadAll("C:\\SQ\\a\xFE"
+                    "b"),
+            "square");
+}
+
+TEST_F(HostFileSystemTest, BothSearchKindsAndAliasesResolvedBack) {
+  tmp_.Write("dir/Long File Name.txt", "long");
+  tmp_.Write("dir/short.txt", "short");
+  tmp_.Write("dir/README", "readme");
+  tmp_.MakeDir("dir/Sub Folder");
+  EXPECT_EQ(Search("C:\\DIR\\*.*", true),
+            (std::vector<std::string>{".", "..", "Long File Name.txt", "README", "Sub Folder",
+                                      "short.txt"}));
+  EXPECT_EQ(
+      Search("C:\\DIR\\*.*", false),
+      (std::vector<std::string>{".", "..", "LONGFI~1.TXT", "README", "SUBFOL~1", "SHORT.TXT"}));
+  EXPECT_EQ(ReadAll("C:\\DIR\\LONGFI~1.TXT"), "long");
+  EXPECT_EQ(ReadAll("C:\\DIR\\longfi~1.txt"), "long");
+  tmp_.Write("dir/Sub Folder/inner.txt", "inner");
+  EXPECT_EQ(ReadAll("C:\\DIR\\SUBFOL~1\\INNER.TXT"), "inner");
+  EXPECT_EQ(Search("C:\\DIR\\*.TXT", false),
+            (std::vector<std::string>{"LONGFI~1.TXT", "SHORT.TXT"}));
+  EXPECT_EQ(Search("C:\\DIR\\long*", true), (std::vector<std::string>{"Long File Name.txt"}));
+}
+
+TEST_F(HostFileSystemTest, DriveRootListsNoDotEntries) {
+  tmp_.Write("a.txt", "");
+  EXPECT_EQ(Search("C:\\*.*", true), (std::vector<std::string>{"a.txt"}));
+  floppy_.Write("b.txt", "");
+  EXPECT_EQ(Search("A:\\*.*", false), (std::vector<std::string>{"B.TXT"}));
+  EXPECT_EQ(Search("A:\\..\\*.*", false), (std::vector<std::string>{"B.TXT"}));
+}
+
+TEST_F(HostFileSystemTest, AttributesSizesAndFilters) {
+  tmp_.Write("at/plain.txt", "12345");
+  tmp_.Write("at/.hidden", "");
+  tmp_.Write("at/locked", "");
+  fs::permissions(tmp_.path() / "at/locked", fs::perms::owner_write, fs::perm_options::remove);
+  tmp_.MakeDir("at/sub");
+  ASSERT_EQ(::mkfifo((tmp_.path() / "at/pipe").c_str(), 0600), 0);
+  struct Row {
+    const char* path;
+    std::uint8_t attr;
+    std::uint64_t size;
+  };
+  const Row rows[] = {{"C:\\AT\\PLAIN.TXT", 0x20, 5},
+                      {"C:\\AT\\.HIDDEN", 0x22, 0},
+                      {"C:\\AT\\LOCKED", 0x21, 0},
+                      {"C:\\AT\\SUB", 0x10, 0},
+                      {"C:\\AT\\PIPE", 0x04, 0},
+                      {"C:\\AT\\SUB\\.", 0x10, 0},
+                      {"C:\\", 0x10, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EntryInfo info;
+    ASSERT_EQ(fs_->Stat(row.path, info), kOk);
+    EXPECT_EQ(info.attr, row.attr);
+    EXPECT_EQ(info.size, row.size);
+    EXPECT_EQ(info.regular, (row.attr & 0x20) != 0);
+  }
+  // Hidden, system and directory entries come only when allowed.
+  EXPECT_EQ(Search("C:\\AT\\*.*", true, 0), (std::vector<std::string>{"locked", "plain.txt"}));
+  EXPECT_EQ(Search("C:\\AT\\*.*", true, kAttrDirectory),
+            (std::vector<std::string>{".", "..", "locked", "plain.txt", "sub"}));
+}
+
+TEST_F(HostFileSystemTest, SizesBeyondFourGigabytes) {
+  std::string host = (tmp_.path() / "big.bin").string();
+  int fd = ::open(host.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 5LL << 30), 0);
+  ::close(fd);
+  EntryInfo info;
+  ASSERT_EQ(fs_->Stat("C:\\BIG.BIN", info), kOk);
+  EXPECT_EQ(info.size, 5ULL << 30);
+}
+
+TEST_F(HostFileSystemTest, ErrorCodes) {
+  tmp_.Write("file.txt", "x");
+  tmp_.MakeDir("dir");
+  ASSERT_EQ(::mkfifo((tmp_.path() / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", tmp_.path() / "null");
+  struct Row {
+    const char* path;
+    OpenKind kind;
+    DosCode code;
+  };
+  const Row rows[] = {
+      {"C:\\MISSING.TXT", OpenKind::kRead, kFileNotFound},
+      {"C:\\MISSING\\X.TXT", OpenKind::kRead, kPathNotFound},
+      {"C:\\MISSING\\X.TXT", OpenKind::kCreate, kPathNotFound},
+      {"C:\\FILE.TXT\\X.TXT", OpenKind::kCreate, kPathNotFound},
+      {"C:\\FILE.TXT\\.", OpenKind::kRead, kPathNotFound},
+      {"C:\\DIR", OpenKind::kRead, kAccessDenied},
+      {"C:\\DIR", OpenKind::kCreate, kAccessDenied},
+      {"C:\\", OpenKind::kRead, kAccessDenied},
+      {"C:\\PIPE", OpenKind::kRead, kAccessDenied},  // refused, never waited on
+      {"C:\\PIPE", OpenKind::kCreate, kAccessDenied},
+      {"C:\\NULL", OpenKind::kAppend, kAccessDenied},
+      {"C:\\NEW?.TXT", OpenKind::kCreate, kPathNotFound},
+      {"C:\\MISSING.TXT", OpenKind::kAppend, kFileNotFound},
+      {"Q:\\FILE.TXT", OpenKind::kRead, kInvalidDrive},
+      {"1:\\FILE.TXT", OpenKind::kRead, kInvalidDrive},
+      {"M:\\FILE.TXT", OpenKind::kRead, kNotReady},
+      {"M:\\FILE.TXT", OpenKind::kCreate, kNotReady},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    Handle handle = 99;
+    EXPECT_EQ(fs_->Open(row.path, row.kind, handle), row.code);
+    EXPECT_EQ(handle, -1);
+  }
+  EntryInfo info;
+  Handle search = 99;
+  EXPECT_EQ(fs_->Stat("M:\\", info), kNotReady);
+  EXPECT_EQ(fs_->FindFirst("M:\\*.*", 0x3F, true, search, info), kNotReady);
+  EXPECT_EQ(fs_->FindFirst("C:\\MISSING\\*.*", 0x3F, true, search, info), kPathNotFound);
+  EXPECT_EQ(fs_->FindFirst("C:\\*.XYZ", 0x3F, false, search, info), kNoMoreFiles);
+  EXPECT_EQ(search, -1);
+  EXPECT_EQ(fs_->Delete("M:\\X"), kNotReady);
+  EXPECT_EQ(fs_->Delete("C:\\MISSING.TXT"), kFileNotFound);
+  EXPECT_EQ(fs_->Delete("C:\\DIR"), kAccessDenied);
+  std::size_t done = 0;
+  char byte;
+  EXPECT_EQ(fs_->Read(1234, &byte, 1, done), kInvalidHandle);
+  EXPECT_EQ(fs_->Close(1234), kInvalidHandle);
+}
+
+TEST_F(HostFileSystemTest, RenameRefusesAnExistingNameReplaceDoesNot) {
+  tmp_.Write("one.tmp", "one");
+  tmp_.Write("two.tmp", "two");
+  EXPECT_EQ(fs_->Rename("C:\\ONE.TMP", "C:\\TWO.TMP"), kAccessDenied);
+  EXPECT_EQ(tmp_.Read("two.tmp"), "two");
+  EXPECT_EQ(fs_->Rename("C:\\ONE.TMP", "C:\\BOX.IPS"), kOk);
+  EXPECT_EQ(tmp_.Read("BOX.IPS"), "one");
+  EXPECT_EQ(fs_->Replace("C:\\BOX.IPS", "C:\\TWO.TMP"), kOk);
+  EXPECT_EQ(tmp_.Read("two.tmp"), "one");
+  EXPECT_FALSE(fs::exists(tmp_.path() / "BOX.IPS"));
+  EXPECT_EQ(fs_->Rename("C:\\GONE.TMP", "C:\\X.TMP"), kFileNotFound);
+  EXPECT_EQ(fs_->SyncDirectory("C:\\"), kOk);
+  EXPECT_EQ(fs_->Delete("C:\\TWO.TMP"), kOk);
+  EXPECT_FALSE(fs::exists(tmp_.path() / "two.tmp"));
+}
+
+TEST_F(HostFileSystemTest, DrivesAndLongNames) {
+  EXPECT_TRUE(fs_->HasLongNames('C'));
+  EXPECT_TRUE(fs_->HasLongNames('c'));
+  EXPECT_FALSE(fs_->HasLongNames('A'));
+  EXPECT_FALSE(fs_->HasLongNames('Q'));
+  EXPECT_TRUE(fs_->DriveExists('M'));
+  EXPECT_FALSE(fs_->DriveExists('Q'));
+}
+
+TEST(HostFileSystemPaths, RelativePathsStartInTheCurrentDirectory) {
+  ScopedTempDir tmp;
+  tmp.Write("x.txt", "root");
+  tmp.Write("Sub/x.txt", "sub");
+  HostFileSystemOptions options;
+  options.drives = {{'C', tmp.path().string(), true}, {'D', tmp.path().string(), true}};
+  options.current_directory = (tmp.path() / "Sub").string();
+  PosixFileSystem fs(std::move(options));
+  for (auto [path, want] : {std::pair{"C:X.TXT", "sub"},
+                            {"X.TXT", "sub"},
+                            {"..\\X.TXT", "root"},
+                            {"\\X.TXT", "root"},
+                            {"C:\\X.TXT", "root"},
+                            {"D:X.TXT", "root"}}) {
+    SCOPED_TRACE(path);
+    EntryInfo info;
+    ASSERT_EQ(fs.Stat(path, info), kOk);
+    EXPECT_EQ(info.size, std::string_view(want).size());
+  }
+}
+
+TEST(HostFileSystemPaths, CurrentDirectoryAndProgramFileUnderTheLongestPrefix) {
+  ScopedTempDir tmp;
+  tmp.MakeDir(
+      "xp/\xC3\xBC"
+      "ber");
+  HostFileSystemOptions options;
+  options.drives = {{'C', "/", true}, {'D', (tmp.path() / "xp").string(), true}};
+  options.current_directory = (tmp.path() /
+                               "xp/\xC3\xBC"
+                               "ber")
+                                  .string();
+  options.program_file = (tmp.path() / "xp/korvaxi").string();
+  PosixFileSystem fs(std::move(options));
+  EXPECT_EQ(fs.CurrentDirectory(),
+            "D:\\\x81"
+            "ber");
+  EXPECT_EQ(fs.ProgramFile(), "D:\\korvaxi");
+  EXPECT_EQ(fs.DosPathOf(tmp.path().string()).substr(0, 3), "C:\\");
+  EXPECT_EQ(fs.DosPathOf((tmp.path() / "xp").string()), "D:\\");
+
+  // A drive mapped through a link still holds the current directory the host reports.
+  fs::create_directory_symlink(tmp.path() / "xp", tmp.path() / "link");
+  HostFileSystemOptions linked;
+  linked.drives = {{'C', "/", true}, {'L', (tmp.path() / "link").string(), true}};
+  linked.current_directory = fs::canonical(tmp.path() / "xp").string();
+  EXPECT_EQ(PosixFileSystem(std::move(linked)).CurrentDirectory(), "L:\\");
+
+  HostFileSystemOptions outside;
+  outside.drives = {{'D', (tmp.path() / "xp").string(), true}};
+  outside.current_directory = "/";
+  EXPECT_EQ(PosixFileSystem(std::move(outside)).CurrentDirectory(), "D:\\");
+  EXPECT_EQ(PosixFileSystem({}).CurrentDirectory().substr(0, 3), "C:\\");
+}
+
+}  // namespace
+}  // namespace korvaxi::platform

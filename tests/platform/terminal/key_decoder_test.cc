@@ -1,0 +1,141 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvaxi::platform {
+namespace {
+
+// Feeds `bytes` and then lets `wait_ms` pass; gives every key that came out.
+std::vector<std::uint16_t> Decode(KeyDecoder& decoder, const std::string& bytes,
+                                  int wait_ms = kEscapeWaitMs) {
+  std::vector<std::uint16_t> keys;
+  for (char byte : bytes) decoder.Add(static_cast<std::uint8_t>(byte));
+  decoder.Timeout(wait_ms);
+  while (auto key = decoder.TakeKey()) keys.push_back(*key);
+  return keys;
+}
+
+std::string Hex(const std::vector<std::uint16_t>& keys) {
+  std::string text;
+  char buf[8];
+  for (auto key : keys) {
+    std::snprintf(buf, sizeof buf, "%04X ", key);
+    text += buf;
+  }
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<std::uint16_t> keys;
+};
+
+TEST(KeyDecoderTest, TerminalInputToBiosCodes) {
+  const Case cases[] = {
+      {"letter", "q", {0x1071}},
+      {"capital", "Q", {0x1051}},
+      {"digit and symbols", "1!-/ ", {0x0231, 0x0221, 0x0C2D, 0x352F, 0x3920}},
+      {"enter", "\r", {0x1C0D}},
+      {"enter as LF", "\n", {0x1C0D}},
+      {"tab", "\t", {0x0F09}},
+      {"backspace DEL", "\x7f", {0x0E08}},
+      {"backspace BS", "\x08", {0x0E08}},
+      {"ctrl-c", "\x03", {0x2E03}},
+      {"ctrl-z and ctrl-backslash", "\x1a\x1c", {0x2C1A, 0x2B1C}},
+      {"lone esc", "\x1b", {0x011B}},
+      {"two escs", "\x1b\x1b", {0x011B, 0x011B}},
+      {"alt+a as esc prefix",
+       "\x1b"
+       "a",
+       {0x1E00}},
+      {"alt+Z as esc prefix", "\x1bZ", {0x2C00}},
+      {"alt+1",
+       "\x1b"
+       "1",
+       {0x7800}},
+      {"alt+o settled", "\x1bO", {0x1800}},
+      {"esc then [", "\x1b[", {0x011B, 0x1A5B}},
+      {"esc then enter", "\x1b\r", {0x011B, 0x1C0D}},
+      {"alt+x by meta bit", "\xf8", {0x2D00}},
+      {"alt+a by meta bit, lone", "\xe1", {0x1E00}},
+      {"alt+a by meta bit, then a letter", "\xe1z", {0x1E00, 0x2C7A}},
+      {"umlaut a", "\xc3\xa4", {0x2884}},
+      {"umlaut U and sharp s", "\xc3\x9c\xc3\x9f", {0x1A9A, 0x0CE1}},
+      {"e acute, no key of its own", "\xc3\xa9", {0x0082}},
+      {"box glyph typed", "\xe2\x94\x82", {0x00B3}},
+      {"no code page 437 form",
+       "\xe2\x82\xac"
+       "a",
+       {0x1E61}},
+      {"overlong form",
+       "\xe0\x81\x81"
+       "a",
+       {0x1E61}},
+      {"up xterm", "\x1b[A", {0x48E0}},
+      {"down vt100 application", "\x1bOB", {0x50E0}},
+      {"right left", "\x1b[C\x1b[D", {0x4DE0, 0x4BE0}},
+      {"home end xterm", "\x1b[H\x1b[F", {0x47E0, 0x4FE0}},
+      {"home end application", "\x1bOH\x1bOF", {0x47E0, 0x4FE0}},
+      {"home end vt220", "\x1b[1~\x1b[4~", {0x47E0, 0x4FE0}},
+      {"home end rxvt", "\x1b[7~\x1b[8~", {0x47E0, 0x4FE0}},
+      {"pgup pgdn", "\x1b[5~\x1b[6~", {0x49E0, 0x51E0}},
+      {"ins del", "\x1b[2~\x1b[3~", {0x52E0, 0x53E0}},
+      {"ctrl+up xterm", "\x1b[1;5A", {0x8DE0}},
+      {"shift+down xterm", "\x1b[1;2B", {0x50E0}},
+      {"alt+pgdn xterm", "\x1b[6;3~", {0xA100}},
+      {"ctrl+pgup rxvt", "\x1b[5^", {0x84E0}},
+      {"shift+up rxvt", "\x1b[a", {0x48E0}},
+      {"ctrl+left rxvt", "\x1bOd", {0x73E0}},
+      {"f1 f4 vt100", "\x1bOP\x1bOS", {0x3B00, 0x3E00}},
+      {"f1 rxvt", "\x1b[11~", {0x3B00}},
+      {"f5 f10 f12", "\x1b[15~\x1b[21~\x1b[24~", {0x3F00, 0x4400, 0x8600}},
+      {"f1 f5 linux", "\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
+      {"shift+tab", "\x1b[Z", {0x0F00}},
+      {"keypad enter and digit", "\x1bOM\x1bOq", {0x1C0D, 0x4F31}},
+      {"unknown sequence dropped", "\x1b[99~x", {0x2D78}},
+      {"focus report dropped", "\x1b[I\x1b[O", {}},
+      {"private sequence dropped", "\x1b[?1;2cq", {0x1071}},
+      {"broken sequence", "\x1b[1\x03", {0x2E03}},
+      {"cut-off sequence settled", "\x1b[1;5", {}},
+      {"endless sequence dropped", "\x1b[" + std::string(40, '1') + "~q", {0x1071}},
+      {"keys in a row", "a\x1b[Bb", {0x1E61, 0x50E0, 0x3062}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    EXPECT_EQ(Hex(Decode(decoder, c.bytes)), Hex(c.keys));
+    EXPECT_FALSE(decoder.Pending());
+  }
+}
+
+TEST(KeyDecoderTest, EscWaitsUpToItsTimeForTheRestOfASequence) {
+  KeyDecoder decoder;
+  EXPECT_EQ(Hex(Decode(decoder, "\x1b", 10)), "");
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(Hex(Decode(decoder, "[A", 0)), "48E0 ");  // the rest came in time
+  EXPECT_EQ(Hex(Decode(decoder, "\x1b", 49)), "");
+  EXPECT_EQ(Hex(Decode(decoder, "", 50)), "011B ");
+  EXPECT_EQ(Hex(Decode(decoder, "\xc3", 10)), "");  // half a UTF-8 character waits too
+  EXPECT_EQ(Hex(Decode(decoder, "\xb6", 0)), "2794 ");
+}
+
+TEST(KeyDecoderTest, TerminalKeyStringsComeFirst) {
+  std::vector<TerminalKeyString> keys = {
+      {"\x1b[1~", 0x47E0},   // khome
+      {"\x1b[E", 0x4C00},    // keypad centre
+      {"\x1bOw", 0x47E0},    // an application-mode home
+      {"\x7f", 0x0E08},      // kbs
+      {"\x1b[11^", 0x5E00},  // ctrl+f1 of some terminal
+  };
+  KeyDecoder decoder(keys);
+  EXPECT_EQ(Hex(Decode(decoder, "\x1b[E\x1bOw\x7f\x1b[11^")), "4C00 47E0 0E08 5E00 ");
+  // A prefix of a key string still decodes as the usual forms when they differ.
+  EXPECT_EQ(Hex(Decode(decoder, "\x1b[1;5A\x1b[A")), "8DE0 48E0 ");
+}
+
+}  // namespace
+}  // namespace korvaxi::platform
