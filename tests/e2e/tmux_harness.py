@@ -18,6 +18,7 @@ the bundled sample directory examples/xp). KORVAXI_E2E_TIMEOUT scales every time
 
 from __future__ import annotations
 
+import atexit
 import base64
 import collections
 import email
@@ -121,6 +122,63 @@ class XpDir:
         return found[0]
 
 
+class TmuxServer:
+    """A tmux server of its own: its socket in `directory`, every call with a time limit.
+
+    `close` ends the server and removes its socket, also when a test failed; a server that
+    a test left open is closed when the test process ends.
+    """
+
+    _open: "set[TmuxServer]" = set()
+
+    def __init__(self, directory: os.PathLike | str | None = None):
+        self._own_dir = directory is None
+        self._dir = pathlib.Path(directory or tempfile.mkdtemp(prefix="korvaxi-tmux-"))
+        self.socket = self._dir / "tmux.sock"
+        TmuxServer._open.add(self)
+
+    def start(self, command: str, width: int = WIDTH, height: int = HEIGHT) -> None:
+        """One session "korvaxi" of `width` x `height` running the shell command `command`;
+        the pane stays when the command ends, and no status line takes a row."""
+        self.run("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                 "-s", "korvaxi", command, ";", "set-option", "-g", "remain-on-exit", "on",
+                 ";", "set-option", "-g", "status", "off")
+
+    def run(self, *args: str, check: bool = True) -> str:
+        """One tmux command on this server; its output."""
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.pop("TMUX", None)
+        try:
+            done = subprocess.run(["tmux", "-u", "-S", str(self.socket), *args], env=env,
+                                  capture_output=True, text=True, timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"tmux {' '.join(args)} gave no answer in {TIMEOUT:.0f}s")
+        if check and done.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def close(self) -> None:
+        if self not in TmuxServer._open:
+            return
+        TmuxServer._open.discard(self)
+        if self.socket.exists():
+            try:
+                self.run("kill-server", check=False)
+            except AssertionError:
+                pass
+        self.socket.unlink(missing_ok=True)
+        if self._own_dir:
+            shutil.rmtree(self._dir, ignore_errors=True)
+
+    @classmethod
+    def close_all(cls) -> None:
+        for server in list(cls._open):
+            server.close()
+
+
+atexit.register(TmuxServer.close_all)
+
+
 @dataclass
 class Result:
     """What the program left behind in the terminal when it ended."""
@@ -148,7 +206,6 @@ class Session:
         KORVAXI_DRIVES (default C: the root and X: the XP directory)."""
         self.xp = xp
         self._dir = pathlib.Path(tempfile.mkdtemp(prefix="session-", dir=xp.work))
-        self._socket = self._dir / "tmux.sock"
         self._status = self._dir / "exit-code"
         self._stderr = self._dir / "stderr"
         if drives is None:
@@ -171,27 +228,24 @@ class Session:
             f"echo $code > {q(self._status)}.part && mv {q(self._status)}.part {q(self._status)}\n"
             "exec sleep 3600\n")
         script.chmod(0o755)
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT),
-                   "-s", "korvaxi", str(script), ";", "set-option", "-g", "remain-on-exit", "on",
-                   ";", "set-option", "-g", "status", "off")
+        self._server = TmuxServer(self._dir)
+        try:
+            self._server.start(str(script), WIDTH, HEIGHT)
+        except BaseException:
+            self.close()
+            raise
 
     # -- tmux -------------------------------------------------------------------------
 
     def _tmux(self, *args: str, check: bool = True) -> str:
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        env.pop("TMUX", None)
-        done = subprocess.run(["tmux", "-u", "-S", str(self._socket), *args], env=env,
-                              capture_output=True, text=True, timeout=TIMEOUT)
-        if check and done.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
-        return done.stdout
+        return self._server.run(*args, check=check)
 
     def display(self, fmt: str) -> str:
         """A tmux format of the pane, e.g. '#{cursor_flag}' or '#{alternate_on}'."""
         return self._tmux("display-message", "-p", "-t", "korvaxi", fmt).strip()
 
     def close(self) -> None:
-        self._tmux("kill-server", check=False)
+        self._server.close()
         shutil.rmtree(self._dir, ignore_errors=True)
 
     def __enter__(self) -> "Session":
