@@ -41,7 +41,7 @@ bool ParseColours(std::string_view line, std::array<std::uint8_t, kColourCount>&
 void ReadColours(FileServices& files, DialogColours& colours) {
   // Bit 7 as a bright background instead of blinking is the host terminal's own behaviour.
   TextReader reader(files);
-  if (!reader.Open(DirectoryPart(files.fs.ProgramFile()) + "XPOINT.COL")) return;
+  if (!reader.Open(DirectoryPart(files.fs.ProgramFile()) + std::string(kColourFile))) return;
   std::string line;
   bool found = FindDialogLine(reader, line);
   reader.Close();

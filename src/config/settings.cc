@@ -140,7 +140,7 @@ void ReadSettings(FileServices& files, Settings& settings, std::uint8_t& error_c
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
 
   TextReader reader(files);
-  if (!reader.Open(program_dir + "KORVAXI.INI")) {
+  if (!reader.Open(program_dir + std::string(kSettingsFile))) {
     if (error_code == 0) error_code = kErrorNoIniFile;
   } else {
     ReadStatements(reader, settings, error_code);

@@ -32,6 +32,7 @@ void StartUp(RunContext& run) {
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   ReadSettings(run.files, run.settings, run.state.ErrorCode);
+  NoteStartUpProblems(run);
   AnchorDirectories(run.files.fs, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files.fs));
   run.random.seed(TimeOfDaySeed());
@@ -53,7 +54,13 @@ enum class ReadOutcome { kRead, kEnded };
 ReadOutcome ReadMessage(RunContext& run) {
   TextReader reader(run.files);
   TextWriter writer(run.files);
-  if (!reader.Open(run.work.Message) || !writer.Create(run.work.Head)) {
+  if (!reader.Open(run.work.Message)) {
+    NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
+    RefuseUnreadableMessage(run);
+    return ReadOutcome::kEnded;
+  }
+  if (!writer.Create(run.work.Head)) {
+    NoteUnusable(run, "cannot create", run.work.Head, platform::Need::kWritableFile);
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
@@ -89,6 +96,7 @@ void AttachChosenFile(RunContext& run, ChosenFile chosen) {
   EncodeContext encode{run.files,    run.screen,          run.colours,
                        run.settings, run.state.ErrorCode, run.state.AttachmentCount};
   EncodeAttachment(encode, chosen);
+  NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
@@ -128,8 +136,10 @@ void Deliver(RunContext& run) {
   bool joined = JoinParts(run);
   OpenNoticeBox(run, "Einen Moment bitte");
   if (!FindBoxName(run)) {
+    NoteMissingBox(run);
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
   } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
+    NoteDeliveryProblem(run);
     KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
   } else {
     DeleteWorkFiles(run, true);
@@ -146,6 +156,12 @@ void OpenNoticeBox(RunContext& run, std::string_view text) {
 }
 
 int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits) {
+  std::vector<std::string> diagnostics;
+  return RunKorvaxi(fs, terminal, exits, diagnostics);
+}
+
+int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits,
+               std::vector<std::string>& diagnostics) {
   RunContext run(fs, terminal, exits);
   StartUp(run);
   DeleteWorkFiles(run, false);
@@ -155,6 +171,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   }
   while (run.screen.BoxesOpen()) CloseWindow(run.screen);
   run.screen.Update(platform::UpdateReason::kExit);
+  diagnostics = std::move(run.state.Diagnostics);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 
@@ -24,6 +25,7 @@ struct RunState {
   bool HeaderEnded = false;               ///< the header's empty line was met
   std::uint64_t DroppedClosingLines = 0;  ///< closing lines of the old multipart message
   std::uint64_t BodySize = 0;             ///< size of the joined body that LEN counts
+  std::vector<std::string> Diagnostics;   ///< what to fix on the host, one line each
 };
 
 /// The fixed work files in XP's temporary directory and the output in its import directory.

@@ -53,6 +53,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string ProgramFile() override { return inner_.ProgramFile(); }
+  std::string WhyUnusable(std::string_view path, platform::Need need) override {
+    return inner_.WhyUnusable(path, need);
+  }
 
  protected:
   platform::FileSystem& inner_;
