@@ -21,7 +21,7 @@ std::string InProgramDirectory(RunContext& run, std::string_view name) {
 
 void NoteSettingsProblem(RunContext& run) {
   const Settings& settings = run.settings;
-  std::string ini = Cp437TextToUtf8(InProgramDirectory(run, kSettingsFile));
+  std::string ini = run.files.fs.HostPathOf(InProgramDirectory(run, kSettingsFile));
   switch (run.state.ErrorCode) {
     case 1:
       NoteUnusable(run, "cannot read", InProgramDirectory(run, kSettingsFile),
@@ -29,9 +29,10 @@ void NoteSettingsProblem(RunContext& run) {
       break;
     case 3:
       if (settings.SourceDir.empty()) {
-        run.state.Diagnostics.push_back(ini +
-                                        " has no SOURCEDIR= line naming the directory "
-                                        "the file selector starts in");
+        run.state.Diagnostics.push_back(
+            "no SOURCEDIR= directory for the file selector is set "
+            "in " +
+            ini);
       } else {
         NoteUnusable(run, "SOURCEDIR names no directory:", settings.SourceDir,
                      platform::Need::kDirectory);
@@ -40,7 +41,7 @@ void NoteSettingsProblem(RunContext& run) {
     case 4:
       run.state.Diagnostics.push_back("no import directory: add an AUTOEXECDIR= line to " + ini +
                                       " or create " +
-                                      Cp437TextToUtf8(InProgramDirectory(run, "AUTOEXEC")));
+                                      run.files.fs.HostPathOf(InProgramDirectory(run, "AUTOEXEC")));
       break;
     case 8:
       run.state.Diagnostics.push_back(ini +
@@ -82,7 +83,7 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
 void NoteMissingBox(RunContext& run) {
   run.state.Diagnostics.push_back(
       "no box for the message: it has no X-XP-BOX: line, and no *.PP file in " +
-      Cp437TextToUtf8(run.files.fs.CurrentDirectory()) +
+      run.files.fs.HostPathOf(run.files.fs.CurrentDirectory()) +
       " holds its MID: line; start korvaxi in XP's directory");
 }
 
@@ -91,10 +92,10 @@ void NoteDeliveryProblem(RunContext& run) {
   if (import_dir.empty()) return;  // told with the error box already
   std::string target = MakeOutputFiles(import_dir, run.state.BoxName).Target;
   std::string why = run.files.fs.WhyUnusable(target, platform::Need::kWritableFile);
-  run.state.Diagnostics.push_back(why.empty()
-                                      ? "the message could not be written completely into " +
-                                            Cp437TextToUtf8(import_dir) + "; is the disk full?"
-                                      : "cannot deliver the message: " + why);
+  run.state.Diagnostics.push_back(
+      why.empty() ? "the message could not be written completely into " +
+                        run.files.fs.HostPathOf(import_dir) + "; is the disk full?"
+                  : "cannot deliver the message: " + why);
 }
 
 }  // namespace korvaxi

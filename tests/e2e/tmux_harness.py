@@ -122,6 +122,25 @@ class XpDir:
         return found[0]
 
 
+def snapshot(xp: XpDir) -> dict:
+    """Every path below the XP directory with its bytes, for before-and-after checks."""
+    return {name: (xp.file(name).read_bytes() if xp.file(name).is_file() else None)
+            for name in xp.listing()}
+
+
+def run_without_terminal(xp: XpDir, *args: str, program: str = "./korvaxi",
+                         path: str | None = None, drives: str | None = None,
+                         ) -> subprocess.CompletedProcess:
+    """The program in XP's directory with no terminal, as from a script; `path` goes in
+    front of PATH; `drives` is KORVAXI_DRIVES (default C: the root and X: the directory)."""
+    env = dict(os.environ, LANG="C.UTF-8",
+               KORVAXI_DRIVES=drives if drives is not None else f"C=/;X={xp.path}")
+    if path is not None:
+        env["PATH"] = path + os.pathsep + env.get("PATH", "")
+    return subprocess.run([program, *args], cwd=xp.path, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+
+
 class TmuxServer:
     """A tmux server of its own: its socket in `directory`, every call with a time limit.
 
@@ -200,10 +219,11 @@ class Session:
 
     def __init__(self, xp: XpDir, args: list[str] | None = None, env: dict | None = None,
                  drives: str | None = None, command: str | None = None,
-                 cwd: os.PathLike | str | None = None):
+                 cwd: os.PathLike | str | None = None, stderr_to_terminal: bool = False):
         """Starts `command` (default ./korvaxi, a shell word list) with `args` in `cwd`
         (default the XP directory). `env` adds variables (None unsets one); `drives` is
-        KORVAXI_DRIVES (default C: the root and X: the XP directory)."""
+        KORVAXI_DRIVES (default C: the root and X: the XP directory). Standard error goes
+        to a file for `Result.stderr`, or with `stderr_to_terminal` to the pane."""
         self.xp = xp
         self._dir = pathlib.Path(tempfile.mkdtemp(prefix="session-", dir=xp.work))
         self._status = self._dir / "exit-code"
@@ -222,7 +242,8 @@ class Session:
             "#!/bin/sh\n" + exports + unsets +
             f"cd {q(cwd or xp.path)} || exit 99\n"
             f"stty -a > {q(self._dir / 'stty-before')} 2>&1\n"
-            f"{command} {' '.join(shlex.quote(a) for a in args or [])} 2> {q(self._stderr)}\n"
+            f"{command} {' '.join(shlex.quote(a) for a in args or [])}"
+            + ("\n" if stderr_to_terminal else f" 2> {q(self._stderr)}\n") +
             "code=$?\n"
             f"stty -a > {q(self._dir / 'stty-after')} 2>&1\n"
             f"echo $code > {q(self._status)}.part && mv {q(self._status)}.part {q(self._status)}\n"

@@ -56,6 +56,7 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::string WhyUnusable(std::string_view path, platform::Need need) override {
     return inner_.WhyUnusable(path, need);
   }
+  std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
 
  protected:
   platform::FileSystem& inner_;

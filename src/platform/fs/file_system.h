@@ -91,6 +91,9 @@ class FileSystem {
   /// Why `path` cannot serve as `need`, in words for the user: the host path and the host's
   /// reason, or the drive that is not mapped; empty when nothing stands in the way.
   virtual std::string WhyUnusable(std::string_view path, Need need) = 0;
+  /// The host path that `path` leads to, for messages to the user: as far as it exists as
+  /// the host spells it, the rest as written.
+  virtual std::string HostPathOf(std::string_view path) = 0;
 };
 
 }  // namespace korvaxi::platform

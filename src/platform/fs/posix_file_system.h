@@ -39,6 +39,7 @@ class PosixFileSystem final : public FileSystem {
   std::string CurrentDirectory() override;
   std::string ProgramFile() override;
   std::string WhyUnusable(std::string_view path, Need need) override;
+  std::string HostPathOf(std::string_view path) override;
 
   /// Where a DOS path leads on the host.
   struct Resolved {
@@ -70,8 +71,6 @@ class PosixFileSystem final : public FileSystem {
   bool NextMatch(Search& state, EntryInfo& entry);
 
   const DriveMapping* Drive(char letter) const;
-  /// The host path that `path` leads to, as far as it exists, the rest as it is spelled.
-  std::string HostPathOf(std::string_view path);
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
   int FileDescriptor(Handle handle) const;
