@@ -13,7 +13,7 @@ using testing::FilesTest;
 std::string ReadThrough(FileServices& files, const std::string& path) {
   LongFile file;
   OpenLongFile(files, file, path, 0);
-  if (files.IoError != 0) return "<" + std::to_string(files.IoError) + ">";
+  if (files.IoError != 0) return std::string("<").append(std::to_string(files.IoError)).append(">");
   char buffer[64];
   std::size_t done = BlockRead(files, file, buffer, sizeof buffer);
   CloseLongFile(files, file);

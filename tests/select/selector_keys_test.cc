@@ -11,7 +11,7 @@ namespace {
 SelectorState ListOf(std::size_t count) {
   SelectorState state;
   for (std::size_t k = 1; k <= count; ++k) {
-    state.entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
+    state.entries.push_back(DirEntry{std::string("F").append(std::to_string(1000 + k)), 0x20, k});
   }
   return state;
 }

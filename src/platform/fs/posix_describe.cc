@@ -90,8 +90,12 @@ std::string PosixFileSystem::WhyUnusable(std::string_view path, Need need) {
   const DriveMapping* drive = (letter >= 'A' && letter <= 'Z') ? Drive(letter) : nullptr;
   if (drive == nullptr) {
     std::string map;
-    for (const DriveMapping& mapped : drives_)
-      map += (map.empty() ? "" : ";") + std::string(1, mapped.letter) + "=" + mapped.host_dir;
+    for (const DriveMapping& mapped : drives_) {
+      if (!map.empty()) map += ';';
+      map += mapped.letter;
+      map += '=';
+      map += mapped.host_dir;
+    }
     return dos + ": drive " + letter + ": is not mapped; add it to KORVAXI_DRIVES (now " + map +
            ")";
   }
