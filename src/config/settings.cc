@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_reader.h"
+
 namespace korvaxi {
 namespace {
 
@@ -111,7 +113,7 @@ bool ApplyStatement(std::string_view line, Settings& settings) {
   return false;
 }
 
-void ReadStatements(TextReader& reader, Settings& settings, std::uint8_t& error_code) {
+void ReadStatements(FileReader& reader, Settings& settings, std::uint8_t& error_code) {
   while (!reader.AtEnd()) {
     std::string line = reader.ReadLine(kLineLimit);
     if (line.empty() || line[0] == ';' || error_code != 0) continue;
@@ -135,12 +137,12 @@ void DropTrailingBackslash(std::string& dir) {
 
 void ReadSettings(FileServices& files, Settings& settings, std::uint8_t& error_code) {
   settings.SourceDir.clear();
-  std::string program_dir = DirectoryPart(files.fs.ProgramFile());
+  std::string program_dir = DirectoryPart(files.ProgramFile());
   settings.AutoexecDir = DefaultDirectory(files, program_dir, "AUTOEXEC");
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
 
-  TextReader reader(files);
-  if (!reader.Open(program_dir + "KORVAXI.INI")) {
+  FileReader reader(files);
+  if (reader.Open(program_dir + "KORVAXI.INI") != platform::kOk) {
     if (error_code == 0) error_code = kErrorNoIniFile;
   } else {
     ReadStatements(reader, settings, error_code);

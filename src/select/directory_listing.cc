@@ -58,15 +58,15 @@ void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& 
   entries.clear();
   EntryList plain_files;
   LongSearchRec search;
-  FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
-  while (files.DosResult == 0) {
+  DosCode DosResult = FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
+  while (DosResult == platform::kOk) {
     auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
     if (attr & platform::kAttrDirectory) {
       if (search.FoundName != ".") entries.push_back(DirEntry{search.FoundName, attr, search.Size});
     } else if ((attr & platform::kAttrVolume) == 0) {
       plain_files.push_back(DirEntry{search.FoundName, attr, search.Size});
     }
-    FindNextLong(files, search);
+    DosResult = FindNextLong(files, search);
   }
   FindCloseLong(files, search);
   std::size_t directories = entries.size();
@@ -117,7 +117,7 @@ char AltKeyDrive(std::uint16_t code) {
 void CheckDrive(FileServices& files, char& letter) {
   if (letter < 'A' || letter > 'Z') return;
   // The host has one name per drive, so a drive that exists keeps its letter.
-  if (!files.fs.DriveExists(letter)) letter = 0;
+  if (!files.DriveExists(letter)) letter = 0;
 }
 
 bool ChangeDrive(FileServices& files, std::uint16_t code, Settings& settings) {

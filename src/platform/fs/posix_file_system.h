@@ -23,6 +23,7 @@ class PosixFileSystem final : public FileSystem {
   DosCode Open(std::string_view path, OpenKind kind, Handle& handle) override;
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override;
+  DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override;
   DosCode Sync(Handle handle) override;
   DosCode Close(Handle handle) override;
   DosCode Delete(std::string_view path) override;
@@ -90,5 +91,9 @@ bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, 
 std::string JoinHost(const std::string& dir, std::string_view name);
 /// The DOS attribute byte of a host entry named `name` whose status is in `st`-like form.
 std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, bool writable);
+/// Attributes and size of the host entry `host_path` named `host_name`, following links; an
+/// entry whose status cannot be taken counts as a system entry and gives the host's error.
+DosCode DescribeHostEntry(const std::string& host_path, std::string_view host_name,
+                          EntryInfo& info);
 
 }  // namespace korvaxi::platform

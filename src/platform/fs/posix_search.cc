@@ -1,7 +1,4 @@
 // Directory searches of the host file system: long names or 8.3 forms, DOS wildcards.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
 #include "platform/fs/posix_file_system.h"
@@ -10,21 +7,6 @@ namespace korvaxi::platform {
 namespace {
 
 constexpr std::uint8_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolume;
-
-// The status of one host entry, following links; a dangling link counts as a system entry.
-EntryInfo DescribeHostEntry(const std::string& host_path, std::string_view host_name) {
-  EntryInfo info;
-  struct stat st;
-  if (::stat(host_path.c_str(), &st) != 0 && ::lstat(host_path.c_str(), &st) != 0) {
-    info.attr = AttributesOf(host_name, false, false, true);
-    return info;
-  }
-  bool is_dir = S_ISDIR(st.st_mode);
-  info.regular = S_ISREG(st.st_mode);
-  info.attr = AttributesOf(host_name, is_dir, info.regular, (st.st_mode & S_IWUSR) != 0);
-  info.size = info.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
-  return info;
-}
 
 }  // namespace
 
@@ -81,7 +63,8 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
 bool PosixFileSystem::NextMatch(Search& state, EntryInfo& entry) {
   while (state.next < state.candidates.size()) {
     Candidate& candidate = state.candidates[state.next++];
-    EntryInfo info = DescribeHostEntry(candidate.host_path, candidate.host_name);
+    EntryInfo info;
+    DescribeHostEntry(candidate.host_path, candidate.host_name, info);
     if ((info.attr & kFilteredBits & ~state.allowed) != 0) continue;
     info.name = std::move(candidate.shown_name);
     entry = std::move(info);
