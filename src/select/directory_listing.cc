@@ -61,10 +61,12 @@ void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& 
   FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
   while (files.DosResult == 0) {
     auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
+    // The next search step fills the name anew, so the entry may take it.
     if (attr & platform::kAttrDirectory) {
-      if (search.FoundName != ".") entries.push_back(DirEntry{search.FoundName, attr, search.Size});
+      if (search.FoundName != ".")
+        entries.push_back(DirEntry{std::move(search.FoundName), attr, search.Size});
     } else if ((attr & platform::kAttrVolume) == 0) {
-      plain_files.push_back(DirEntry{search.FoundName, attr, search.Size});
+      plain_files.push_back(DirEntry{std::move(search.FoundName), attr, search.Size});
     }
     FindNextLong(files, search);
   }

@@ -55,14 +55,14 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   struct Candidate {
-    std::string host_path;
-    std::string host_name;
+    std::string host_name;   ///< the name in the listed directory; "." for . and ..
     std::string shown_name;  ///< long name or 8.3 form, as the search was asked
   };
   struct Search {
     std::vector<Candidate> candidates;  ///< the entries whose names match, in order
     std::size_t next = 0;
     std::uint8_t allowed = 0;
+    int dir_fd = -1;  ///< the listed directory, open until the search is closed
   };
 
   /// Takes the next candidate whose attributes are allowed; false when none is left.
@@ -84,8 +84,10 @@ class PosixFileSystem final : public FileSystem {
 };
 
 /// The entry names of a host directory, without . and .., in byte order; false when it
-/// cannot be read (`error` is then the errno value).
-bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error);
+/// cannot be read (`error` is then the errno value). With `dir_fd`, the directory stays
+/// open there for the caller to close.
+bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
+                       int* dir_fd = nullptr);
 /// `dir` and `name` joined by one slash.
 std::string JoinHost(const std::string& dir, std::string_view name);
 /// The DOS attribute byte of a host entry named `name` whose status is in `st`-like form.
