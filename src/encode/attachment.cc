@@ -11,8 +11,6 @@ namespace korvaxi {
 namespace {
 
 constexpr std::string_view kBusyTitle = "Datei wird kodiert";
-constexpr std::uint8_t kErrorCreate = 5;
-constexpr std::uint8_t kErrorRead = 6;
 // Whole lines per block, so a block that arrives in full leaves nothing over for the next.
 constexpr std::size_t kBlockLines = 16384;
 constexpr std::size_t kBlockBytes = kBlockLines * kLineBytes;
@@ -75,15 +73,12 @@ PartResult EncodeBody(EncodeContext& context, LongFile& in, LongFile& out,
 }
 
 // Writes the part file; a part that is not complete is removed again.
-void WritePartFile(EncodeContext& context, LongFile& in, const ChosenFile& chosen,
-                   const std::string& header) {
+ErrorCode WritePartFile(EncodeContext& context, LongFile& in, const ChosenFile& chosen,
+                        const std::string& header) {
   FileServices& files = context.files;
   LongFile out;
   OpenLongFile(files, out, PartFilePath(context.settings.TempDir, context.AttachmentCount), 2);
-  if (files.IoError != 0) {
-    context.ErrorCode = kErrorCreate;
-    return;
-  }
+  if (files.IoError != 0) return ErrorCode::kPartNotCreated;
   PartResult result = PartResult::kWriteFailed;
   // The header's own lines end with CR LF; one more makes the empty line after it.
   if (WriteText(files, out, header) && WriteText(files, out, kLineEnd)) {
@@ -92,9 +87,10 @@ void WritePartFile(EncodeContext& context, LongFile& in, const ChosenFile& chose
   std::string written_path = out.path;
   CloseLongFile(files, out);
   if (result == PartResult::kDone && files.IoError != 0) result = PartResult::kWriteFailed;
-  if (result == PartResult::kDone) return;
-  context.ErrorCode = result == PartResult::kReadFailed ? kErrorRead : kErrorCreate;
+  if (result == PartResult::kDone) return ErrorCode::kNone;
   files.fs.Delete(written_path);
+  return result == PartResult::kReadFailed ? ErrorCode::kFileUnreadable
+                                           : ErrorCode::kPartNotCreated;
 }
 
 // Only a plain file has an end that a read reaches; a FIFO or a device would hang the run.
@@ -111,23 +107,20 @@ std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_cou
   return AddBackslash(temp_dir) + "KVXMA" + NumberText(attachment_count) + ".TMP";
 }
 
-void EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
-  if (context.ErrorCode != 0) return;
+ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ShowBusy(context.screen, context.colours, kBusyTitle);
+  ErrorCode error = ErrorCode::kFileUnreadable;
   LongFile in;
-  if (!IsPlainFile(context.files, chosen.Path)) {
-    context.ErrorCode = kErrorRead;
-  } else {
+  if (IsPlainFile(context.files, chosen.Path)) {
     OpenLongFile(context.files, in, chosen.Path, 0);
-    if (context.files.IoError != 0) {
-      context.ErrorCode = kErrorRead;
-    } else {
-      WritePartFile(context, in, chosen,
-                    BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes));
+    if (context.files.IoError == 0) {
+      error = WritePartFile(context, in, chosen,
+                            BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes));
       CloseLongFile(context.files, in);
     }
   }
   CloseWindow(context.screen);
+  return error;
 }
 
 }  // namespace korvaxi

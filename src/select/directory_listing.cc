@@ -116,20 +116,17 @@ char AltKeyDrive(std::uint16_t code) {
   return 0;
 }
 
-void CheckDrive(FileServices& files, char& letter) {
-  if (letter < 'A' || letter > 'Z') return;
+char CheckDrive(FileServices& files, char letter) {
+  if (letter < 'A' || letter > 'Z') return letter;
   // The host has one name per drive, so a drive that exists keeps its letter.
-  if (!files.fs.DriveExists(letter)) letter = 0;
+  return files.fs.DriveExists(letter) ? letter : 0;
 }
 
-bool ChangeDrive(FileServices& files, std::uint16_t code, Settings& settings) {
+std::optional<std::string> ChangeDrive(FileServices& files, std::uint16_t code) {
   char letter = AltKeyDrive(code);
-  if (letter == 0) return false;
-  CheckDrive(files, letter);
-  if (letter == 0) return false;
-  settings.SourceDir = std::string(1, letter) + ":\\";
-  settings.StartDir = settings.SourceDir;
-  return true;
+  if (letter != 0) letter = CheckDrive(files, letter);
+  if (letter == 0) return std::nullopt;
+  return std::string(1, letter) + ":\\";
 }
 
 }  // namespace korvaxi
