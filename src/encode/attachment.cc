@@ -13,8 +13,6 @@ namespace korvaxi {
 namespace {
 
 constexpr std::string_view kBusyTitle = "Datei wird kodiert";
-constexpr std::uint8_t kErrorCreate = 5;
-constexpr std::uint8_t kErrorRead = 6;
 // Whole lines per block, so a block that arrives in full leaves nothing over for the next.
 constexpr std::size_t kBlockLines = 16384;
 constexpr std::size_t kBlockBytes = kBlockLines * kLineBytes;
@@ -68,14 +66,12 @@ PartResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
 }
 
 // Writes the part file; a part that is not complete is removed again.
-void WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
-                   const std::string& header) {
+ErrorCode WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
+                        const std::string& header) {
   FileWriter out(context.files);
   if (OpenLongFile(out, PartFilePath(context.settings.TempDir, context.AttachmentCount)) !=
-      platform::kOk) {
-    context.ErrorCode = kErrorCreate;
-    return;
-  }
+      platform::kOk)
+    return ErrorCode::kPartNotCreated;
   PartResult result = PartResult::kWriteFailed;
   // The header's own lines end with CR LF; one more makes the empty line after it.
   if (out.Write(header) == platform::kOk && out.Write(kLineEnd) == platform::kOk) {
@@ -83,9 +79,10 @@ void WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& cho
   }
   DosCode IoError = out.Close();
   if (result == PartResult::kDone && IoError != platform::kOk) result = PartResult::kWriteFailed;
-  if (result == PartResult::kDone) return;
-  context.ErrorCode = result == PartResult::kReadFailed ? kErrorRead : kErrorCreate;
+  if (result == PartResult::kDone) return ErrorCode::kNone;
   context.files.Delete(out.Path());
+  return result == PartResult::kReadFailed ? ErrorCode::kFileUnreadable
+                                           : ErrorCode::kPartNotCreated;
 }
 
 // Only a plain file has an end that a read reaches; a FIFO or a device would hang the run.
@@ -100,18 +97,17 @@ std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_cou
   return AddBackslash(temp_dir) + "KVXMA" + NumberText(attachment_count) + ".TMP";
 }
 
-void EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
-  if (context.ErrorCode != 0) return;
+ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ShowBusy(context.screen, context.colours, kBusyTitle);
+  ErrorCode error = ErrorCode::kFileUnreadable;
   FileReader in(context.files);
-  if (!IsPlainFile(context.files, chosen.Path) || OpenLongFile(in, chosen.Path) != platform::kOk) {
-    context.ErrorCode = kErrorRead;
-  } else {
-    WritePartFile(context, in, chosen,
-                  BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes));
+  if (IsPlainFile(context.files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk) {
+    error = WritePartFile(context, in, chosen,
+                          BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes));
     in.Close();
   }
   CloseWindow(context.screen);
+  return error;
 }
 
 }  // namespace korvaxi

@@ -74,7 +74,8 @@ void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& st
   state.HeaderEnded = true;
 }
 
-// Checks b to e of one header line; `line` may become the new MID line.
+// Takes what one header line tells about the message (box, charset, added header, MID,
+// boundary); `line` may become the new MID line.
 void CheckLine(std::string& line, bool whole, const Settings& settings, RunState& state,
                std::mt19937& random) {
   if (BeginsWith(line, "X-XP-BOX:")) {

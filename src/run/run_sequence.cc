@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/settings.h"
@@ -31,7 +32,7 @@ void StartUp(RunContext& run) {
   run.terminal.GetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
-  ReadSettings(run.files, run.settings, run.state.ErrorCode);
+  run.state.Report(ReadSettings(run.files, run.settings));
   AnchorDirectories(run.files, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));
   run.random.seed(TimeOfDaySeed());
@@ -83,41 +84,37 @@ ReadOutcome ReadMessage(RunContext& run) {
   return ReadOutcome::kRead;
 }
 
-void AttachChosenFile(RunContext& run, ChosenFile chosen) {
-  if (chosen.Path.empty()) chosen.Path = run.settings.SourceDir;
+void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
-  EncodeContext encode{run.files,    run.screen,          run.colours,
-                       run.settings, run.state.ErrorCode, run.state.AttachmentCount};
-  EncodeAttachment(encode, chosen);
+  EncodeContext encode{run.files, run.screen, run.colours, run.settings, run.state.AttachmentCount};
+  run.state.Report(EncodeAttachment(encode, chosen));
   CloseWindow(run.screen);
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
 }
 
-// One file after another until the user leaves the selector or an error ends it.
+// The next file to attach; none when the user left the selector or nothing can be chosen.
+std::optional<ChosenFile> ChooseFile(RunContext& run) {
+  if (!run.terminal.Interactive()) return std::nullopt;
+  SelectContext select{run.files, run.screen, run.colours, run.settings};
+  return SelectFile(select);
+}
+
+// One file after another until the user leaves the selector or an error ends the choice;
+// the "Datei kodiert." box of a file stays open until the next selector or the error box.
 void SelectionLoop(RunContext& run) {
-  Settings& settings = run.settings;
   RunState& state = run.state;
   state.AttachmentCount = 0;
-  while (!settings.SourceDir.empty() || state.ErrorCode != 0) {
-    settings.SourceDir = settings.StartDir;
+  // SOURCEDIR written with an empty value leaves no directory to offer.
+  const bool offered = !run.settings.SourceDir.empty();
+  while (offered && state.Error == ErrorCode::kNone) {
     CloseWindow(run.screen);
-    if (state.ErrorCode == 0) {
-      ChosenFile chosen;
-      if (run.terminal.Interactive()) {
-        SelectContext select{run.files, run.screen, run.colours, settings};
-        SelectFile(select, chosen);
-      } else {
-        settings.SourceDir.clear();
-      }
-      if (!settings.SourceDir.empty() && state.ErrorCode == 0) AttachChosenFile(run, chosen);
-    }
-    if (state.ErrorCode != 0) {
-      ShowError(run.screen, run.colours, state.ErrorCode);
-      break;
-    }
+    std::optional<ChosenFile> chosen = ChooseFile(run);
+    if (!chosen) break;
+    AttachChosenFile(run, *chosen);
   }
+  if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }

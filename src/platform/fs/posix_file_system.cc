@@ -233,20 +233,16 @@ DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
   return kOk;
 }
 
-DosCode DescribeHostEntry(const std::string& host_path, std::string_view host_name,
-                          EntryInfo& info) {
-  info = EntryInfo();
-  struct stat st;
-  if (::stat(host_path.c_str(), &st) != 0 && ::lstat(host_path.c_str(), &st) != 0) {
-    DosCode code = LastError();
-    info.attr = AttributesOf(host_name, false, false, true);
-    return code;
+EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st) {
+  EntryInfo info;
+  if (st == nullptr) {
+    info.attr = AttributesOf(name, false, false, true);
+    return info;
   }
-  bool is_dir = S_ISDIR(st.st_mode);
-  info.regular = S_ISREG(st.st_mode);
-  info.attr = AttributesOf(host_name, is_dir, info.regular, (st.st_mode & S_IWUSR) != 0);
-  info.size = info.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
-  return kOk;
+  info.regular = S_ISREG(st->st_mode);
+  info.attr = AttributesOf(name, S_ISDIR(st->st_mode), info.regular, (st->st_mode & S_IWUSR) != 0);
+  info.size = info.regular ? static_cast<std::uint64_t>(st->st_size) : 0;
+  return info;
 }
 
 DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
@@ -254,10 +250,11 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   DosCode code = Resolve(path, resolved);
   if (code != kOk) return code;
   if (!resolved.exists) return kFileNotFound;
+  struct stat st;
+  if (::stat(resolved.host.c_str(), &st) != 0 && ::lstat(resolved.host.c_str(), &st) != 0)
+    return LastError();
   std::string host_name = resolved.root ? std::string() : BaseName(resolved.host);
-  EntryInfo described;
-  if (DosCode status = DescribeHostEntry(resolved.host, host_name, described)) return status;
-  info = std::move(described);
+  info = DescribeHostEntry(host_name, &st);
   info.name = HostNameToDos(host_name);
   return kOk;
 }
