@@ -11,7 +11,7 @@ namespace korvaxi {
 
 namespace {
 
-std::string ProgramDirectory(RunContext& run) { return DirectoryPart(run.files.fs.ProgramFile()); }
+std::string ProgramDirectory(RunContext& run) { return DirectoryPart(run.files.ProgramFile()); }
 
 std::string InProgramDirectory(RunContext& run, std::string_view name) {
   std::string path = ProgramDirectory(run);
@@ -21,13 +21,13 @@ std::string InProgramDirectory(RunContext& run, std::string_view name) {
 
 void NoteSettingsProblem(RunContext& run) {
   const Settings& settings = run.settings;
-  std::string ini = run.files.fs.HostPathOf(InProgramDirectory(run, kSettingsFile));
-  switch (run.state.ErrorCode) {
-    case 1:
+  std::string ini = run.files.HostPathOf(InProgramDirectory(run, kSettingsFile));
+  switch (run.state.Error) {
+    case ErrorCode::kIniUnreadable:
       NoteUnusable(run, "cannot read", InProgramDirectory(run, kSettingsFile),
                    platform::Need::kReadableFile);
       break;
-    case 3:
+    case ErrorCode::kBadSourceDir:
       if (settings.SourceDir.empty()) {
         run.state.Diagnostics.push_back(
             "no SOURCEDIR= directory for the file selector is set "
@@ -38,12 +38,12 @@ void NoteSettingsProblem(RunContext& run) {
                      platform::Need::kDirectory);
       }
       break;
-    case 4:
+    case ErrorCode::kBadAutoexecDir:
       run.state.Diagnostics.push_back("no import directory: add an AUTOEXECDIR= line to " + ini +
                                       " or create " +
-                                      run.files.fs.HostPathOf(InProgramDirectory(run, "AUTOEXEC")));
+                                      run.files.HostPathOf(InProgramDirectory(run, "AUTOEXEC")));
       break;
-    case 8:
+    case ErrorCode::kUnknownCommand:
       run.state.Diagnostics.push_back(ini +
                                       " holds a statement with an unknown key, or a MIME: "
                                       "line without its '='; the lines after it are not used");
@@ -57,14 +57,14 @@ void NoteSettingsProblem(RunContext& run) {
 
 void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
                   platform::Need need) {
-  std::string why = run.files.fs.WhyUnusable(path, need);
+  std::string why = run.files.WhyUnusable(path, need);
   if (why.empty()) why = Cp437TextToUtf8(path);
   run.state.Diagnostics.push_back(std::string(what) + " " + why);
 }
 
 void NoteStartUpProblems(RunContext& run) {
   std::string colours = InProgramDirectory(run, kColourFile);
-  if (std::string why = run.files.fs.WhyUnusable(colours, platform::Need::kReadableFile);
+  if (std::string why = run.files.WhyUnusable(colours, platform::Need::kReadableFile);
       !why.empty()) {
     run.state.Diagnostics.push_back("cannot read " + why + "; the built-in colours are used");
   }
@@ -72,9 +72,9 @@ void NoteStartUpProblems(RunContext& run) {
 }
 
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
-  if (run.state.ErrorCode == 6) {
+  if (run.state.Error == ErrorCode::kFileUnreadable) {
     NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
-  } else if (run.state.ErrorCode == 5) {
+  } else if (run.state.Error == ErrorCode::kPartNotCreated) {
     NoteUnusable(run, "cannot write", PartFilePath(run.settings.TempDir, run.state.AttachmentCount),
                  platform::Need::kWritableFile);
   }
@@ -83,7 +83,7 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
 void NoteMissingBox(RunContext& run) {
   run.state.Diagnostics.push_back(
       "no box for the message: it has no X-XP-BOX: line, and no *.PP file in " +
-      run.files.fs.HostPathOf(run.files.fs.CurrentDirectory()) +
+      run.files.HostPathOf(run.files.CurrentDirectory()) +
       " holds its MID: line; start korvaxi in XP's directory");
 }
 
@@ -91,11 +91,11 @@ void NoteDeliveryProblem(RunContext& run) {
   const std::string& import_dir = run.settings.AutoexecDir;
   if (import_dir.empty()) return;  // told with the error box already
   std::string target = MakeOutputFiles(import_dir, run.state.BoxName).Target;
-  std::string why = run.files.fs.WhyUnusable(target, platform::Need::kWritableFile);
-  run.state.Diagnostics.push_back(
-      why.empty() ? "the message could not be written completely into " +
-                        run.files.fs.HostPathOf(import_dir) + "; is the disk full?"
-                  : "cannot deliver the message: " + why);
+  std::string why = run.files.WhyUnusable(target, platform::Need::kWritableFile);
+  run.state.Diagnostics.push_back(why.empty()
+                                      ? "the message could not be written completely into " +
+                                            run.files.HostPathOf(import_dir) + "; is the disk full?"
+                                      : "cannot deliver the message: " + why);
 }
 
 }  // namespace korvaxi

@@ -119,7 +119,7 @@ TEST_F(EncodeTest, FileOver4GiBIsEncodedWhole) {
   FileServices files(sink);
   const std::uint64_t peak_before = PeakMemoryKiB();
   Encode(DosDrive::Dos("IN/HUGE.BIN"), "HUGE.BIN", kSize, 1, &files);
-  ASSERT_EQ(error_code_, 0);
+  ASSERT_EQ(error_code_, ErrorCode::kNone);
   // The file is streamed: memory stays bounded.
   EXPECT_LT(PeakMemoryKiB() - peak_before, 16u * 1024);
 
