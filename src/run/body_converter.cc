@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "mail/mail_parts.h"
 #include "run/line_stream.h"
+#include "run/message_frame.h"
 
 namespace korvaxi {
 
@@ -62,19 +62,16 @@ void ConvertLine(TextReader& reader, TextWriter& writer, BodyTreatment treatment
 
 // An old multipart message: its boundary lines become ours, its closing lines go, since the
 // run writes one closing line of its own at the very end.
-void RenameBoundaryLine(TextReader& reader, TextWriter& writer, RunState& state) {
+void RenameBoundaryLine(TextReader& reader, TextWriter& writer, const RunState& state) {
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
   std::string start = ReadLineStart(reader, std::max(kPieceSize, closing.size()), whole);
-  if (BeginsWith(start, closing)) {
-    ++state.DroppedClosingLines;
-  } else if (BeginsWith(start, opening)) {
-    writer.WriteLine("--" + std::string(kBoundary));
-  } else {
+  if (!BeginsWith(start, opening)) {
     FinishLine(reader, writer, start, whole);
     return;
   }
+  if (!BeginsWith(start, closing)) writer.WriteLine(BoundaryLine());
   if (!whole) SkipRestOfLine(reader);
 }
 

@@ -3,17 +3,15 @@
 #include <string>
 
 #include "encode/attachment.h"
-#include "mail/mail_parts.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/line_stream.h"
+#include "run/message_frame.h"
 #include "run/run_context.h"
 
 namespace korvaxi {
 
 namespace {
-
-const std::string kClosingLine = "--" + std::string(kBoundary) + "--\r\n";
 
 // Copies every line of the reader's file to the writer, lines of any length.
 void CopyLines(TextReader& reader, TextWriter& writer) {
@@ -59,10 +57,6 @@ bool AppendFile(FileServices& files, LongFile& target, const std::string& path,
   return ok;
 }
 
-std::uint64_t LenConstant(const Settings& settings) {
-  return settings.ConvChar.view() == "YES" ? 169 : 171;
-}
-
 // The earlier result that XP has not imported yet: true with `exists` when there is none or
 // a plain file; false when it is there but cannot be looked at.
 bool EarlierResult(platform::FileSystem& fs, const std::string& path, bool& exists) {
@@ -88,8 +82,9 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
   // LEN was computed from the body's size: the copy must have moved exactly that.
   ok = ok && body == run.state.BodySize;
   if (ok) {
-    std::size_t m = BlockWrite(files, target, kClosingLine.data(), kClosingLine.size());
-    ok = m == kClosingLine.size() && files.IoError == 0;
+    const std::string closing = ClosingLine();
+    std::size_t m = BlockWrite(files, target, closing.data(), closing.size());
+    ok = m == closing.size() && files.IoError == 0;
   }
   ok = ok && files.fs.Sync(target.handle) == platform::kOk;
   CloseLongFile(files, target);

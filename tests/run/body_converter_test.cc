@@ -218,7 +218,6 @@ TEST_F(ConvertBodyTest, MultipartRenamesBoundariesAndDropsClosingLines) {
                    "Gr\x81\xE1"
                    "e",
                    "--Next_Part_KORVAXI", "-- ", "--ab"}));
-  EXPECT_EQ(state_.DroppedClosingLines, 2u);
 }
 
 }  // namespace
