@@ -6,11 +6,12 @@
 #include "platform/fs/host_file_system.h"
 #include "platform/terminal/host_terminal.h"
 #include "run/run.h"
+#include "run/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "KORVAXI v1.28\n"
+    KORVAXI_BANNER "\n"
     "Adds file attachments to the outgoing message of XP.\n"
     "\n"
     "Usage: korvaxi\n"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::puts("KORVAXI v1.28");
+      std::puts(KORVAXI_BANNER);
       return 0;
     }
   }
