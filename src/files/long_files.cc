@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "files/file_services.h"
+#include "text/ascii.h"
 
 namespace korvaxi {
 namespace {
@@ -10,8 +11,6 @@ namespace {
 constexpr std::string_view kInvalidNameChars = "/*?\"<>";
 constexpr std::uint8_t kModeReadDenyWrite = 0x20;
 constexpr std::uint8_t kModeReadWriteExclusive = 0x12;
-
-char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
 
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
@@ -76,12 +75,6 @@ std::string FullPath(FileServices& files, std::string_view name) {
   if (expanded.ends_with(upper_tail))
     expanded.replace(expanded.size() - upper_tail.size(), upper_tail.size(), tail);
   return expanded;
-}
-
-bool IsShortNameChar(std::uint8_t ch) {
-  if (ch >= 128) return true;
-  if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z')) return true;
-  return std::string_view("!#$%&'()-^_{}~@`").find(static_cast<char>(ch)) != std::string_view::npos;
 }
 
 void MakeShortName(std::string& name) {

@@ -7,6 +7,7 @@
 #include "run/console.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
+#include "text/ascii.h"
 
 namespace korvaxi {
 
@@ -119,10 +120,7 @@ std::string NewMidLine(std::string_view old_line, std::mt19937& random) {
 
 std::string BoundaryParameter(std::string_view line) {
   static constexpr std::string_view kName = "boundary=";
-  std::string lower(line);
-  for (char& ch : lower) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
+  std::string lower = LowerAsciiText(line);
   std::size_t at = lower.find(kName);
   if (at == std::string::npos) return {};
   std::string_view value = line.substr(at + kName.size());
