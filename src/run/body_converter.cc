@@ -85,10 +85,6 @@ void MapIsoToCp437(std::string& text) {
   }
 }
 
-void MapAsciiFirst(std::string& text) { MapThrough(text, AsciiFirstTable); }
-
-void MapAsciiSecond(std::string& text) { MapThrough(text, AsciiSecondTable); }
-
 void AppendAscii(std::string& out, std::string_view text) {
   for (char ch : text) AppendAsciiByte(out, Byte(ch));
 }

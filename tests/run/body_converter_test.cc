@@ -122,12 +122,6 @@ TEST(BodyTables, MapOperationsTranslateInPlace) {
   EXPECT_EQ(text, "a\xE4\xDF\xA7");
   MapIsoToCp437(text);
   EXPECT_EQ(text, "a\x84\xE1\x15");
-  std::string first = "\x81\x8E\xC4";
-  MapAsciiFirst(first);
-  EXPECT_EQ(first, "uA-");
-  std::string second = "\x81\x8E\xC4x";
-  MapAsciiSecond(second);
-  EXPECT_EQ(second, "ee x");
 }
 
 // ConvertBody over real files: the body is written as a message file and read back.
