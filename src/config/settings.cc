@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_reader.h"
+
 namespace korvaxi {
 namespace {
 
@@ -109,7 +111,7 @@ bool ApplyStatement(std::string_view line, Settings& settings) {
 
 // Applies the statements up to the first unknown one; the lines after it are read, not
 // applied.
-ErrorCode ReadStatements(TextReader& reader, Settings& settings) {
+ErrorCode ReadStatements(FileReader& reader, Settings& settings) {
   ErrorCode error = ErrorCode::kNone;
   while (!reader.AtEnd()) {
     std::string line = reader.ReadLine(kLineLimit);
@@ -136,12 +138,12 @@ void DropTrailingBackslash(std::string& dir) {
 ErrorCode ReadSettings(FileServices& files, Settings& settings) {
   ErrorCode error = ErrorCode::kNone;
   settings.SourceDir.clear();
-  std::string program_dir = DirectoryPart(files.fs.ProgramFile());
+  std::string program_dir = DirectoryPart(files.ProgramFile());
   settings.AutoexecDir = DefaultDirectory(files, program_dir, "AUTOEXEC");
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
 
-  TextReader reader(files);
-  if (!reader.Open(program_dir + "KORVAXI.INI")) {
+  FileReader reader(files);
+  if (reader.Open(program_dir + "KORVAXI.INI") != platform::kOk) {
     error = ErrorCode::kIniUnreadable;
   } else {
     error = ReadStatements(reader, settings);

@@ -65,7 +65,7 @@ const AsciiTable& AsciiFromIso() {
 constexpr std::size_t kBlockSize = 16 * 1024;
 
 // Writes `piece` through the byte table `table`, a block at a time.
-void WriteMapped(TextWriter& writer, std::string_view piece,
+void WriteMapped(FileWriter& writer, std::string_view piece,
                  const std::array<std::uint8_t, 256>& table) {
   std::array<char, kBlockSize> block;
   while (!piece.empty()) {
@@ -78,7 +78,7 @@ void WriteMapped(TextWriter& writer, std::string_view piece,
 
 // Writes the ASCII form of `piece` through `table`, a block at a time. Each byte's text is
 // copied with its padding, so the copy has one fixed size.
-void WriteAscii(TextWriter& writer, std::string_view piece, const AsciiTable& table) {
+void WriteAscii(FileWriter& writer, std::string_view piece, const AsciiTable& table) {
   constexpr std::size_t kPad = sizeof(AsciiText::text);
   std::array<char, kBlockSize + kPad> block;
   std::size_t used = 0;
@@ -94,7 +94,7 @@ void WriteAscii(TextWriter& writer, std::string_view piece, const AsciiTable& ta
   writer.Write(std::string_view(block.data(), used));
 }
 
-void WritePiece(TextWriter& writer, BodyTreatment treatment, std::string_view piece) {
+void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view piece) {
   switch (treatment) {
     case BodyTreatment::kIso:
       WriteMapped(writer, piece, Cp437ToIsoTable);
@@ -111,7 +111,7 @@ void WritePiece(TextWriter& writer, BodyTreatment treatment, std::string_view pi
 }
 
 // Copies one line through the conversion, piece by piece, so that no line is held whole.
-void ConvertLine(TextReader& reader, TextWriter& writer, BodyTreatment treatment) {
+void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment) {
   bool ended = false;
   do {
     WritePiece(writer, treatment, reader.ReadPiece(kPieceSize, ended));
@@ -121,7 +121,7 @@ void ConvertLine(TextReader& reader, TextWriter& writer, BodyTreatment treatment
 
 // An old multipart message: its boundary lines become ours, its closing lines go, since the
 // run writes one closing line of its own at the very end.
-void RenameBoundaryLine(TextReader& reader, TextWriter& writer, RunState& state) {
+void RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state) {
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
@@ -168,7 +168,7 @@ BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
   return BodyTreatment::kCopy;
 }
 
-void ConvertBody(TextReader& reader, TextWriter& writer, const Settings& settings,
+void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings,
                  RunState& state) {
   const BodyTreatment treatment = TreatmentFor(settings, state);
   while (!reader.AtEnd()) {

@@ -54,7 +54,7 @@ void CheckBoundary(std::string_view line, RunState& state) {
 }
 
 // Rows written once the header's empty line is met.
-void WriteClosingRows(TextWriter& writer, const Settings& settings, RunState& state) {
+void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& state) {
   if (settings.ConvChar.view() == "ISO" || (IsNo(settings) && state.DeclaredIso1)) {
     writer.WriteLine("CHARSET: ISO1");
   }
@@ -100,7 +100,7 @@ std::size_t TextPartHeaderSize(const Settings& settings) {
   return size;
 }
 
-HeaderResult RewriteHeader(TextReader& reader, TextWriter& writer, const Settings& settings,
+HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Settings& settings,
                            RunState& state, std::mt19937& random) {
   state.HeaderEnded = false;
   bool first = true;

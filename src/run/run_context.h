@@ -41,8 +41,6 @@ void OpenNoticeBox(RunContext& run, std::string_view text);
 /// Deletes the work files in the temporary directory; XP's message too when
 /// `include_message`. Failures are ignored.
 void DeleteWorkFiles(RunContext& run, bool include_message);
-/// The entries a plain DOS search for `pattern` yields, every kind of entry.
-std::vector<platform::EntryInfo> FindEntries(platform::FileSystem& fs, std::string_view pattern);
 
 /// Appends the part files of the attachments to the body; false when the body is incomplete.
 bool JoinParts(RunContext& run);

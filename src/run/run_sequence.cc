@@ -24,7 +24,7 @@ std::uint32_t TimeOfDaySeed() {
                                     now.hundredths);
 }
 
-std::string CurrentDrive(platform::FileSystem& fs) { return fs.CurrentDirectory().substr(0, 2); }
+std::string CurrentDrive(FileServices& files) { return files.CurrentDirectory().substr(0, 2); }
 
 void StartUp(RunContext& run) {
   HideCursor(run.screen, run.exits);
@@ -33,8 +33,8 @@ void StartUp(RunContext& run) {
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
-  AnchorDirectories(run.files.fs, run.settings);
-  run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files.fs));
+  AnchorDirectories(run.files, run.settings);
+  run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));
   run.random.seed(TimeOfDaySeed());
 }
 
@@ -52,9 +52,10 @@ enum class ReadOutcome { kRead, kEnded };
 
 // The header and the body of XP's message into their work files.
 ReadOutcome ReadMessage(RunContext& run) {
-  TextReader reader(run.files);
-  TextWriter writer(run.files);
-  if (!reader.Open(run.work.Message) || !writer.Create(run.work.Head)) {
+  FileReader reader(run.files);
+  FileWriter writer(run.files);
+  if (reader.Open(run.work.Message) != platform::kOk ||
+      writer.Create(run.work.Head) != platform::kOk) {
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
@@ -64,13 +65,12 @@ ReadOutcome ReadMessage(RunContext& run) {
     return ReadOutcome::kEnded;
   }
   // A read that fails ends the text early; what was read must then not be delivered.
-  bool complete = run.files.IoError == 0;
-  bool written = writer.Close();
-  if (written && writer.Create(run.work.Body)) {
+  bool written = writer.Close() == platform::kOk;
+  if (written && writer.Create(run.work.Body) == platform::kOk) {
     ConvertBody(reader, writer, run.settings, run.state);
-    complete = complete && run.files.IoError == 0;
   }
-  written = writer.Close() && written && complete;
+  bool complete = reader.ReadError() == platform::kOk;
+  written = writer.Close() == platform::kOk && written && complete;
   reader.Close();
   CloseWindow(run.screen);
   if (!run.state.HeaderEnded) {

@@ -47,7 +47,7 @@ struct WorkFiles {
 std::string PathIn(std::string_view directory, std::string_view name);
 
 /// Puts the current directory in front of directory settings written relative to it.
-void AnchorDirectories(platform::FileSystem& fs, Settings& settings);
+void AnchorDirectories(FileServices& files, Settings& settings);
 
 /// The work files of `settings.TempDir`; an empty TempDir means the root of `current_drive`
 /// (such as "C:").

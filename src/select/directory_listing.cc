@@ -58,8 +58,8 @@ void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& 
   entries.clear();
   EntryList plain_files;
   LongSearchRec search;
-  FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
-  while (files.DosResult == 0) {
+  DosCode DosResult = FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
+  while (DosResult == platform::kOk) {
     auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
     // The next search step fills the name anew, so the entry may take it.
     if (attr & platform::kAttrDirectory) {
@@ -68,7 +68,7 @@ void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& 
     } else if ((attr & platform::kAttrVolume) == 0) {
       plain_files.push_back(DirEntry{std::move(search.FoundName), attr, search.Size});
     }
-    FindNextLong(files, search);
+    DosResult = FindNextLong(files, search);
   }
   FindCloseLong(files, search);
   std::size_t directories = entries.size();
@@ -119,7 +119,7 @@ char AltKeyDrive(std::uint16_t code) {
 char CheckDrive(FileServices& files, char letter) {
   if (letter < 'A' || letter > 'Z') return letter;
   // The host has one name per drive, so a drive that exists keeps its letter.
-  return files.fs.DriveExists(letter) ? letter : 0;
+  return files.DriveExists(letter) ? letter : 0;
 }
 
 std::optional<std::string> ChangeDrive(FileServices& files, std::uint16_t code) {

@@ -110,7 +110,6 @@ TEST_F(ReadSettingsTest, MissingFileKeepsTheDefaults) {
   EXPECT_EQ(settings_.SourceDir, "");
   EXPECT_EQ(settings_.AutoexecDir, "C:\\AUTOEXEC");
   EXPECT_EQ(settings_.TempDir, "C:\\TEMP");
-  EXPECT_NE(files_.IoError, 0);
 }
 
 TEST_F(ReadSettingsTest, ValuesTakeCapitalsOrStayAsWritten) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "delivery_faults.h"
+#include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -235,8 +235,8 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   xp.Write("FILES/A.TXT", "good");
   xp.Write("FILES/B.TXT", "unreadable");
   auto host = xp.MakeFileSystem();
-  testing::DeliveryFaults faults(*host);
-  faults.fail_open_containing = "FILES\\B.TXT";
+  testing::FaultFileSystem faults(*host);
+  faults.FailPath("FILES\\B.TXT", platform::kNotReady);
   platform::VirtualTerminal terminal;
   std::vector<std::string> screens;
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {

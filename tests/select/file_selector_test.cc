@@ -11,7 +11,7 @@
 
 #include "platform/fs/host_file_system.h"
 #include "platform/terminal/virtual_terminal.h"
-#include "support/forwarding_file_system.h"
+#include "support/fault_file_system.h"
 #include "support/temp_dir.h"
 
 namespace korvaxi {
@@ -44,21 +44,6 @@ std::string TitleOf(const platform::VideoMemory& video) {
 }
 
 // The host file system, except that searches in one directory are refused.
-class RefusingFileSystem : public testing::ForwardingFileSystem {
- public:
-  RefusingFileSystem(platform::FileSystem& inner, std::string refused_pattern)
-      : ForwardingFileSystem(inner), refused_(std::move(refused_pattern)) {}
-
-  platform::DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
-                              platform::Handle& search, platform::EntryInfo& entry) override {
-    if (pattern == refused_) return platform::kAccessDenied;
-    return inner_.FindFirst(pattern, allowed, long_names, search, entry);
-  }
-
- private:
-  std::string refused_;
-};
-
 // Drive C: is one temporary directory, D: another, E: a directory that does not exist.
 class FileSelector : public ::testing::Test {
  protected:
@@ -70,7 +55,8 @@ class FileSelector : public ::testing::Test {
     options.program_file = (c_.path() / "korvaxi").string();
     options.current_directory = c_.path().string();
     fs_ = platform::MakeHostFileSystem(options);
-    refusing_ = std::make_unique<RefusingFileSystem>(*fs_, "C:\\LOCKED\\*.*");
+    refusing_ = std::make_unique<testing::FaultFileSystem>(*fs_);
+    refusing_->FailPath("C:\\LOCKED\\", platform::kAccessDenied);
     files_ = std::make_unique<FileServices>(*refusing_);
     terminal_.on_key_wait = [this](const platform::VirtualTerminal& t) {
       titles_.push_back(TitleOf(t.shown));
@@ -100,7 +86,7 @@ class FileSelector : public ::testing::Test {
 
   ScopedTempDir c_, d_;
   std::unique_ptr<platform::FileSystem> fs_;
-  std::unique_ptr<RefusingFileSystem> refusing_;
+  std::unique_ptr<testing::FaultFileSystem> refusing_;
   std::unique_ptr<FileServices> files_;
   platform::VirtualTerminal terminal_;
   Screen screen_{terminal_};

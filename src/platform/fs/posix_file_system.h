@@ -9,6 +9,8 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
 
+struct stat;
+
 namespace korvaxi::platform {
 
 /// A `FileSystem` over the POSIX calls of this machine.
@@ -23,6 +25,7 @@ class PosixFileSystem final : public FileSystem {
   DosCode Open(std::string_view path, OpenKind kind, Handle& handle) override;
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override;
+  DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override;
   DosCode Sync(Handle handle) override;
   DosCode Close(Handle handle) override;
   DosCode Delete(std::string_view path) override;
@@ -92,5 +95,8 @@ bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, 
 std::string JoinHost(const std::string& dir, std::string_view name);
 /// The DOS attribute byte of a host entry named `name` whose status is in `st`-like form.
 std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, bool writable);
+/// Attributes, size and kind of the host entry named `name` from its status `st`; an entry
+/// without a status (`st` null, such as a dangling link) counts as a system entry.
+EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st);
 
 }  // namespace korvaxi::platform

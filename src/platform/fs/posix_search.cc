@@ -12,21 +12,12 @@ namespace {
 
 constexpr std::uint8_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolume;
 
-// The status of the entry `name` in the open directory `dir_fd`, following links; a
-// dangling link counts as a system entry.
-EntryInfo DescribeHostEntry(int dir_fd, const std::string& name) {
-  EntryInfo info;
+// The status of the entry `name` in the open directory `dir_fd`, following links.
+EntryInfo DescribeInDirectory(int dir_fd, const std::string& name) {
   struct stat st;
-  if (::fstatat(dir_fd, name.c_str(), &st, 0) != 0 &&
-      ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    info.attr = AttributesOf(name, false, false, true);
-    return info;
-  }
-  bool is_dir = S_ISDIR(st.st_mode);
-  info.regular = S_ISREG(st.st_mode);
-  info.attr = AttributesOf(name, is_dir, info.regular, (st.st_mode & S_IWUSR) != 0);
-  info.size = info.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
-  return info;
+  bool known = ::fstatat(dir_fd, name.c_str(), &st, 0) == 0 ||
+               ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return DescribeHostEntry(name, known ? &st : nullptr);
 }
 
 }  // namespace
@@ -94,7 +85,7 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
 bool PosixFileSystem::NextMatch(Search& state, EntryInfo& entry) {
   while (state.next < state.candidates.size()) {
     Candidate& candidate = state.candidates[state.next++];
-    EntryInfo info = DescribeHostEntry(state.dir_fd, candidate.host_name);
+    EntryInfo info = DescribeInDirectory(state.dir_fd, candidate.host_name);
     if ((info.attr & kFilteredBits & ~state.allowed) != 0) continue;
     info.name = std::move(candidate.shown_name);
     entry = std::move(info);
