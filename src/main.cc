@@ -9,10 +9,9 @@
 #include "platform/terminal/exit_chain.h"
 #include "platform/terminal/host_terminal.h"
 #include "run/run.h"
+#include "run/version.h"
 
 namespace {
-
-constexpr const char* kVersion = "KORVAXI v1.28";
 
 constexpr const char* kUsage =
     "Adds file attachments to the outgoing message of XP.\n"
@@ -64,10 +63,10 @@ int main(int argc, char** argv) {
   CommandLine line = ParseCommandLine(argc, argv);
   switch (line.request) {
     case Request::kHelp:
-      std::printf("%s\n%s", kVersion, kUsage);
+      std::printf("%s\n%s", KORVAXI_BANNER, kUsage);
       return 0;
     case Request::kVersion:
-      std::puts(kVersion);
+      std::puts(KORVAXI_BANNER);
       return 0;
     case Request::kUsageError:
       std::fprintf(stderr,
