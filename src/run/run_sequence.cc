@@ -34,6 +34,7 @@ void StartUp(RunContext& run) {
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
+  NoteStartUpProblems(run);
   AnchorDirectories(run.files, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));
   run.random.seed(TimeOfDaySeed());
@@ -55,8 +56,13 @@ enum class ReadOutcome { kRead, kEnded };
 ReadOutcome ReadMessage(RunContext& run) {
   FileReader reader(run.files);
   FileWriter writer(run.files);
-  if (reader.Open(run.work.Message) != platform::kOk ||
-      writer.Create(run.work.Head) != platform::kOk) {
+  if (reader.Open(run.work.Message) != platform::kOk) {
+    NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
+    RefuseUnreadableMessage(run);
+    return ReadOutcome::kEnded;
+  }
+  if (writer.Create(run.work.Head) != platform::kOk) {
+    NoteUnusable(run, "cannot create", run.work.Head, platform::Need::kWritableFile);
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
@@ -89,6 +95,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   EncodeContext encode{run.files, run.screen, run.colours, run.settings, run.state.AttachmentCount};
   run.state.Report(EncodeAttachment(encode, chosen));
+  NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
@@ -126,8 +133,10 @@ void Deliver(RunContext& run) {
   bool joined = JoinParts(run);
   OpenNoticeBox(run, "Einen Moment bitte");
   if (!FindBoxName(run)) {
+    NoteMissingBox(run);
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
   } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
+    NoteDeliveryProblem(run);
     KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
   } else {
     DeleteWorkFiles(run, true);
@@ -144,6 +153,12 @@ void OpenNoticeBox(RunContext& run, std::string_view text) {
 }
 
 int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits) {
+  std::vector<std::string> diagnostics;
+  return RunKorvaxi(fs, terminal, exits, diagnostics);
+}
+
+int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits,
+               std::vector<std::string>& diagnostics) {
   RunContext run(fs, terminal, exits);
   StartUp(run);
   DeleteWorkFiles(run, false);
@@ -153,6 +168,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   }
   while (run.screen.BoxesOpen()) CloseWindow(run.screen);
   run.screen.Update(platform::UpdateReason::kExit);
+  diagnostics = std::move(run.state.Diagnostics);
   return 0;
 }
 
