@@ -64,12 +64,13 @@ std::uint64_t LenConstant(const Settings& settings) {
 }
 
 // The earlier result that XP has not imported yet: true with `exists` when there is none or
-// a plain file; false when it is there but cannot be looked at.
+// a plain file; false when it is there but cannot be looked at. A link there is no result of
+// ours and is never read (it could lead to any file): the new message replaces the link.
 bool EarlierResult(platform::FileSystem& fs, const std::string& path, bool& exists) {
   platform::EntryInfo info;
   platform::DosCode code = fs.Stat(path, info);
-  exists = code == platform::kOk;
-  if (code == platform::kFileNotFound) return true;
+  exists = code == platform::kOk && !info.link;
+  if (code == platform::kFileNotFound || (code == platform::kOk && info.link)) return true;
   return exists && info.regular;
 }
 

@@ -32,6 +32,7 @@ struct EntryInfo {
   std::uint8_t attr = 0;
   std::uint64_t size = 0;
   bool regular = false;  ///< a plain file (not a directory, FIFO, device or socket)
+  bool link = false;     ///< the name itself is a symbolic link (`regular` tells its target)
 };
 
 /// Handle of an open file or a running search; negative is none.

@@ -51,10 +51,34 @@ DosCode PosixFileSystem::OpenHost(const std::string& host, int flags, Handle& ha
     ::close(fd);
     return kAccessDenied;
   }
+  // A file written through a second name would change another file as well.
+  if ((flags & O_ACCMODE) != O_RDONLY && st.st_nlink > 1) {
+    ::close(fd);
+    return kSharingViolation;
+  }
+  if ((flags & O_ACCMODE) != O_RDONLY && (flags & O_APPEND) == 0 && ::ftruncate(fd, 0) != 0) {
+    DosCode code = LastError();
+    ::close(fd);
+    return code;
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = next_file_++;
   files_.emplace(handle, fd);
   return kOk;
+}
+
+DosCode PosixFileSystem::CreateHost(const std::string& host, Handle& handle) {
+  // Never through a link at the name: a symbolic link or a second name of another file
+  // there is removed and a new file made in its place.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DosCode code = OpenHost(host, O_WRONLY | O_CREAT | O_NOFOLLOW, handle);
+    if (code == kOk) return code;
+    struct stat st;
+    bool replaceable = code == kSharingViolation || (::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    if (!replaceable) return code;
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT) return LastError();
+  }
+  return kAccessDenied;
 }
 
 DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& handle) {
@@ -63,20 +87,26 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
   DosCode code = Resolve(path, resolved);
   if (code != kOk) return code;
   if (resolved.root) return kAccessDenied;
-  // FIFOs, devices and sockets are no files to DOS callers; they are not even opened.
+  // FIFOs, devices and sockets are no files to DOS callers; they are not even opened. A
+  // link is looked at itself when the file is written, followed when it is read.
   struct stat st;
-  if (resolved.exists && ::stat(resolved.host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-      !S_ISDIR(st.st_mode))
+  bool written = kind != OpenKind::kRead;
+  int looked = resolved.exists ? (written ? ::lstat(resolved.host.c_str(), &st)
+                                          : ::stat(resolved.host.c_str(), &st))
+                               : -1;
+  if (looked == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
     return kAccessDenied;
   switch (kind) {
     case OpenKind::kRead:
       if (!resolved.exists) return kFileNotFound;
       return OpenHost(resolved.host, O_RDONLY, handle);
     case OpenKind::kCreate:
-      return OpenHost(resolved.host, O_WRONLY | O_CREAT | O_TRUNC, handle);
+      return CreateHost(resolved.host, handle);
     case OpenKind::kAppend:
       if (!resolved.exists) return kFileNotFound;
-      return OpenHost(resolved.host, O_WRONLY | O_APPEND, handle);
+      // Appending never writes through a link; the caller sees a file it may not change.
+      code = OpenHost(resolved.host, O_WRONLY | O_APPEND | O_NOFOLLOW, handle);
+      return code == kSharingViolation || (looked == 0 && S_ISLNK(st.st_mode)) ? kAccessDenied : code;
   }
   return kAccessDenied;
 }
@@ -186,8 +216,9 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   if (code != kOk) return code;
   if (!resolved.exists) return kFileNotFound;
   struct stat st;
-  if (::stat(resolved.host.c_str(), &st) != 0 && ::lstat(resolved.host.c_str(), &st) != 0)
-    return LastError();
+  if (::lstat(resolved.host.c_str(), &st) != 0) return LastError();
+  info.link = S_ISLNK(st.st_mode);
+  if (info.link && ::stat(resolved.host.c_str(), &st) != 0) ::lstat(resolved.host.c_str(), &st);
   std::string host_name = resolved.root ? std::string() : BaseName(resolved.host);
   bool is_dir = S_ISDIR(st.st_mode);
   info.regular = S_ISREG(st.st_mode);

@@ -71,6 +71,8 @@ class PosixFileSystem final : public FileSystem {
   const DriveMapping* Drive(char letter) const;
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
+  /// Creates or empties the file at `host`, never through a link at its name.
+  DosCode CreateHost(const std::string& host, Handle& handle);
   int FileDescriptor(Handle handle) const;
 
   std::vector<DriveMapping> drives_;

@@ -15,6 +15,7 @@ constexpr std::uint8_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrDirector
 EntryInfo DescribeHostEntry(const std::string& host_path, std::string_view host_name) {
   EntryInfo info;
   struct stat st;
+  info.link = ::lstat(host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   if (::stat(host_path.c_str(), &st) != 0 && ::lstat(host_path.c_str(), &st) != 0) {
     info.attr = AttributesOf(host_name, false, false, true);
     return info;

@@ -275,6 +275,43 @@ TEST_F(HostFileSystemTest, RenameRefusesAnExistingNameReplaceDoesNot) {
   EXPECT_FALSE(fs::exists(tmp_.path() / "two.tmp"));
 }
 
+TEST_F(HostFileSystemTest, WritingNeverGoesThroughALinkAtTheName) {
+  ScopedTempDir outside;
+  std::string secret = outside.Write("secret.txt", "private").string();
+  fs::create_symlink(secret, tmp_.path() / "link.tmp");
+  fs::create_symlink(outside.path() / "created.txt", tmp_.path() / "dangling.tmp");
+  ASSERT_EQ(::link(secret.c_str(), (tmp_.path() / "second.tmp").c_str()), 0);
+  for (std::string name : {"link.tmp", "dangling.tmp", "second.tmp"}) {
+    SCOPED_TRACE(name);
+    std::string path = "C:\\" + name;
+    Handle handle = -1;
+    // Appending through the link is refused; creating replaces the link by a new file.
+    EXPECT_EQ(fs_->Open(path, OpenKind::kAppend, handle), kAccessDenied);
+    ASSERT_EQ(fs_->Open(path, OpenKind::kCreate, handle), kOk);
+    std::size_t done = 0;
+    EXPECT_EQ(fs_->Write(handle, "new", 3, done), kOk);
+    EXPECT_EQ(fs_->Close(handle), kOk);
+    EXPECT_FALSE(fs::is_symlink(tmp_.path() / name));
+    EXPECT_EQ(fs::hard_link_count(tmp_.path() / name), 1u);
+    EXPECT_EQ(ReadAll(path), "new");
+  }
+  EXPECT_EQ(outside.Read("secret.txt"), "private");
+  EXPECT_FALSE(fs::exists(outside.path() / "created.txt"));
+  EXPECT_EQ(fs::hard_link_count(secret), 1u);
+}
+
+TEST_F(HostFileSystemTest, StatTellsALinkFromTheFileItLeadsTo) {
+  tmp_.Write("plain.txt", "x");
+  fs::create_symlink(tmp_.path() / "plain.txt", tmp_.path() / "link.txt");
+  EntryInfo info;
+  ASSERT_EQ(fs_->Stat("C:\\LINK.TXT", info), kOk);
+  EXPECT_TRUE(info.link);
+  EXPECT_TRUE(info.regular);  // what it leads to
+  ASSERT_EQ(fs_->Stat("C:\\PLAIN.TXT", info), kOk);
+  EXPECT_FALSE(info.link);
+  EXPECT_EQ(ReadAll("C:\\LINK.TXT"), "x");  // reading follows it
+}
+
 TEST_F(HostFileSystemTest, DrivesAndLongNames) {
   EXPECT_TRUE(fs_->HasLongNames('C'));
   EXPECT_TRUE(fs_->HasLongNames('c'));

@@ -1,0 +1,91 @@
+// Whole runs in a hostile world: links planted at the names the run writes, a second run on
+// the same XP directory, configuration values that would break the header.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "xp_fixture.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::kDown;
+using testing::kEnter;
+using testing::kEsc;
+using testing::ScopedTempDir;
+using testing::Split;
+using testing::XpDir;
+namespace fs = std::filesystem;
+
+void ExpectDeliveredPlainFile(const XpDir& xp) {
+  fs::path result = xp.Host("AUTOEXEC/BOXA.IPS");
+  EXPECT_FALSE(fs::is_symlink(result));
+  ASSERT_TRUE(fs::is_regular_file(result));
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ASSERT_TRUE(out.complete);
+  EXPECT_EQ(out.Value("LEN"), std::to_string(out.body.size()));
+  EXPECT_NE(out.body.find("Hallo Welt"), std::string::npos);
+  EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
+}
+
+TEST(RunLinks, LinksAtTheImportNamesAreReplacedNeverFollowed) {
+  struct Case {
+    const char* name;  // where the link is planted
+    bool dangling;
+  };
+  for (Case c : {Case{"BOXA.TMP", false}, Case{"BOXA.TMP", true}, Case{"BOXA.IPS", false},
+                 Case{"BOXA.IPS", true}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.dangling ? " dangling" : ""));
+    XpDir xp;
+    ScopedTempDir outside;
+    fs::path target = outside.path() / "private.txt";
+    if (!c.dangling) outside.Write("private.txt", "PRIVATE");
+    fs::create_symlink(target, xp.Host("AUTOEXEC") / c.name);
+    xp.SetMessage(testing::Message());
+    xp.Run({kEsc});
+    ExpectDeliveredPlainFile(xp);
+    // The file the link led to is neither changed, nor made, nor sent.
+    EXPECT_EQ(fs::exists(target), !c.dangling);
+    if (!c.dangling) {
+      EXPECT_EQ(outside.Read("private.txt"), "PRIVATE");
+    }
+    EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS").find("PRIVATE"), std::string::npos);
+    EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+  }
+}
+
+TEST(RunLinks, LinksPlantedWhileTheSelectorIsShownAreNeverWrittenThrough) {
+  for (const char* name : {"KVXMA1.TMP", "KVXHEAD1.TMP", "KVXBODY.TMP"}) {
+    SCOPED_TRACE(name);
+    XpDir xp;
+    ScopedTempDir outside;
+    outside.Write("victim.txt", "VICTIM");
+    xp.Write("FILES/A.TXT", "attached");
+    xp.SetMessage(testing::Message());
+    platform::VirtualTerminal terminal;
+    bool planted = false;
+    terminal.on_key_wait = [&](const platform::VirtualTerminal&) {
+      if (planted) return;
+      planted = true;
+      fs::path at = xp.Host("TEMP") / name;
+      fs::remove(at);
+      fs::create_symlink(outside.path() / "victim.txt", at);
+    };
+    xp.Run({kDown, kEnter, kEsc}, nullptr, &terminal);
+    EXPECT_EQ(outside.Read("victim.txt"), "VICTIM");
+    if (std::string(name) == "KVXBODY.TMP") {
+      // The body was swapped for a link: the message cannot be completed and stays.
+      EXPECT_NE(xp.MessageFile().find("Hallo Welt"), std::string::npos);
+      EXPECT_FALSE(xp.Exists("AUTOEXEC/BOXA.IPS"));
+    } else {
+      ExpectDeliveredPlainFile(xp);
+      EXPECT_NE(xp.Read("AUTOEXEC/BOXA.IPS").find("A.TXT"), std::string::npos);
+    }
+    EXPECT_EQ(xp.Names("TEMP").size(), fs::exists(xp.Host("TEMP/KVXMMSG.TMP")) ? 1u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace korvaxi
