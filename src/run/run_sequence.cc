@@ -47,6 +47,17 @@ void RefuseUnreadableMessage(RunContext& run) {
   WaitForAnyKey(run.terminal);
 }
 
+// Another run works on the same temporary directory: its files are its own, so this run
+// ends before it touches any of them.
+bool OwnsWorkDirectory(RunContext& run) {
+  if (run.files.fs.LockDirectory(run.work.TempDir) != platform::kSharingViolation) return true;
+  WriteConsoleLine(run.terminal, "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
+  WriteConsoleLine(run.terminal, "Programm beendet, es wurde nichts ver\x84ndert.");
+  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
+  WaitForAnyKey(run.terminal);
+  return false;
+}
+
 enum class ReadOutcome { kRead, kEnded };
 
 // The header and the body of XP's message into their work files.
@@ -114,6 +125,9 @@ void SelectionLoop(RunContext& run) {
       if (!settings.SourceDir.empty() && state.ErrorCode == 0) AttachChosenFile(run, chosen);
     }
     if (state.ErrorCode != 0) {
+      // The error box stands over the screen as the selector left it, not over the last
+      // notice box.
+      CloseWindow(run.screen);
       ShowError(run.screen, run.colours, state.ErrorCode);
       break;
     }
@@ -148,10 +162,12 @@ void OpenNoticeBox(RunContext& run, std::string_view text) {
 int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits) {
   RunContext run(fs, terminal, exits);
   StartUp(run);
-  DeleteWorkFiles(run, false);
-  if (ReadMessage(run) == ReadOutcome::kRead) {
-    SelectionLoop(run);
-    Deliver(run);
+  if (OwnsWorkDirectory(run)) {
+    DeleteWorkFiles(run, false);
+    if (ReadMessage(run) == ReadOutcome::kRead) {
+      SelectionLoop(run);
+      Deliver(run);
+    }
   }
   while (run.screen.BoxesOpen()) CloseWindow(run.screen);
   run.screen.Update(platform::UpdateReason::kExit);

@@ -89,3 +89,60 @@ TEST(RunLinks, LinksPlantedWhileTheSelectorIsShownAreNeverWrittenThrough) {
 
 }  // namespace
 }  // namespace korvaxi
+
+namespace korvaxi {
+namespace {
+
+TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("TEMP/KVXHEAD.TMP", "first run's header");
+  xp.Write("TEMP/KVXMA1.TMP", "first run's part");
+  auto first = xp.MakeFileSystem();  // the run that is still at work
+  ASSERT_EQ(first->LockDirectory("C:\\TEMP"), platform::kOk);
+  testing::RunOutcome second = xp.Run({kEsc});
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_NE(second.console.find("Ein anderes KORVAXI arbeitet bereits in C:\\TEMP.\r\n"
+                                "Programm beendet, es wurde nichts ver\x84ndert.\r\n"
+                                "Weiter mit beliebiger Taste...\r\n"),
+            std::string::npos)
+      << second.console;
+  EXPECT_EQ(second.key_waits, 1);
+  EXPECT_EQ(xp.MessageFile(), testing::Message());
+  EXPECT_EQ(xp.Read("TEMP/KVXHEAD.TMP"), "first run's header");
+  EXPECT_EQ(xp.Read("TEMP/KVXMA1.TMP"), "first run's part");
+  EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+  // Once the first run has ended, the next one works as usual.
+  first.reset();
+  xp.Run({kEsc});
+  EXPECT_TRUE(xp.Exists("AUTOEXEC/BOXA.IPS"));
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+}  // namespace
+}  // namespace korvaxi
+
+namespace korvaxi {
+namespace {
+
+TEST(RunAddHeader, AControlCharacterNeverReachesTheHeaderAndTheUserIsTold) {
+  XpDir xp(testing::Ini("NO", "ADDHEADER=X-Note: a\nTYP: BIN\r\n"));
+  xp.SetMessage(testing::Message());
+  platform::VirtualTerminal terminal;
+  std::string error_screen;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    for (int row = 0; row < platform::kScreenRows; ++row)
+      for (int column = 0; column < platform::kScreenColumns; ++column)
+        error_screen.push_back(static_cast<char>(t.shown.At(column, row).ch));
+  };
+  xp.Run({kEsc}, nullptr, &terminal);
+  EXPECT_NE(error_screen.find("unbekanntes Kommando in INI-Datei"), std::string::npos);
+  std::string delivered = xp.Read("AUTOEXEC/BOXA.IPS");
+  EXPECT_EQ(delivered.find("X-Note"), std::string::npos);
+  testing::Delivered out = Split(delivered);
+  ASSERT_TRUE(out.complete);
+  for (const std::string& line : out.header) EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvaxi

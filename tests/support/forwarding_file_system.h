@@ -38,6 +38,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode SyncDirectory(std::string_view directory) override {
     return inner_.SyncDirectory(directory);
   }
+  DosCode LockDirectory(std::string_view directory) override {
+    return inner_.LockDirectory(directory);
+  }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     return inner_.Stat(path, info);
   }

@@ -60,6 +60,9 @@ class FileSystem {
   virtual DosCode Replace(std::string_view from, std::string_view to) = 0;
   /// Makes the entries of a directory durable (after a rename into it).
   virtual DosCode SyncDirectory(std::string_view directory) = 0;
+  /// Takes the lock of `directory` for as long as this file system lives (the host gives it
+  /// back when the process ends, however it ends); 32 when another run holds it.
+  virtual DosCode LockDirectory(std::string_view directory) = 0;
 
   /// Status of one entry; `info.name` is its name as the host spells it, in code page 437.
   virtual DosCode Stat(std::string_view path, EntryInfo& info) = 0;

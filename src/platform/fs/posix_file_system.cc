@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +208,25 @@ DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
   int error = errno;
   ::close(fd);
   if (result != 0 && error != EINVAL) return DosCodeFromErrno(error);
+  return kOk;
+}
+
+DosCode PosixFileSystem::LockDirectory(std::string_view directory) {
+  Resolved resolved;
+  DosCode code = Resolve(directory, resolved);
+  if (code != kOk) return code;
+  if (!resolved.exists) return kPathNotFound;
+  int fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  // A lock on the open directory: the kernel drops it with the process, even after SIGKILL,
+  // so no lock is ever left behind.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    code = errno == EWOULDBLOCK ? kSharingViolation : LastError();
+    ::close(fd);
+    return code;
+  }
+  locks_.push_back(fd);
   return kOk;
 }
 

@@ -29,6 +29,7 @@ class PosixFileSystem final : public FileSystem {
   DosCode Rename(std::string_view from, std::string_view to) override;
   DosCode Replace(std::string_view from, std::string_view to) override;
   DosCode SyncDirectory(std::string_view directory) override;
+  DosCode LockDirectory(std::string_view directory) override;
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
@@ -81,6 +82,7 @@ class PosixFileSystem final : public FileSystem {
   std::string current_directory_;
   std::map<Handle, int> files_;
   std::map<Handle, Search> searches_;
+  std::vector<int> locks_;  ///< descriptors of the locked directories
   Handle next_file_ = 5;
   Handle next_search_ = 1;
 };

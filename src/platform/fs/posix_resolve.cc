@@ -96,6 +96,7 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
 
 PosixFileSystem::~PosixFileSystem() {
   for (auto& [handle, fd] : files_) ::close(fd);
+  for (int fd : locks_) ::close(fd);
 }
 
 const DriveMapping* PosixFileSystem::Drive(char letter) const {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -310,6 +312,39 @@ TEST_F(HostFileSystemTest, StatTellsALinkFromTheFileItLeadsTo) {
   ASSERT_EQ(fs_->Stat("C:\\PLAIN.TXT", info), kOk);
   EXPECT_FALSE(info.link);
   EXPECT_EQ(ReadAll("C:\\LINK.TXT"), "x");  // reading follows it
+}
+
+TEST_F(HostFileSystemTest, ADirectoryLockIsHeldByOneFileSystemAndDiesWithItsProcess) {
+  tmp_.MakeDir("temp");
+  HostFileSystemOptions options;
+  options.drives = {{'C', tmp_.path().string(), true}};
+  PosixFileSystem other(options);
+  EXPECT_EQ(fs_->LockDirectory("C:\\MISSING"), kPathNotFound);
+  ASSERT_EQ(fs_->LockDirectory("C:\\TEMP"), kOk);
+  EXPECT_EQ(other.LockDirectory("C:\\TEMP"), kSharingViolation);
+  fs_.reset();
+  EXPECT_EQ(other.LockDirectory("C:\\TEMP"), kOk);
+  // A process killed outright leaves no lock behind.
+  tmp_.MakeDir("killed");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    PosixFileSystem locker(options);
+    char ok = locker.LockDirectory("C:\\KILLED") == kOk ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  EXPECT_EQ(other.LockDirectory("C:\\KILLED"), kSharingViolation);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(other.LockDirectory("C:\\KILLED"), kOk);
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 TEST_F(HostFileSystemTest, DrivesAndLongNames) {
