@@ -4,6 +4,8 @@
 
 #include "platform/terminal/exit_chain.h"
 #include "platform/fs/host_file_system.h"
+#include "platform/fs/scratch_files.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/host_terminal.h"
 #include "run/run.h"
 
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
       korvaxi::platform::HostOptionsFromEnvironment(argc > 0 ? argv[0] : "korvaxi"));
   auto terminal = korvaxi::platform::MakeHostTerminal();
   korvaxi::platform::ExitChain exits;
+  // A run ended by a signal leaves none of its work files behind.
+  korvaxi::platform::SetFatalSignalCleanup(&korvaxi::platform::RemoveScratchFilesNow);
   korvaxi::RunKorvaxi(*fs, *terminal, exits);
   exits.Run();
   return 0;

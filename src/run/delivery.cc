@@ -172,6 +172,7 @@ bool DeliverMessage(RunContext& run) {
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
   bool earlier = false;
   std::string written = out.Target;
+  fs.RemoveOnSignal(out.Target);
   bool ok = EarlierResult(fs, out.Result, earlier) && WriteTarget(run, out, earlier, written) &&
             fs.Replace(written, out.Result) == platform::kOk;
   if (!ok) {

@@ -41,6 +41,8 @@ void OpenNoticeBox(RunContext& run, std::string_view text);
 /// Deletes the work files in the temporary directory; XP's message too when
 /// `include_message`. Failures are ignored.
 void DeleteWorkFiles(RunContext& run, bool include_message);
+/// Marks the work files that this run writes to be removed should a signal end it.
+void RemoveWorkFilesOnSignal(RunContext& run);
 /// The entries a plain DOS search for `pattern` yields, every kind of entry.
 std::vector<platform::EntryInfo> FindEntries(platform::FileSystem& fs, std::string_view pattern);
 

@@ -97,6 +97,7 @@ ReadOutcome ReadMessage(RunContext& run) {
 void AttachChosenFile(RunContext& run, ChosenFile chosen) {
   if (chosen.Path.empty()) chosen.Path = run.settings.SourceDir;
   ++run.state.AttachmentCount;
+  run.files.fs.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
   EncodeContext encode{run.files,    run.screen,          run.colours,
                        run.settings, run.state.ErrorCode, run.state.AttachmentCount};
   EncodeAttachment(encode, chosen);
@@ -164,6 +165,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   StartUp(run);
   if (OwnsWorkDirectory(run)) {
     DeleteWorkFiles(run, false);
+    RemoveWorkFilesOnSignal(run);
     if (ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);
       Deliver(run);

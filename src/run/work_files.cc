@@ -65,6 +65,12 @@ std::vector<platform::EntryInfo> FindEntries(platform::FileSystem& fs, std::stri
   return entries;
 }
 
+void RemoveWorkFilesOnSignal(RunContext& run) {
+  for (const std::string* path : {&run.work.Head, &run.work.Body, &run.work.Head1}) {
+    run.files.fs.RemoveOnSignal(*path);
+  }
+}
+
 void DeleteWorkFiles(RunContext& run, bool include_message) {
   platform::FileSystem& fs = run.files.fs;
   const WorkFiles& work = run.work;

@@ -41,6 +41,7 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode LockDirectory(std::string_view directory) override {
     return inner_.LockDirectory(directory);
   }
+  void RemoveOnSignal(std::string_view path) override { inner_.RemoveOnSignal(path); }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     return inner_.Stat(path, info);
   }

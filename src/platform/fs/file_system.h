@@ -63,6 +63,8 @@ class FileSystem {
   /// Takes the lock of `directory` for as long as this file system lives (the host gives it
   /// back when the process ends, however it ends); 32 when another run holds it.
   virtual DosCode LockDirectory(std::string_view directory) = 0;
+  /// Marks the work file `path` to be removed should a signal end the program.
+  virtual void RemoveOnSignal(std::string_view path) = 0;
 
   /// Status of one entry; `info.name` is its name as the host spells it, in code page 437.
   virtual DosCode Stat(std::string_view path, EntryInfo& info) = 0;

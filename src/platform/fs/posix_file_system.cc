@@ -11,6 +11,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
+#include "platform/fs/scratch_files.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -228,6 +229,11 @@ DosCode PosixFileSystem::LockDirectory(std::string_view directory) {
   }
   locks_.push_back(fd);
   return kOk;
+}
+
+void PosixFileSystem::RemoveOnSignal(std::string_view path) {
+  Resolved resolved;
+  if (Resolve(path, resolved) == kOk && !resolved.root) AddScratchFile(resolved.host);
 }
 
 DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {

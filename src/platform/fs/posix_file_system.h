@@ -30,6 +30,7 @@ class PosixFileSystem final : public FileSystem {
   DosCode Replace(std::string_view from, std::string_view to) override;
   DosCode SyncDirectory(std::string_view directory) override;
   DosCode LockDirectory(std::string_view directory) override;
+  void RemoveOnSignal(std::string_view path) override;
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;

@@ -10,6 +10,7 @@
 #include "platform/fs/dos_names.h"
 #include "platform/fs/mount_names.h"
 #include "platform/fs/posix_file_system.h"
+#include "platform/fs/scratch_files.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -97,6 +98,7 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
 PosixFileSystem::~PosixFileSystem() {
   for (auto& [handle, fd] : files_) ::close(fd);
   for (int fd : locks_) ::close(fd);
+  ClearScratchFiles();
 }
 
 const DriveMapping* PosixFileSystem::Drive(char letter) const {
