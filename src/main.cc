@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/terminal/exit_chain.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/fs/scratch_files.h"
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/exit_chain.h"
 #include "platform/terminal/host_terminal.h"
+#include "platform/terminal/terminal_signals.h"
 #include "run/run.h"
 
 namespace {

@@ -51,7 +51,8 @@ void RefuseUnreadableMessage(RunContext& run) {
 // ends before it touches any of them.
 bool OwnsWorkDirectory(RunContext& run) {
   if (run.files.fs.LockDirectory(run.work.TempDir) != platform::kSharingViolation) return true;
-  WriteConsoleLine(run.terminal, "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
+  WriteConsoleLine(run.terminal,
+                   "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
   WriteConsoleLine(run.terminal, "Programm beendet, es wurde nichts ver\x84ndert.");
   WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
   WaitForAnyKey(run.terminal);

@@ -76,7 +76,8 @@ DosCode PosixFileSystem::CreateHost(const std::string& host, Handle& handle) {
     DosCode code = OpenHost(host, O_WRONLY | O_CREAT | O_NOFOLLOW, handle);
     if (code == kOk) return code;
     struct stat st;
-    bool replaceable = code == kSharingViolation || (::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    bool replaceable =
+        code == kSharingViolation || (::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
     if (!replaceable) return code;
     if (::unlink(host.c_str()) != 0 && errno != ENOENT) return LastError();
   }
@@ -108,7 +109,8 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
       if (!resolved.exists) return kFileNotFound;
       // Appending never writes through a link; the caller sees a file it may not change.
       code = OpenHost(resolved.host, O_WRONLY | O_APPEND | O_NOFOLLOW, handle);
-      return code == kSharingViolation || (looked == 0 && S_ISLNK(st.st_mode)) ? kAccessDenied : code;
+      return code == kSharingViolation || (looked == 0 && S_ISLNK(st.st_mode)) ? kAccessDenied
+                                                                               : code;
   }
   return kAccessDenied;
 }
