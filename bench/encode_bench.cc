@@ -43,10 +43,10 @@ void BM_EncodeAttachment(benchmark::State& state) {
   Settings settings;
   settings.TempDir = "C:\\TEMP";
   for (auto _ : state) {
-    std::uint8_t error_code = 0;
-    EncodeContext context{files, screen, colours, settings, error_code, 1};
-    EncodeAttachment(context, ChosenFile{"C:\\INPUT.BIN", "INPUT.BIN", kFileSize});
-    if (error_code != 0) state.SkipWithError("EncodeAttachment set an error");
+    EncodeContext context{files, screen, colours, settings, 1};
+    ErrorCode error =
+        EncodeAttachment(context, ChosenFile{"C:\\INPUT.BIN", "INPUT.BIN", kFileSize});
+    if (error != ErrorCode::kNone) state.SkipWithError("EncodeAttachment failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }

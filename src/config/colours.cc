@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "files/file_reader.h"
 
 namespace korvaxi {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::size_t kFieldWidth = 3;
 constexpr std::size_t kFieldStep = 4;  // the field and one separator, which is not examined
 
 // The first line that begins with "Dialog=" (letter case counts); false when there is none.
-bool FindDialogLine(TextReader& reader, std::string& line) {
+bool FindDialogLine(FileReader& reader, std::string& line) {
   while (!reader.AtEnd()) {
     line = reader.ReadLine(kLineLimit);
     if (BeginsWith(line, kDialogKey)) return true;
@@ -40,8 +41,8 @@ bool ParseColours(std::string_view line, std::array<std::uint8_t, kColourCount>&
 
 void ReadColours(FileServices& files, DialogColours& colours) {
   // Bit 7 as a bright background instead of blinking is the host terminal's own behaviour.
-  TextReader reader(files);
-  if (!reader.Open(DirectoryPart(files.fs.ProgramFile()) + "XPOINT.COL")) return;
+  FileReader reader(files);
+  if (reader.Open(DirectoryPart(files.ProgramFile()) + "XPOINT.COL") != platform::kOk) return;
   std::string line;
   bool found = FindDialogLine(reader, line);
   reader.Close();

@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_reader.h"
+
 namespace korvaxi {
 namespace {
 
 constexpr std::size_t kLineLimit = 255;
-constexpr std::uint8_t kErrorNoIniFile = 1;
-constexpr std::uint8_t kErrorSourceDir = 3;
-constexpr std::uint8_t kErrorAutoexecDir = 4;
-constexpr std::uint8_t kErrorUnknownCommand = 8;
 
 enum class Key {
   kSourceDir,
@@ -123,12 +121,16 @@ bool ApplyStatement(std::string_view line, Settings& settings) {
   return false;
 }
 
-void ReadStatements(TextReader& reader, Settings& settings, std::uint8_t& error_code) {
+// Applies the statements up to the first unknown one; the lines after it are read, not
+// applied.
+ErrorCode ReadStatements(FileReader& reader, Settings& settings) {
+  ErrorCode error = ErrorCode::kNone;
   while (!reader.AtEnd()) {
     std::string line = reader.ReadLine(kLineLimit);
-    if (line.empty() || line[0] == ';' || error_code != 0) continue;
-    if (!ApplyStatement(line, settings)) error_code = kErrorUnknownCommand;
+    if (line.empty() || line[0] == ';' || error != ErrorCode::kNone) continue;
+    if (!ApplyStatement(line, settings)) error = ErrorCode::kUnknownCommand;
   }
+  return error;
 }
 
 // The subdirectory `name` of the program directory when it exists, else empty.
@@ -145,30 +147,30 @@ void DropTrailingBackslash(std::string& dir) {
 
 }  // namespace
 
-void ReadSettings(FileServices& files, Settings& settings, std::uint8_t& error_code) {
+ErrorCode ReadSettings(FileServices& files, Settings& settings) {
+  ErrorCode error = ErrorCode::kNone;
   settings.SourceDir.clear();
-  std::string program_dir = DirectoryPart(files.fs.ProgramFile());
+  std::string program_dir = DirectoryPart(files.ProgramFile());
   settings.AutoexecDir = DefaultDirectory(files, program_dir, "AUTOEXEC");
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
 
-  TextReader reader(files);
-  if (!reader.Open(program_dir + "KORVAXI.INI")) {
-    if (error_code == 0) error_code = kErrorNoIniFile;
+  FileReader reader(files);
+  if (reader.Open(program_dir + "KORVAXI.INI") != platform::kOk) {
+    error = ErrorCode::kIniUnreadable;
   } else {
-    ReadStatements(reader, settings, error_code);
+    error = ReadStatements(reader, settings);
     reader.Close();
     // These two replace an unknown command: a missing directory is the graver fault.
-    if (error_code == 0 || error_code == kErrorUnknownCommand) {
-      if (settings.SourceDir.empty() || !DirectoryExists(files, settings.SourceDir)) {
-        error_code = kErrorSourceDir;
-      } else if (settings.AutoexecDir.empty()) {
-        error_code = kErrorAutoexecDir;
-      }
+    if (settings.SourceDir.empty() || !DirectoryExists(files, settings.SourceDir)) {
+      error = ErrorCode::kBadSourceDir;
+    } else if (settings.AutoexecDir.empty()) {
+      error = ErrorCode::kBadAutoexecDir;
     }
   }
   DropTrailingBackslash(settings.TempDir);
   DropTrailingBackslash(settings.AutoexecDir);
   DropTrailingBackslash(settings.SourceDir);
+  return error;
 }
 
 }  // namespace korvaxi

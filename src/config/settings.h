@@ -8,6 +8,7 @@
 
 #include "files/file_services.h"
 #include "screen/dialog_colours.h"
+#include "screen/error_codes.h"
 #include "text/short_text.h"
 
 namespace korvaxi {
@@ -20,20 +21,20 @@ struct MimeTypeEntry {
 
 /// The run's configuration from KORVAXI.INI, read once at start-up.
 struct Settings {
-  std::string SourceDir;    ///< where the selector starts; after a choice, the chosen file
-  std::string StartDir;     ///< SourceDir with a trailing backslash
-  std::string AutoexecDir;  ///< XP's import directory, no trailing backslash
-  std::string TempDir;      ///< XP's temporary directory, no trailing backslash
-  ShortText<255> ConvChar;  ///< YES, NO, ISO or anything else (capitals)
-  ShortText<255> DelHeader;  ///< header line to drop, as written
-  ShortText<255> AddHeader;  ///< header line to add, as written
+  std::string SourceDir;          ///< the SOURCEDIR statement, no trailing backslash
+  std::string StartDir;           ///< where each selector starts; ends with a backslash
+  std::string AutoexecDir;        ///< XP's import directory, no trailing backslash
+  std::string TempDir;            ///< XP's temporary directory, no trailing backslash
+  ShortText<255> ConvChar;        ///< YES, NO, ISO or anything else (capitals)
+  ShortText<255> DelHeader;       ///< header line to drop, as written
+  ShortText<255> AddHeader;       ///< header line to add, as written
   std::uint8_t FileNameMode = 0;  ///< 0 as found, 1 capitals, 2 small letters
   std::vector<MimeTypeEntry> MimeTypes;  ///< in file order
 };
 
-/// Reads KORVAXI.INI beside the program into `settings`; a problem sets `error_code`
-/// (1, 3, 4 or 8).
-void ReadSettings(FileServices& files, Settings& settings, std::uint8_t& error_code);
+/// Reads KORVAXI.INI beside the program into `settings`; returns what was wrong with it
+/// (kIniUnreadable, kBadSourceDir, kBadAutoexecDir, kUnknownCommand) or kNone.
+ErrorCode ReadSettings(FileServices& files, Settings& settings);
 
 /// Reads the first "Dialog=" line of XPOINT.COL beside the program into `colours`; without
 /// a usable line the defaults stay.

@@ -25,14 +25,14 @@ struct EncodeContext {
   Screen& screen;
   const DialogColours& colours;
   const Settings& settings;
-  std::uint8_t& ErrorCode;
   std::uint16_t AttachmentCount;  ///< number of this attachment, from 1
 };
 
 /// The part file's path: TempDir, a backslash, KVXMA<n>.TMP.
 std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count);
 
-/// Encodes `chosen` into its part file under a busy box; may set `ErrorCode` to 6 or 5.
-void EncodeAttachment(EncodeContext& context, const ChosenFile& chosen);
+/// Encodes `chosen` into its part file under a busy box; returns kFileUnreadable when the
+/// file cannot be read, kPartNotCreated when the part file cannot be written, else kNone.
+ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen);
 
 }  // namespace korvaxi

@@ -2,14 +2,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "files/file_reader.h"
 #include "files/file_services.h"
+#include "files/file_writer.h"
+#include "files/host_access.h"
 
 namespace korvaxi {
 namespace {
 
 constexpr std::string_view kInvalidNameChars = "/*?\"<>";
-constexpr std::uint8_t kModeReadDenyWrite = 0x20;
-constexpr std::uint8_t kModeReadWriteExclusive = 0x12;
 
 char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
 
@@ -21,7 +22,7 @@ std::string ExpandPath(FileServices& files, std::string_view name) {
   std::string separated(name);
   std::replace(separated.begin(), separated.end(), '/', '\\');
   std::string_view text = separated;
-  std::string current = files.fs.CurrentDirectory();
+  std::string current = files.CurrentDirectory();
   char drive = current.empty() ? 'C' : UpperAscii(current[0]);
   if (text.size() >= 2 && text[1] == ':' && IsLetter(text[0])) {
     drive = UpperAscii(text[0]);
@@ -55,13 +56,8 @@ std::string ExpandPath(FileServices& files, std::string_view name) {
 
 }  // namespace
 
-void CaptureIoError(FileServices& files) {
-  files.IoError = files.pending;
-  files.pending = 0;
-}
-
 bool DriveHasLongNames(FileServices& files, char letter) {
-  return files.fs.HasLongNames(UpperAscii(letter));
+  return HostAccess::Fs(files).HasLongNames(UpperAscii(letter));
 }
 
 std::string FullPath(FileServices& files, std::string_view name) {
@@ -114,47 +110,23 @@ void StripInvalidChars(std::string& path) {
     if (path[i] == ':') path.erase(i, 1);
 }
 
-void OpenLongFile(FileServices& files, LongFile& file, std::string_view name, int mode) {
+std::string LongFilePath(FileServices& files, std::string_view name, bool create) {
   std::string path = FullPath(files, name);
-  bool long_names = DriveHasLongNames(files, path.empty() ? '\0' : path[0]);
-  if (mode != 0 && !long_names) {
+  if (create && !DriveHasLongNames(files, path.empty() ? '\0' : path[0])) {
     std::string short_name = NamePart(path);
     MakeShortName(short_name);
     path = DirectoryPart(path) + short_name;
   }
   StripInvalidChars(path);
-  files.OpenMode = mode == 0 ? kModeReadDenyWrite : kModeReadWriteExclusive;
-  if (file.IsOpen()) files.fs.Close(file.handle);
-  file.handle = -1;
-  file.path = path;
-  platform::OpenKind kind = mode == 0 ? platform::OpenKind::kRead : platform::OpenKind::kCreate;
-  files.pending = files.fs.Open(path, kind, file.handle);
-  if (files.pending != 0) file.handle = -1;
-  CaptureIoError(files);
+  return path;
 }
 
-void CloseLongFile(FileServices& files, LongFile& file) {
-  files.pending = file.IsOpen() ? files.fs.Close(file.handle) : platform::kInvalidHandle;
-  file.handle = -1;
-  CaptureIoError(files);
+DosCode OpenLongFile(FileReader& file, std::string_view name) {
+  return file.Open(LongFilePath(file.files_, name, false));
 }
 
-std::size_t BlockRead(FileServices& files, LongFile& file, void* buffer, std::size_t count) {
-  std::size_t done = 0;
-  files.pending =
-      file.IsOpen() ? files.fs.Read(file.handle, buffer, count, done) : platform::kInvalidHandle;
-  if (files.pending == 0 && done < count) files.pending = platform::kShortRead;
-  CaptureIoError(files);
-  return done;
-}
-
-std::size_t BlockWrite(FileServices& files, LongFile& file, const void* buffer, std::size_t count) {
-  std::size_t done = 0;
-  files.pending =
-      file.IsOpen() ? files.fs.Write(file.handle, buffer, count, done) : platform::kInvalidHandle;
-  if (files.pending == 0 && done < count) files.pending = platform::kShortWrite;
-  CaptureIoError(files);
-  return done;
+DosCode OpenLongFile(FileWriter& file, std::string_view name) {
+  return file.Create(LongFilePath(file.files_, name, true));
 }
 
 }  // namespace korvaxi

@@ -33,7 +33,8 @@ void AppendAsciiByte(std::string& out, std::uint8_t byte) {
   }
 }
 
-std::string ConvertPiece(BodyTreatment treatment, std::string piece) {
+std::string ConvertPiece(BodyTreatment treatment, std::string_view text) {
+  std::string piece(text);
   switch (treatment) {
     case BodyTreatment::kIso:
       MapCp437ToIso(piece);
@@ -52,17 +53,22 @@ std::string ConvertPiece(BodyTreatment treatment, std::string piece) {
 }
 
 // Copies one line through the conversion, piece by piece, so that no line is held whole.
-void ConvertLine(TextReader& reader, TextWriter& writer, BodyTreatment treatment) {
+void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment) {
   bool ended = false;
   do {
-    writer.Write(ConvertPiece(treatment, reader.ReadPiece(kPieceSize, ended)));
+    std::string_view piece = reader.ReadPiece(kPieceSize, ended);
+    if (treatment == BodyTreatment::kCopy) {
+      writer.Write(piece);
+    } else {
+      writer.Write(ConvertPiece(treatment, piece));
+    }
   } while (!ended && !reader.AtEnd());
   writer.Write("\r\n");
 }
 
 // An old multipart message: its boundary lines become ours, its closing lines go, since the
 // run writes one closing line of its own at the very end.
-void RenameBoundaryLine(TextReader& reader, TextWriter& writer, RunState& state) {
+void RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state) {
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
@@ -106,7 +112,7 @@ BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
   return BodyTreatment::kCopy;
 }
 
-void ConvertBody(TextReader& reader, TextWriter& writer, const Settings& settings,
+void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings,
                  RunState& state) {
   const BodyTreatment treatment = TreatmentFor(settings, state);
   while (!reader.AtEnd()) {

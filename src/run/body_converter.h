@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "files/file_services.h"
+#include "files/file_reader.h"
+#include "files/file_writer.h"
 #include "run/run_state.h"
 
 namespace korvaxi {
@@ -49,6 +50,6 @@ BodyTreatment TreatmentFor(const Settings& settings, const RunState& state);
 
 /// Copies the rest of the message (the body) from `reader` to `writer`, line by line, as
 /// `TreatmentFor` says; counts the old closing boundary lines it leaves out.
-void ConvertBody(TextReader& reader, TextWriter& writer, const Settings& settings, RunState& state);
+void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings, RunState& state);
 
 }  // namespace korvaxi

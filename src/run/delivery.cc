@@ -1,4 +1,3 @@
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,18 +14,10 @@ namespace {
 
 const std::string kClosingLine = "--" + std::string(kBoundary) + "--\r\n";
 
-// Copies every line of the reader's file to the writer, lines of any length.
-void CopyLines(TextReader& reader, TextWriter& writer) {
-  while (!reader.AtEnd()) {
-    CopyRestOfLine(reader, writer);
-    writer.Write("\r\n");
-  }
-}
-
 // Whether the file at `path` holds a line that is exactly `wanted`.
 bool HoldsLine(FileServices& files, const std::string& path, const std::string& wanted) {
-  TextReader reader(files);
-  if (!reader.Open(path)) return false;
+  FileReader reader(files);
+  if (reader.Open(path) != platform::kOk) return false;
   while (!reader.AtEnd()) {
     bool whole = false;
     std::string start = ReadLineStart(reader, wanted.size() + 1, whole);
@@ -37,26 +28,11 @@ bool HoldsLine(FileServices& files, const std::string& path, const std::string& 
 }
 
 // Appends the bytes of the file at `path` to `target`; false on any read or write failure.
-bool AppendFile(FileServices& files, LongFile& target, const std::string& path,
+bool AppendFile(FileServices& files, FileWriter& target, const std::string& path,
                 std::uint64_t& copied) {
-  LongFile source;
-  OpenLongFile(files, source, path, 0);
-  if (files.IoError != 0) return false;
-  std::array<std::uint8_t, kBufferSize> buffer{};
-  bool ok = true;
-  for (;;) {
-    std::size_t n = BlockRead(files, source, buffer.data(), buffer.size());
-    if (files.IoError != 0 && files.IoError != platform::kShortRead) ok = false;
-    if (!ok || n == 0) break;
-    std::size_t m = BlockWrite(files, target, buffer.data(), n);
-    copied += m;
-    if (m != n || files.IoError != 0) {
-      ok = false;
-      break;
-    }
-  }
-  CloseLongFile(files, source);
-  return ok;
+  FileReader source(files);
+  return OpenLongFile(source, path) == platform::kOk &&
+         target.CopyFrom(source, copied) == platform::kOk;
 }
 
 std::uint64_t LenConstant(const Settings& settings) {
@@ -66,9 +42,9 @@ std::uint64_t LenConstant(const Settings& settings) {
 // The earlier result that XP has not imported yet: true with `exists` when there is none or
 // a plain file; false when it is there but cannot be looked at. A link there is no result of
 // ours and is never read (it could lead to any file): the new message replaces the link.
-bool EarlierResult(platform::FileSystem& fs, const std::string& path, bool& exists) {
+bool EarlierResult(FileServices& files, const std::string& path, bool& exists) {
   platform::EntryInfo info;
-  platform::DosCode code = fs.Stat(path, info);
+  DosCode code = files.Status(path, info);
   exists = code == platform::kOk && !info.link;
   if (code == platform::kFileNotFound || (code == platform::kOk && info.link)) return true;
   return exists && info.regular;
@@ -78,40 +54,35 @@ bool EarlierResult(platform::FileSystem& fs, const std::string& path, bool& exis
 // target and makes it durable; `written` is the path the target got.
 bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::string& written) {
   FileServices& files = run.files;
-  LongFile target;
-  OpenLongFile(files, target, out.Target, 2);
-  written = target.path;
-  if (files.IoError != 0) return false;
+  FileWriter target(files);
+  DosCode IoError = OpenLongFile(target, out.Target);
+  written = target.Path();
+  if (IoError != platform::kOk) return false;
   std::uint64_t before_body = 0, body = 0;
   bool ok = (!earlier || AppendFile(files, target, out.Result, before_body)) &&
             AppendFile(files, target, run.work.Head1, before_body) &&
             AppendFile(files, target, run.work.Body, body);
   // LEN was computed from the body's size: the copy must have moved exactly that.
   ok = ok && body == run.state.BodySize;
-  if (ok) {
-    std::size_t m = BlockWrite(files, target, kClosingLine.data(), kClosingLine.size());
-    ok = m == kClosingLine.size() && files.IoError == 0;
-  }
-  ok = ok && files.fs.Sync(target.handle) == platform::kOk;
-  CloseLongFile(files, target);
-  return ok && files.IoError == 0;
+  ok = ok && target.Write(kClosingLine) == platform::kOk && target.Sync() == platform::kOk;
+  return target.Close() == platform::kOk && ok;
 }
 
 }  // namespace
 
 bool JoinParts(RunContext& run) {
-  TextWriter writer(run.files);
-  if (!writer.Append(run.work.Body)) return false;
+  FileWriter body(run.files);
+  if (body.Append(run.work.Body) != platform::kOk) return false;
   OpenNoticeBox(run, "Einen Moment bitte");
-  bool incomplete = false;
+  // The part files are the program's own CR LF lines without 1Ah: they are copied as blocks.
   for (std::uint16_t n = 1; n <= run.state.AttachmentCount; ++n) {
-    TextReader reader(run.files);
+    FileReader part(run.files);
     // A part file that cannot be read gives no lines, as a missing one does.
-    if (!reader.Open(PartFilePath(run.work.TempDir, n))) continue;
-    CopyLines(reader, writer);
-    if (run.files.IoError != 0) incomplete = true;
+    if (part.Open(PartFilePath(run.work.TempDir, n)) != platform::kOk) continue;
+    std::uint64_t copied = 0;
+    body.CopyFrom(part, copied);
   }
-  bool ok = writer.Close() && !incomplete;
+  bool ok = body.Close() == platform::kOk;
   CloseWindow(run.screen);
   return ok;
 }
@@ -119,9 +90,9 @@ bool JoinParts(RunContext& run) {
 bool FindBoxName(RunContext& run) {
   RunState& state = run.state;
   if (!state.BoxName.empty()) return true;
-  std::string directory = AddBackslash(run.files.fs.CurrentDirectory());
+  std::string directory = AddBackslash(run.files.CurrentDirectory());
   std::vector<platform::EntryInfo> boxes;
-  for (platform::EntryInfo& entry : FindEntries(run.files.fs, directory + "*.PP")) {
+  for (platform::EntryInfo& entry : FindEntries(run.files, directory + "*.PP")) {
     if (entry.regular) boxes.push_back(std::move(entry));
   }
   for (const platform::EntryInfo& entry : boxes) {
@@ -142,14 +113,15 @@ bool FindBoxName(RunContext& run) {
 
 bool WriteLengthHeader(RunContext& run) {
   platform::EntryInfo body;
-  if (run.files.fs.Stat(run.work.Body, body) != platform::kOk) return false;
+  if (run.files.Status(run.work.Body, body) != platform::kOk) return false;
   RunState& state = run.state;
   state.BodySize = body.size;
   state.LenCorrection += static_cast<std::int64_t>(body.size + LenConstant(run.settings));
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
-  TextReader reader(run.files);
-  TextWriter writer(run.files);
-  if (!reader.Open(run.work.Head) || !writer.Create(run.work.Head1)) return false;
+  FileReader reader(run.files);
+  FileWriter writer(run.files);
+  if (reader.Open(run.work.Head) != platform::kOk || writer.Create(run.work.Head1) != platform::kOk)
+    return false;
   while (!reader.AtEnd()) {
     bool whole = false;
     std::string start = ReadLineStart(reader, kPieceSize, whole);
@@ -160,26 +132,26 @@ bool WriteLengthHeader(RunContext& run) {
     }
     FinishLine(reader, writer, start, whole);
   }
-  bool read_ok = run.files.IoError == 0;
-  return writer.Close() && read_ok;
+  bool read_ok = reader.ReadError() == platform::kOk;
+  return writer.Close() == platform::kOk && read_ok;
 }
 
 bool DeliverMessage(RunContext& run) {
   const std::string& import_dir = run.settings.AutoexecDir;
   // No import directory: the message must never land in a drive's root, where XP won't look.
   if (import_dir.empty()) return false;
-  platform::FileSystem& fs = run.files.fs;
+  FileServices& files = run.files;
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
   bool earlier = false;
   std::string written = out.Target;
-  fs.RemoveOnSignal(out.Target);
-  bool ok = EarlierResult(fs, out.Result, earlier) && WriteTarget(run, out, earlier, written) &&
-            fs.Replace(written, out.Result) == platform::kOk;
+  files.RemoveOnSignal(out.Target);
+  bool ok = EarlierResult(files, out.Result, earlier) && WriteTarget(run, out, earlier, written) &&
+            files.Replace(written, out.Result) == platform::kOk;
   if (!ok) {
-    fs.Delete(written);
+    files.Delete(written);
     return false;
   }
-  return fs.SyncDirectory(import_dir) == platform::kOk;
+  return files.SyncDirectory(import_dir) == platform::kOk;
 }
 
 void KeepMessage(RunContext& run, std::string_view reason) {

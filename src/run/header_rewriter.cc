@@ -54,7 +54,7 @@ void CheckBoundary(std::string_view line, RunState& state) {
 }
 
 // Rows written once the header's empty line is met.
-void WriteClosingRows(TextWriter& writer, const Settings& settings, RunState& state) {
+void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& state) {
   if (settings.ConvChar.view() == "ISO" || (IsNo(settings) && state.DeclaredIso1)) {
     writer.WriteLine("CHARSET: ISO1");
   }
@@ -74,7 +74,8 @@ void WriteClosingRows(TextWriter& writer, const Settings& settings, RunState& st
   state.HeaderEnded = true;
 }
 
-// Checks b to e of one header line; `line` may become the new MID line.
+// Takes what one header line tells about the message (box, charset, added header, MID,
+// boundary); `line` may become the new MID line.
 void CheckLine(std::string& line, bool whole, const Settings& settings, RunState& state,
                std::mt19937& random) {
   if (BeginsWith(line, "X-XP-BOX:")) {
@@ -99,7 +100,7 @@ std::size_t TextPartHeaderSize(const Settings& settings) {
   return size;
 }
 
-HeaderResult RewriteHeader(TextReader& reader, TextWriter& writer, const Settings& settings,
+HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Settings& settings,
                            RunState& state, std::mt19937& random) {
   state.HeaderEnded = false;
   bool first = true;

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "files/file_services.h"
+#include "files/file_reader.h"
+#include "files/file_writer.h"
 #include "platform/terminal/terminal.h"
 #include "run/run_state.h"
 
@@ -20,7 +21,7 @@ enum class HeaderResult {
 
 /// Reads the header from `reader` up to and including its empty line and writes the new
 /// header to `writer`; sets the header facts in `state`. `random` draws the new message-ID.
-HeaderResult RewriteHeader(TextReader& reader, TextWriter& writer, const Settings& settings,
+HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Settings& settings,
                            RunState& state, std::mt19937& random);
 
 /// The new MID line for `old_line`, with the old line's text from its last "@" on.

@@ -2,21 +2,24 @@
 
 namespace korvaxi {
 
-std::string ReadLineStart(TextReader& reader, std::size_t limit, bool& whole) {
-  return reader.ReadPiece(limit, whole);
+std::string ReadLineStart(FileReader& reader, std::size_t limit, bool& whole) {
+  std::string start;
+  whole = false;
+  while (!whole && start.size() < limit) start += reader.ReadPiece(limit - start.size(), whole);
+  return start;
 }
 
-void SkipRestOfLine(TextReader& reader) {
+void SkipRestOfLine(FileReader& reader) {
   bool ended = false;
   while (!ended && !reader.AtEnd()) reader.ReadPiece(kPieceSize, ended);
 }
 
-void CopyRestOfLine(TextReader& reader, TextWriter& writer) {
+void CopyRestOfLine(FileReader& reader, FileWriter& writer) {
   bool ended = false;
   while (!ended && !reader.AtEnd()) writer.Write(reader.ReadPiece(kPieceSize, ended));
 }
 
-void FinishLine(TextReader& reader, TextWriter& writer, std::string_view start, bool whole) {
+void FinishLine(FileReader& reader, FileWriter& writer, std::string_view start, bool whole) {
   writer.Write(start);
   if (!whole) CopyRestOfLine(reader, writer);
   writer.Write("\r\n");

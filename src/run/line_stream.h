@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/file_services.h"
+#include "files/file_reader.h"
+#include "files/file_writer.h"
 
 namespace korvaxi {
 
@@ -15,12 +16,12 @@ inline constexpr std::size_t kPieceSize = 64 * 1024;
 inline constexpr std::size_t kHeldLineSize = 1024 * 1024;
 
 /// Reads the next line's first `limit` bytes; `whole` tells whether that is all of it.
-std::string ReadLineStart(TextReader& reader, std::size_t limit, bool& whole);
+std::string ReadLineStart(FileReader& reader, std::size_t limit, bool& whole);
 /// Skips what is left of the current line, up to and including its end.
-void SkipRestOfLine(TextReader& reader);
+void SkipRestOfLine(FileReader& reader);
 /// Copies what is left of the current line to `writer` as it is, without the line end.
-void CopyRestOfLine(TextReader& reader, TextWriter& writer);
+void CopyRestOfLine(FileReader& reader, FileWriter& writer);
 /// Writes `start`, the rest of its line unless it was `whole`, and a line end.
-void FinishLine(TextReader& reader, TextWriter& writer, std::string_view start, bool whole);
+void FinishLine(FileReader& reader, FileWriter& writer, std::string_view start, bool whole);
 
 }  // namespace korvaxi

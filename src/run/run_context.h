@@ -43,8 +43,6 @@ void OpenNoticeBox(RunContext& run, std::string_view text);
 void DeleteWorkFiles(RunContext& run, bool include_message);
 /// Marks the work files that this run writes to be removed should a signal end it.
 void RemoveWorkFilesOnSignal(RunContext& run);
-/// The entries a plain DOS search for `pattern` yields, every kind of entry.
-std::vector<platform::EntryInfo> FindEntries(platform::FileSystem& fs, std::string_view pattern);
 
 /// Appends the part files of the attachments to the body; false when the body is incomplete.
 bool JoinParts(RunContext& run);

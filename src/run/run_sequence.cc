@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/settings.h"
@@ -23,7 +24,7 @@ std::uint32_t TimeOfDaySeed() {
                                     now.hundredths);
 }
 
-std::string CurrentDrive(platform::FileSystem& fs) { return fs.CurrentDirectory().substr(0, 2); }
+std::string CurrentDrive(FileServices& files) { return files.CurrentDirectory().substr(0, 2); }
 
 void StartUp(RunContext& run) {
   HideCursor(run.screen, run.exits);
@@ -31,9 +32,9 @@ void StartUp(RunContext& run) {
   run.terminal.GetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
-  ReadSettings(run.files, run.settings, run.state.ErrorCode);
-  AnchorDirectories(run.files.fs, run.settings);
-  run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files.fs));
+  run.state.Report(ReadSettings(run.files, run.settings));
+  AnchorDirectories(run.files, run.settings);
+  run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));
   run.random.seed(TimeOfDaySeed());
 }
 
@@ -50,7 +51,7 @@ void RefuseUnreadableMessage(RunContext& run) {
 // Another run works on the same temporary directory: its files are its own, so this run
 // ends before it touches any of them.
 bool OwnsWorkDirectory(RunContext& run) {
-  if (run.files.fs.LockDirectory(run.work.TempDir) != platform::kSharingViolation) return true;
+  if (run.files.LockDirectory(run.work.TempDir) != platform::kSharingViolation) return true;
   WriteConsoleLine(run.terminal,
                    "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
   WriteConsoleLine(run.terminal, "Programm beendet, es wurde nichts ver\x84ndert.");
@@ -63,9 +64,10 @@ enum class ReadOutcome { kRead, kEnded };
 
 // The header and the body of XP's message into their work files.
 ReadOutcome ReadMessage(RunContext& run) {
-  TextReader reader(run.files);
-  TextWriter writer(run.files);
-  if (!reader.Open(run.work.Message) || !writer.Create(run.work.Head)) {
+  FileReader reader(run.files);
+  FileWriter writer(run.files);
+  if (reader.Open(run.work.Message) != platform::kOk ||
+      writer.Create(run.work.Head) != platform::kOk) {
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
@@ -75,13 +77,12 @@ ReadOutcome ReadMessage(RunContext& run) {
     return ReadOutcome::kEnded;
   }
   // A read that fails ends the text early; what was read must then not be delivered.
-  bool complete = run.files.IoError == 0;
-  bool written = writer.Close();
-  if (written && writer.Create(run.work.Body)) {
+  bool written = writer.Close() == platform::kOk;
+  if (written && writer.Create(run.work.Body) == platform::kOk) {
     ConvertBody(reader, writer, run.settings, run.state);
-    complete = complete && run.files.IoError == 0;
   }
-  written = writer.Close() && written && complete;
+  bool complete = reader.ReadError() == platform::kOk;
+  written = writer.Close() == platform::kOk && written && complete;
   reader.Close();
   CloseWindow(run.screen);
   if (!run.state.HeaderEnded) {
@@ -95,44 +96,42 @@ ReadOutcome ReadMessage(RunContext& run) {
   return ReadOutcome::kRead;
 }
 
-void AttachChosenFile(RunContext& run, ChosenFile chosen) {
-  if (chosen.Path.empty()) chosen.Path = run.settings.SourceDir;
+void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
-  run.files.fs.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
-  EncodeContext encode{run.files,    run.screen,          run.colours,
-                       run.settings, run.state.ErrorCode, run.state.AttachmentCount};
-  EncodeAttachment(encode, chosen);
+  run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
+  EncodeContext encode{run.files, run.screen, run.colours, run.settings, run.state.AttachmentCount};
+  run.state.Report(EncodeAttachment(encode, chosen));
   CloseWindow(run.screen);
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
 }
 
-// One file after another until the user leaves the selector or an error ends it.
+// The next file to attach; none when the user left the selector or nothing can be chosen.
+std::optional<ChosenFile> ChooseFile(RunContext& run) {
+  if (!run.terminal.Interactive()) return std::nullopt;
+  SelectContext select{run.files, run.screen, run.colours, run.settings};
+  return SelectFile(select);
+}
+
+// One file after another until the user leaves the selector or an error ends the choice;
+// the "Datei kodiert." box of a file stays open until the next selector or the error box.
 void SelectionLoop(RunContext& run) {
-  Settings& settings = run.settings;
   RunState& state = run.state;
   state.AttachmentCount = 0;
-  while (!settings.SourceDir.empty() || state.ErrorCode != 0) {
-    settings.SourceDir = settings.StartDir;
+  // SOURCEDIR written with an empty value leaves no directory to offer.
+  const bool offered = !run.settings.SourceDir.empty();
+  while (offered && state.Error == ErrorCode::kNone) {
     CloseWindow(run.screen);
-    if (state.ErrorCode == 0) {
-      ChosenFile chosen;
-      if (run.terminal.Interactive()) {
-        SelectContext select{run.files, run.screen, run.colours, settings};
-        SelectFile(select, chosen);
-      } else {
-        settings.SourceDir.clear();
-      }
-      if (!settings.SourceDir.empty() && state.ErrorCode == 0) AttachChosenFile(run, chosen);
-    }
-    if (state.ErrorCode != 0) {
-      // The error box stands over the screen as the selector left it, not over the last
-      // notice box.
-      CloseWindow(run.screen);
-      ShowError(run.screen, run.colours, state.ErrorCode);
-      break;
-    }
+    std::optional<ChosenFile> chosen = ChooseFile(run);
+    if (!chosen) break;
+    AttachChosenFile(run, *chosen);
+  }
+  if (state.Error != ErrorCode::kNone) {
+    // The error box stands over the screen as the selector left it, not over the last
+    // notice box.
+    CloseWindow(run.screen);
+    ShowError(run.screen, run.colours, state.Error);
   }
   CloseWindow(run.screen);
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "screen/error_codes.h"
 
 namespace korvaxi {
 
@@ -20,10 +21,15 @@ struct RunState {
   std::int64_t LenCorrection = 0;  ///< what the LEN constant is off by for this message
   std::uint16_t AttachmentCount = 0;
   int SavedCursorX = 0, SavedCursorY = 0;
-  std::uint8_t ErrorCode = 0;
+  ErrorCode Error = ErrorCode::kNone;     ///< the run's first error; once set never cleared
   bool HeaderEnded = false;               ///< the header's empty line was met
   std::uint64_t DroppedClosingLines = 0;  ///< closing lines of the old multipart message
   std::uint64_t BodySize = 0;             ///< size of the joined body that LEN counts
+
+  /// Keeps `error` unless an earlier one is kept already.
+  void Report(ErrorCode error) {
+    if (Error == ErrorCode::kNone) Error = error;
+  }
 };
 
 /// The fixed work files in XP's temporary directory and the output in its import directory.
@@ -41,7 +47,7 @@ struct WorkFiles {
 std::string PathIn(std::string_view directory, std::string_view name);
 
 /// Puts the current directory in front of directory settings written relative to it.
-void AnchorDirectories(platform::FileSystem& fs, Settings& settings);
+void AnchorDirectories(FileServices& files, Settings& settings);
 
 /// The work files of `settings.TempDir`; an empty TempDir means the root of `current_drive`
 /// (such as "C:").

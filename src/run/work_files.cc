@@ -27,8 +27,8 @@ std::string Anchored(std::string_view current, const std::string& dir) {
 
 }  // namespace
 
-void AnchorDirectories(platform::FileSystem& fs, Settings& settings) {
-  std::string current = fs.CurrentDirectory();
+void AnchorDirectories(FileServices& files, Settings& settings) {
+  std::string current = files.CurrentDirectory();
   for (std::string* dir :
        {&settings.SourceDir, &settings.StartDir, &settings.AutoexecDir, &settings.TempDir}) {
     *dir = Anchored(current, *dir);
@@ -53,36 +53,22 @@ OutputFiles MakeOutputFiles(std::string_view import_dir, std::string_view box) {
   return {PathIn(import_dir, name + ".TMP"), PathIn(import_dir, name + ".IPS")};
 }
 
-std::vector<platform::EntryInfo> FindEntries(platform::FileSystem& fs, std::string_view pattern) {
-  std::vector<platform::EntryInfo> entries;
-  platform::Handle search = -1;
-  platform::EntryInfo entry;
-  if (fs.FindFirst(pattern, 0x3F, false, search, entry) != platform::kOk) return entries;
-  do {
-    entries.push_back(entry);
-  } while (fs.FindNext(search, entry) == platform::kOk);
-  fs.FindClose(search);
-  return entries;
-}
-
 void RemoveWorkFilesOnSignal(RunContext& run) {
   for (const std::string* path : {&run.work.Head, &run.work.Body, &run.work.Head1}) {
-    run.files.fs.RemoveOnSignal(*path);
+    run.files.RemoveOnSignal(*path);
   }
 }
 
 void DeleteWorkFiles(RunContext& run, bool include_message) {
-  platform::FileSystem& fs = run.files.fs;
+  FileServices& files = run.files;
   const WorkFiles& work = run.work;
   for (const std::string* path : {&work.Kvx1, &work.Body, &work.Head, &work.Head1}) {
-    fs.Delete(*path);
+    files.Delete(*path);
   }
-  if (include_message) fs.Delete(work.Message);
-  for (const platform::EntryInfo& entry : FindEntries(fs, work.PartPattern)) {
-    fs.Delete(PathIn(work.TempDir, entry.name));
+  if (include_message) files.Delete(work.Message);
+  for (const platform::EntryInfo& entry : FindEntries(files, work.PartPattern)) {
+    files.Delete(PathIn(work.TempDir, entry.name));
   }
-  run.files.IoError = 0;
-  run.files.DosResult = 0;
 }
 
 }  // namespace korvaxi

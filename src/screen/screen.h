@@ -10,6 +10,7 @@
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/video_memory.h"
 #include "screen/dialog_colours.h"
+#include "screen/error_codes.h"
 
 namespace korvaxi {
 
@@ -87,9 +88,7 @@ void ShowBusy(Screen& screen, const DialogColours& colours, std::string_view tit
 /// Fills the busy box's track in proportion `done` / `total`.
 void ShowProgress(Screen& screen, const DialogColours& colours, std::uint64_t done,
                   std::uint64_t total);
-/// The message of an error code, code page 437; empty for an unknown code.
-std::string_view ErrorMessage(std::uint8_t error_code);
 /// Shows the message of `error_code`, waits for a key and closes its box.
-void ShowError(Screen& screen, const DialogColours& colours, std::uint8_t error_code);
+void ShowError(Screen& screen, const DialogColours& colours, ErrorCode error_code);
 
 }  // namespace korvaxi

@@ -32,26 +32,7 @@ void ShowProgress(Screen& screen, const DialogColours& colours, std::uint64_t do
   WriteAt(screen, 2, 4, colours.BarColour, FillText(0xB2, filled));
 }
 
-std::string_view ErrorMessage(std::uint8_t error_code) {
-  switch (error_code) {
-    case 1:
-      return "INI-Datei konnte nicht gelesen werden";
-    case 3:
-      return "fehlerhafte SOURCEDIR-Angabe";
-    case 4:
-      return "fehlerhafte AUTOEXEDIR-Angabe";
-    case 5:
-      return "Fehler beim Erstellen der Nachricht";
-    case 6:
-      return "Fehler beim Lesen der Datei";
-    case 8:
-      return "unbekanntes Kommando in INI-Datei";
-    default:
-      return "";
-  }
-}
-
-void ShowError(Screen& screen, const DialogColours& colours, std::uint8_t error_code) {
+void ShowError(Screen& screen, const DialogColours& colours, ErrorCode error_code) {
   std::string_view message = ErrorMessage(error_code);
   CenteredBox(screen, static_cast<int>(message.size()) + 4, 6, colours.FrameColour, 0);
   WriteAt(screen, 2, 2, colours.TextColour, "Es trat ein Fehler auf:");

@@ -58,15 +58,17 @@ void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& 
   entries.clear();
   EntryList plain_files;
   LongSearchRec search;
-  FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
-  while (files.DosResult == 0) {
+  DosCode DosResult = FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
+  while (DosResult == platform::kOk) {
     auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
+    // The next search step fills the name anew, so the entry may take it.
     if (attr & platform::kAttrDirectory) {
-      if (search.FoundName != ".") entries.push_back(DirEntry{search.FoundName, attr, search.Size});
+      if (search.FoundName != ".")
+        entries.push_back(DirEntry{std::move(search.FoundName), attr, search.Size});
     } else if ((attr & platform::kAttrVolume) == 0) {
-      plain_files.push_back(DirEntry{search.FoundName, attr, search.Size});
+      plain_files.push_back(DirEntry{std::move(search.FoundName), attr, search.Size});
     }
-    FindNextLong(files, search);
+    DosResult = FindNextLong(files, search);
   }
   FindCloseLong(files, search);
   std::size_t directories = entries.size();
@@ -114,20 +116,17 @@ char AltKeyDrive(std::uint16_t code) {
   return 0;
 }
 
-void CheckDrive(FileServices& files, char& letter) {
-  if (letter < 'A' || letter > 'Z') return;
+char CheckDrive(FileServices& files, char letter) {
+  if (letter < 'A' || letter > 'Z') return letter;
   // The host has one name per drive, so a drive that exists keeps its letter.
-  if (!files.fs.DriveExists(letter)) letter = 0;
+  return files.DriveExists(letter) ? letter : 0;
 }
 
-bool ChangeDrive(FileServices& files, std::uint16_t code, Settings& settings) {
+std::optional<std::string> ChangeDrive(FileServices& files, std::uint16_t code) {
   char letter = AltKeyDrive(code);
-  if (letter == 0) return false;
-  CheckDrive(files, letter);
-  if (letter == 0) return false;
-  settings.SourceDir = std::string(1, letter) + ":\\";
-  settings.StartDir = settings.SourceDir;
-  return true;
+  if (letter != 0) letter = CheckDrive(files, letter);
+  if (letter == 0) return std::nullopt;
+  return std::string(1, letter) + ":\\";
 }
 
 }  // namespace korvaxi

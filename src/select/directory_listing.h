@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +46,11 @@ std::string EntryText(const DirEntry& entry);
 /// The drive letter of an Alt+letter key code; 0 for any other code.
 char AltKeyDrive(std::uint16_t code);
 
-/// Clears `letter` (to 0) when it names no drive; other letters and other bytes stay.
-void CheckDrive(FileServices& files, char& letter);
+/// `letter`, or 0 when it is a drive letter that names no drive; other bytes stay.
+char CheckDrive(FileServices& files, char letter);
 
-/// On Alt+letter for a usable drive: SourceDir and StartDir become its root, result true.
-bool ChangeDrive(FileServices& files, std::uint16_t code, Settings& settings);
+/// The root (such as "D:\\") of the drive that an Alt+letter `code` names, when that drive
+/// can be used; none for other keys and drives the system does not know.
+std::optional<std::string> ChangeDrive(FileServices& files, std::uint16_t code);
 
 }  // namespace korvaxi

@@ -6,7 +6,9 @@
 namespace korvaxi {
 namespace {
 
+// The list fills the rows between the column header and the key help.
 constexpr int kFirstListRow = 2;
+constexpr std::size_t kListRows = 21;
 constexpr std::size_t kLineWidth = 78;
 constexpr std::uint8_t kMarkerUp = 0x1E;
 constexpr std::uint8_t kMarkerDown = 0x1F;
@@ -41,77 +43,78 @@ std::string ApplyNameMode(const std::string& name, std::uint8_t mode) {
 
 bool IsDirectory(const DirEntry& entry) { return (entry.Attr & platform::kAttrDirectory) != 0; }
 
-// Shows one directory until the user leaves it; true when another directory or drive is to
-// be shown next, false when the dialog ends (`state` then holds the list and the choice).
-bool ShowDirectory(SelectContext& context, SelectorState& state, KeyPress& key) {
-  Settings& settings = context.settings;
+enum class DirectoryExit { kChanged, kChosen, kLeft };
+
+// Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
+// the choice.
+DirectoryExit EnterEntry(SelectorState& state) {
+  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  if (!IsDirectory(entry)) return DirectoryExit::kChosen;
+  if (entry.Name == "..") {
+    state.Directory = DirectoryPart(RemoveBackslash(state.Directory));
+  } else {
+    state.Directory = AddBackslash(state.Directory + entry.Name);
+  }
+  return DirectoryExit::kChanged;
+}
+
+// Shows `state.Directory` until the user leaves it: for another directory or drive, with a
+// file, or with Esc.
+DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
-  DrawFrameTexts(context.screen, context.colours, settings.SourceDir);
-  ReadDirectory(context.files, settings.SourceDir, state.entries);
+  DrawFrameTexts(context.screen, context.colours, state.Directory);
+  ReadDirectory(context.files, state.Directory, state.entries);
   state.TopIndex = 1;
   state.CurrentIndex = 1;
-  bool changed = false;
+  DirectoryExit exit = DirectoryExit::kLeft;
   for (;;) {
     context.screen.terminal.SetCursor(
         1, static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
     DrawEntryList(state, context.screen, context.colours);
-    key = GetKey(context.screen);
+    KeyPress key = GetKey(context.screen);
     SelectorAction action = HandleSelectorKey(state, key);
-    if (action == SelectorAction::kEnter || action == SelectorAction::kEscape) break;
-    if (action == SelectorAction::kOther && ChangeDrive(context.files, key.Code, settings)) {
-      changed = true;
+    if (action == SelectorAction::kEscape) break;
+    if (action == SelectorAction::kEnter) {
+      exit = EnterEntry(state);
+      break;
+    }
+    if (action != SelectorAction::kOther) continue;
+    if (std::optional<std::string> root = ChangeDrive(context.files, key.Code)) {
+      state.Directory = *root;
+      context.settings.StartDir = *root;
+      exit = DirectoryExit::kChanged;
       break;
     }
   }
-  if (key.Code == kKeyEnter) {
-    const DirEntry& entry = state.entries[state.CurrentIndex - 1];
-    if (IsDirectory(entry)) {
-      if (entry.Name == "..") {
-        settings.SourceDir = DirectoryPart(RemoveBackslash(settings.SourceDir));
-      } else {
-        settings.SourceDir = AddBackslash(settings.SourceDir + entry.Name);
-      }
-      changed = true;
-    }
-  }
   CloseWindow(context.screen);
-  return changed;
+  return exit;
 }
 
 }  // namespace
 
 void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours) {
   const std::size_t count = state.entries.size();
+  const int last_row = kFirstListRow + static_cast<int>(state.ListRows) - 1;
   std::size_t i = state.TopIndex;
-  for (int row = kFirstListRow; row < kFirstListRow + static_cast<int>(kListRows) && i <= count;
-       ++row, ++i) {
+  for (int row = kFirstListRow; row <= last_row && i <= count; ++row, ++i) {
     char marker = ' ';
     if (row == kFirstListRow && state.TopIndex > 1) marker = static_cast<char>(kMarkerUp);
-    if (row == kFirstListRow + static_cast<int>(kListRows) - 1 && i < count) {
-      marker = static_cast<char>(kMarkerDown);
-    }
+    if (row == last_row && i < count) marker = static_cast<char>(kMarkerDown);
     std::string line = PadLine(marker + EntryText(state.entries[i - 1]));
     std::uint8_t attr = i == state.CurrentIndex ? colours.HighlightColour : colours.TextColour;
     WriteAt(screen, 1, row, attr, line);
   }
 }
 
-void SelectFile(SelectContext& context, ChosenFile& chosen) {
-  SelectorState state;
-  KeyPress key;
-  while (ShowDirectory(context, state, key)) {
-  }
-  Settings& settings = context.settings;
-  if (key.Code == kKeyEnter) {
-    const DirEntry& entry = state.entries[state.CurrentIndex - 1];
-    settings.SourceDir += entry.Name;
-    chosen.Path = settings.SourceDir;
-    chosen.ChosenName = ApplyNameMode(entry.Name, settings.FileNameMode);
-    chosen.ChosenSize = entry.Size;
-  } else {
-    settings.SourceDir.clear();
-    chosen = ChosenFile{};
-  }
+std::optional<ChosenFile> SelectFile(SelectContext& context) {
+  SelectorState state(kListRows);
+  state.Directory = context.settings.StartDir;
+  DirectoryExit exit = DirectoryExit::kChanged;
+  while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
+  if (exit == DirectoryExit::kLeft) return std::nullopt;
+  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  return ChosenFile{state.Directory + entry.Name,
+                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size};
 }
 
 }  // namespace korvaxi

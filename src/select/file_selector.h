@@ -4,31 +4,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/settings.h"
-#include "mail/mail_parts.h"
 #include "files/file_services.h"
+#include "mail/mail_parts.h"
 #include "screen/screen.h"
 #include "select/directory_listing.h"
 
 namespace korvaxi {
 
-/// What the selector works on and leaves behind.
+/// What the selector works on.
 struct SelectContext {
   FileServices& files;
   Screen& screen;
   const DialogColours& colours;
-  Settings& settings;  ///< SourceDir in and out, StartDir after a drive change
+  Settings& settings;  ///< StartDir where it starts, replaced by a drive change; FileNameMode
 };
 
-/// Rows of the list between the column header and the key help.
-inline constexpr std::size_t kListRows = 21;
 /// Entries that PgUp and PgDn move the highlight by.
 inline constexpr std::size_t kPageStep = 20;
 
-/// The list being shown: its entries, the first shown and the highlighted entry (from 1).
+/// The selector's own state: the directory shown, its entries, the first shown and the
+/// highlighted entry (from 1), and the number of list rows on the screen.
 struct SelectorState {
+  explicit SelectorState(std::size_t list_rows) : ListRows(list_rows) {}
+
+  std::size_t ListRows;
+  std::string Directory;  ///< ends with a backslash
   EntryList entries;
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;
@@ -49,8 +53,8 @@ SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
 /// Writes the visible rows of the list into the selector's box.
 void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours);
 
-/// Shows the selector starting in `settings.SourceDir`. On Enter on a file, SourceDir is the
-/// file's full path and `chosen` describes it; on Esc, SourceDir is empty.
-void SelectFile(SelectContext& context, ChosenFile& chosen);
+/// Shows the selector starting in `settings.StartDir`; the file chosen with Enter, or none
+/// when the user left with Esc.
+std::optional<ChosenFile> SelectFile(SelectContext& context);
 
 }  // namespace korvaxi

@@ -66,8 +66,8 @@ SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
   if (searched) LetterSearch(state, key.UpperChar);
   if (state.CurrentIndex < state.TopIndex) {
     state.TopIndex = state.CurrentIndex;
-  } else if (state.CurrentIndex >= state.TopIndex + kListRows) {
-    state.TopIndex = state.CurrentIndex - (kListRows - 1);
+  } else if (state.CurrentIndex >= state.TopIndex + state.ListRows) {
+    state.TopIndex = state.CurrentIndex - (state.ListRows - 1);
   }
   if (key.Code == kKeyEsc) return SelectorAction::kEscape;
   if (key.Code == kKeyEnter) {

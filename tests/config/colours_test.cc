@@ -63,7 +63,6 @@ TEST(ReadColoursTest, NoColourFileKeepsTheDefaults) {
   DialogColours colours;
   ReadColours(files, colours);
   EXPECT_EQ(AllOf(colours), kDefaults);
-  EXPECT_NE(files.IoError, 0);
 }
 
 }  // namespace

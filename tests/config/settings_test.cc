@@ -19,15 +19,13 @@ class ReadSettingsTest : public ::testing::Test {
     drive_.dir().MakeDir("AUTOEXEC");
   }
 
-  std::uint8_t Read(const std::string& ini) {
+  ErrorCode Read(const std::string& ini) {
     drive_.dir().Write("KORVAXI.INI", ini);
     return ReadAgain();
   }
-  std::uint8_t ReadAgain() {
+  ErrorCode ReadAgain() {
     settings_ = Settings{};
-    std::uint8_t error_code = 0;
-    ReadSettings(files_, settings_, error_code);
-    return error_code;
+    return ReadSettings(files_, settings_);
   }
 
   testing::DosDrive drive_;
@@ -35,42 +33,54 @@ class ReadSettingsTest : public ::testing::Test {
   Settings settings_;
 };
 
+constexpr ErrorCode kNone = ErrorCode::kNone;
+constexpr ErrorCode kIniUnreadable = ErrorCode::kIniUnreadable;
+constexpr ErrorCode kBadSourceDir = ErrorCode::kBadSourceDir;
+constexpr ErrorCode kBadAutoexecDir = ErrorCode::kBadAutoexecDir;
+constexpr ErrorCode kUnknownCommand = ErrorCode::kUnknownCommand;
+
 constexpr const char* kGood = "SOURCEDIR=C:\\FILES\r\n";
 
 TEST_F(ReadSettingsTest, StatementsAndErrorCodes) {
   struct Case {
     const char* what;
     std::string ini;
-    std::uint8_t error;
+    ErrorCode error;
     std::optional<std::string> source_dir = std::nullopt;
     std::optional<std::string> start_dir = std::nullopt;
   };
   const Case cases[] = {
-      {"comments and empty lines only", ";comment\r\n\r\n;SOURCEDIR=C:\\FILES\r\n\r\n", 3},
-      {"small letters", "sourcedir=c:\\files\r\n", 0, "C:\\FILES", "C:\\FILES\\"},
-      {"any character after the key", "SOURCEDIR:C:\\FILES\r\n", 0, "C:\\FILES", "C:\\FILES\\"},
-      {"trailing backslash kept once", "SOURCEDIR=C:\\FILES\\\r\n", 0, "C:\\FILES", "C:\\FILES\\"},
-      {"drive root", "SOURCEDIR=C:\\\r\n", 0, "C:", "C:\\"},
-      {"later statement wins", "SOURCEDIR=C:\\NONE\r\nSOURCEDIR=C:\\FILES\r\n", 0, "C:\\FILES"},
-      {"missing directory", "SOURCEDIR=C:\\NONE\r\n", 3, "C:\\NONE"},
-      {"statement after a blank", std::string(kGood) + " XPTEMPDIR=C:\\T\r\n", 8},
-      {"blank before a comment", std::string(kGood) + " ;comment\r\n", 8},
-      {"unknown key after SOURCEDIR", std::string(kGood) + "COLOUR=RED\r\n", 8, "C:\\FILES"},
-      {"unknown key before SOURCEDIR", "COLOUR=RED\r\n" + std::string(kGood), 3, ""},
-      {"MIME: without =", std::string(kGood) + "MIME:JPG\r\n", 8},
-      {"ADDHEADER with a bare LF", std::string(kGood) + "ADDHEADER=X-A: 1\nTYP: BIN\r\n", 8},
-      {"ADDHEADER with a NUL", std::string(kGood) + "ADDHEADER=X-A: 1"s + '\0' + "2\r\n", 8},
-      {"ADDHEADER with an escape", std::string(kGood) + "ADDHEADER=X-A: \x1b[m\r\n", 8},
-      {"ADDHEADER with a TAB", std::string(kGood) + "ADDHEADER=X-A:\t1\r\n", 0},
-      {"MIME: without extension", std::string(kGood) + "MIME:=image/jpeg\r\n", 8},
-      {"nothing after an 8 is applied", std::string(kGood) + "BAD\r\nSOURCEDIR=C:\\NONE\r\n", 8,
+      {"comments and empty lines only", ";comment\r\n\r\n;SOURCEDIR=C:\\FILES\r\n\r\n",
+       kBadSourceDir},
+      {"small letters", "sourcedir=c:\\files\r\n", kNone, "C:\\FILES", "C:\\FILES\\"},
+      {"any character after the key", "SOURCEDIR:C:\\FILES\r\n", kNone, "C:\\FILES", "C:\\FILES\\"},
+      {"trailing backslash kept once", "SOURCEDIR=C:\\FILES\\\r\n", kNone, "C:\\FILES",
+       "C:\\FILES\\"},
+      {"drive root", "SOURCEDIR=C:\\\r\n", kNone, "C:", "C:\\"},
+      {"later statement wins", "SOURCEDIR=C:\\NONE\r\nSOURCEDIR=C:\\FILES\r\n", kNone, "C:\\FILES"},
+      {"missing directory", "SOURCEDIR=C:\\NONE\r\n", kBadSourceDir, "C:\\NONE"},
+      {"statement after a blank", std::string(kGood) + " XPTEMPDIR=C:\\T\r\n", kUnknownCommand},
+      {"blank before a comment", std::string(kGood) + " ;comment\r\n", kUnknownCommand},
+      {"unknown key after SOURCEDIR", std::string(kGood) + "COLOUR=RED\r\n", kUnknownCommand,
        "C:\\FILES"},
-      {"only CR ends a line", "SOURCEDIR=C:\\FILES\rXPTEMPDIR=C:\\T\r", 0, "C:\\FILES"},
-      {"1Ah ends the file", std::string(kGood) + "\x1A" + "BAD\r\n", 0, "C:\\FILES"},
-      {"1Ah inside a line", "SOURCEDIR=C:\\FILES\x1A\\MORE\r\n", 0, "C:\\FILES"},
-      {"no line end at the end", "SOURCEDIR=C:\\FILES", 0, "C:\\FILES"},
-      {"binary bytes", "SOURCEDIR=C:\\FILES\r\n\0\xFF\x01\x80\r\n"s, 8, "C:\\FILES"},
-      {"empty value: the root of the current drive", "SOURCEDIR=\r\n", 0, "", "\\"},
+      {"unknown key before SOURCEDIR", "COLOUR=RED\r\n" + std::string(kGood), kBadSourceDir, ""},
+      {"MIME: without =", std::string(kGood) + "MIME:JPG\r\n", kUnknownCommand},
+      {"ADDHEADER with a bare LF", std::string(kGood) + "ADDHEADER=X-A: 1\nTYP: BIN\r\n",
+       kUnknownCommand},
+      {"ADDHEADER with a NUL", std::string(kGood) + "ADDHEADER=X-A: 1"s + '\0' + "2\r\n",
+       kUnknownCommand},
+      {"ADDHEADER with an escape", std::string(kGood) + "ADDHEADER=X-A: \x1b[m\r\n",
+       kUnknownCommand},
+      {"ADDHEADER with a TAB", std::string(kGood) + "ADDHEADER=X-A:\t1\r\n", kNone},
+      {"MIME: without extension", std::string(kGood) + "MIME:=image/jpeg\r\n", kUnknownCommand},
+      {"nothing after an 8 is applied", std::string(kGood) + "BAD\r\nSOURCEDIR=C:\\NONE\r\n",
+       kUnknownCommand, "C:\\FILES"},
+      {"only CR ends a line", "SOURCEDIR=C:\\FILES\rXPTEMPDIR=C:\\T\r", kNone, "C:\\FILES"},
+      {"1Ah ends the file", std::string(kGood) + "\x1A" + "BAD\r\n", kNone, "C:\\FILES"},
+      {"1Ah inside a line", "SOURCEDIR=C:\\FILES\x1A\\MORE\r\n", kNone, "C:\\FILES"},
+      {"no line end at the end", "SOURCEDIR=C:\\FILES", kNone, "C:\\FILES"},
+      {"binary bytes", "SOURCEDIR=C:\\FILES\r\n\0\xFF\x01\x80\r\n"s, kUnknownCommand, "C:\\FILES"},
+      {"empty value: the root of the current drive", "SOURCEDIR=\r\n", kNone, "", "\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,35 +96,34 @@ TEST_F(ReadSettingsTest, StatementsAndErrorCodes) {
 
 TEST_F(ReadSettingsTest, DirectoriesDefaultBesideTheProgram) {
   drive_.dir().MakeDir("TEMP");
-  EXPECT_EQ(Read(kGood), 0);
+  EXPECT_EQ(Read(kGood), kNone);
   EXPECT_EQ(settings_.AutoexecDir, "C:\\AUTOEXEC");
   EXPECT_EQ(settings_.TempDir, "C:\\TEMP");
 
   EXPECT_EQ(Read(std::string(kGood) + "autoexecdir=c:\\xp\\auto\\\r\nxptempdir=c:\\xp\\tmp\r\n"),
-            0);
+            kNone);
   EXPECT_EQ(settings_.AutoexecDir, "C:\\XP\\AUTO");
   EXPECT_EQ(settings_.TempDir, "C:\\XP\\TMP");
 
   std::filesystem::remove(drive_.Host("AUTOEXEC"));
-  EXPECT_EQ(Read(kGood), 4);
+  EXPECT_EQ(Read(kGood), kBadAutoexecDir);
   EXPECT_EQ(settings_.AutoexecDir, "");
   EXPECT_EQ(settings_.TempDir, "C:\\TEMP");
 }
 
 TEST_F(ReadSettingsTest, MissingFileKeepsTheDefaults) {
   drive_.dir().MakeDir("TEMP");
-  EXPECT_EQ(ReadAgain(), 1);
+  EXPECT_EQ(ReadAgain(), kIniUnreadable);
   EXPECT_EQ(settings_.SourceDir, "");
   EXPECT_EQ(settings_.AutoexecDir, "C:\\AUTOEXEC");
   EXPECT_EQ(settings_.TempDir, "C:\\TEMP");
-  EXPECT_NE(files_.IoError, 0);
 }
 
 TEST_F(ReadSettingsTest, ValuesTakeCapitalsOrStayAsWritten) {
   ASSERT_EQ(Read(std::string(kGood) + "ConvChar=iso\r\n"
                                       "AddHeader=X-Mailer: Mine  \r\n"
                                       "DELHEADER=x-Priority \r\n"),
-            0);
+            kNone);
   EXPECT_EQ(settings_.ConvChar.view(), "ISO");
   EXPECT_EQ(settings_.AddHeader.view(), "X-Mailer: Mine  ");
   EXPECT_EQ(settings_.DelHeader.view(), "x-Priority ");
@@ -127,7 +136,7 @@ TEST_F(ReadSettingsTest, FileNameMode) {
   };
   for (const auto& [line, mode] : cases) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(Read(std::string(kGood) + line + "\r\n"), 0);
+    EXPECT_EQ(Read(std::string(kGood) + line + "\r\n"), kNone);
     EXPECT_EQ(settings_.FileNameMode, mode);
   }
 }
@@ -141,7 +150,7 @@ TEST_F(ReadSettingsTest, MimeTypesInFileOrder) {
                  "MIME:TXT=text/plain; a=b\r\n"
                  "MIME:X=" +
                  long_type + "\r\n"),
-            0);
+            kNone);
   ASSERT_EQ(settings_.MimeTypes.size(), 5u);
   const std::pair<const char*, std::string> expected[] = {
       {"PDF", "application/PDF"}, {"JPE", "image/jpeg"},       {"PDF", "application/x-pdf"},
@@ -156,12 +165,12 @@ TEST_F(ReadSettingsTest, MimeTypesInFileOrder) {
 
 TEST_F(ReadSettingsTest, OnlyTheFirst255CharactersOfALineCount) {
   std::string long_value(100000, 'v');
-  ASSERT_EQ(Read(std::string(kGood) + "ADDHEADER=" + long_value + "\r\nCONVCHAR=NO\r\n"), 0);
+  ASSERT_EQ(Read(std::string(kGood) + "ADDHEADER=" + long_value + "\r\nCONVCHAR=NO\r\n"), kNone);
   EXPECT_EQ(settings_.AddHeader.view(), std::string(245, 'v'));
   EXPECT_EQ(settings_.ConvChar.view(), "NO");
 
   // Skipping the rest of a long line stops at its end.
-  EXPECT_EQ(Read(std::string(300, ';') + "\r\n" + kGood), 0);
+  EXPECT_EQ(Read(std::string(300, ';') + "\r\n" + kGood), kNone);
   EXPECT_EQ(settings_.SourceDir, "C:\\FILES");
 }
 

@@ -14,16 +14,18 @@ namespace {
 
 using testing::DosDrive;
 using testing::EncodeTest;
+constexpr ErrorCode kFileUnreadable = ErrorCode::kFileUnreadable;
+constexpr ErrorCode kPartNotCreated = ErrorCode::kPartNotCreated;
 
 TEST_F(EncodeTest, PartFilesAreStandardBase64In72CharacterLines) {
-  // Around the line length, the Part's 2048-byte blocks and the encoder's own blocks.
+  // Around the line length, the file services' 2048-byte buffer and the encoder's own blocks.
   const std::size_t sizes[] = {0,    1,    2,    3,    53,     54,     55,     108,
                                2048, 2049, 2102, 2103, 884736, 884737, 884790, 1769473};
   for (std::size_t size : sizes) {
     SCOPED_TRACE(size);
     std::string bytes = testing::SampleBytes(size, static_cast<unsigned>(size));
     EncodeBytes("DATA.PDF", bytes);
-    EXPECT_EQ(error_code_, 0);
+    EXPECT_EQ(error_code_, ErrorCode::kNone);
     EXPECT_EQ(Part(), ExpectedPart("DATA.PDF", bytes));
   }
 }
@@ -50,7 +52,7 @@ TEST_F(EncodeTest, NumberedPartFiles) {
   EXPECT_EQ(PartFilePath("D:\\XP\\TMP", 65535), "D:\\XP\\TMP\\KVXMA65535.TMP");
 
   EncodeBytes("TEN.TXT", "tenth", 10);
-  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(Part(10), ExpectedPart("TEN.TXT", "tenth"));
   EXPECT_FALSE(PartExists(1));
 }
@@ -58,14 +60,14 @@ TEST_F(EncodeTest, NumberedPartFiles) {
 TEST_F(EncodeTest, LeftoverPartFileIsEmptiedAndRewritten) {
   drive_.dir().Write("TEMP/KVXMA1.TMP", std::string(100000, 'x'));
   EncodeBytes("A.TXT", "abc");
-  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(Part(), ExpectedPart("A.TXT", "abc"));
 }
 
 TEST_F(EncodeTest, BusyBoxShowsProgressAndIsGoneAfterwards) {
   const platform::VideoMemory before = screen_.video;
   EncodeBytes("BIG.BIN", testing::SampleBytes(3 * 884736));
-  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(screen_.video.cells, before.cells);
   EXPECT_FALSE(screen_.BoxesOpen());
   EXPECT_NE(terminal_.title.find("Datei wird kodiert..."), std::string::npos) << terminal_.title;
@@ -75,7 +77,7 @@ TEST_F(EncodeTest, BusyBoxShowsProgressAndIsGoneAfterwards) {
 
 TEST_F(EncodeTest, EmptyFileShowsNoProgress) {
   EncodeBytes("EMPTY", "");
-  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(terminal_.track, std::vector<int>{0});
 }
 
@@ -83,26 +85,15 @@ TEST_F(EncodeTest, FileThatChangedSinceItWasListedIsEncodedAsItIsNow) {
   const std::string bytes = testing::SampleBytes(2 * 884736 + 5);
   drive_.dir().Write("IN/GROWN.BIN", bytes);
   Encode(DosDrive::Dos("IN/GROWN.BIN"), "GROWN.BIN", 100);
-  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(Part(), ExpectedPart("GROWN.BIN", bytes));
   for (int filled : terminal_.track) EXPECT_LE(filled, 40);
   EXPECT_EQ(terminal_.track.back(), 40);
 
   drive_.dir().Write("IN/SHRUNK.BIN", "tiny");
   Encode(DosDrive::Dos("IN/SHRUNK.BIN"), "SHRUNK.BIN", 5000, 2);
-  EXPECT_EQ(error_code_, 0);
+  EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(Part(2), ExpectedPart("SHRUNK.BIN", "tiny"));
-}
-
-TEST_F(EncodeTest, EarlierErrorDoesNothing) {
-  error_code_ = 8;
-  const platform::VideoMemory before = screen_.video;
-  const int updates = terminal_.updates;
-  EncodeBytes("A.TXT", "abc");
-  EXPECT_EQ(error_code_, 8);
-  EXPECT_FALSE(PartExists());
-  EXPECT_EQ(terminal_.updates, updates);
-  EXPECT_EQ(screen_.video.cells, before.cells);
 }
 
 TEST_F(EncodeTest, UnreadableOrUnwritable) {
@@ -110,19 +101,18 @@ TEST_F(EncodeTest, UnreadableOrUnwritable) {
     const char* what;
     std::string path;
     std::string temp_dir;
-    std::uint8_t error;
+    ErrorCode error;
   };
   drive_.dir().Write("IN/A.TXT", "abc");
   drive_.dir().MakeDir("IN/SUB");
   const Case cases[] = {
-      {"missing file", "C:\\IN\\NONE.TXT", "C:\\TEMP", 6},
-      {"a directory", "C:\\IN\\SUB", "C:\\TEMP", 6},
-      {"missing temporary directory", "C:\\IN\\A.TXT", "C:\\NOTEMP", 5},
-      {"missing drive", "C:\\IN\\A.TXT", "Q:\\TEMP", 5},
+      {"missing file", "C:\\IN\\NONE.TXT", "C:\\TEMP", kFileUnreadable},
+      {"a directory", "C:\\IN\\SUB", "C:\\TEMP", kFileUnreadable},
+      {"missing temporary directory", "C:\\IN\\A.TXT", "C:\\NOTEMP", kPartNotCreated},
+      {"missing drive", "C:\\IN\\A.TXT", "Q:\\TEMP", kPartNotCreated},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    error_code_ = 0;
     settings_.TempDir = c.temp_dir;
     Encode(c.path, "A.TXT", 3);
     EXPECT_EQ(error_code_, c.error);
@@ -139,17 +129,22 @@ TEST_F(EncodeTest, FaultsLeaveNoPartFile) {
   struct Case {
     const char* what;
     std::function<void(Fault&)> inject;
-    std::uint8_t error;
+    ErrorCode error;
   };
   const Case cases[] = {
-      {"read fails in the first block", [](Fault& f) { f.FailReadsAfter(1000, 162); }, 6},
-      {"read fails in a later block", [](Fault& f) { f.FailReadsAfter(884736 + 10, 162); }, 6},
-      {"disk full in the header", [](Fault& f) { f.FillDiskAfter(50); }, 5},
-      {"disk full in a later block", [](Fault& f) { f.FillDiskAfter(2 * kBlockOut + 100); }, 5},
-      {"disk full at the last byte", [](Fault& f) { f.FillDiskAfter(kPartSize - 1); }, 5},
-      {"closing the part file fails", [](Fault& f) { f.FailCloses(162); }, 5},
-      {"part file cannot be created", [](Fault& f) { f.FailPath("C:\\TEMP", 5, true); }, 5},
-      {"drive not ready", [](Fault& f) { f.FailPath("C:\\IN\\", 152); }, 6},
+      {"read fails in the first block", [](Fault& f) { f.FailReadsAfter(1000, 162); },
+       kFileUnreadable},
+      {"read fails in a later block", [](Fault& f) { f.FailReadsAfter(884736 + 10, 162); },
+       kFileUnreadable},
+      {"disk full in the header", [](Fault& f) { f.FillDiskAfter(50); }, kPartNotCreated},
+      {"disk full in a later block", [](Fault& f) { f.FillDiskAfter(2 * kBlockOut + 100); },
+       kPartNotCreated},
+      {"disk full at the last byte", [](Fault& f) { f.FillDiskAfter(kPartSize - 1); },
+       kPartNotCreated},
+      {"closing the part file fails", [](Fault& f) { f.FailCloses(162); }, kPartNotCreated},
+      {"part file cannot be created", [](Fault& f) { f.FailPath("C:\\TEMP", 5, true); },
+       kPartNotCreated},
+      {"drive not ready", [](Fault& f) { f.FailPath("C:\\IN\\", 152); }, kFileUnreadable},
   };
   const std::string bytes = testing::SampleBytes(2 * 884736 + 1000);
   drive_.dir().Write("IN/BIG.BIN", bytes);
@@ -158,7 +153,6 @@ TEST_F(EncodeTest, FaultsLeaveNoPartFile) {
     Fault faulty(drive_.fs());
     c.inject(faulty);
     FileServices files(faulty);
-    error_code_ = 0;
     Encode(DosDrive::Dos("IN/BIG.BIN"), "BIG.BIN", bytes.size(), 1, &files);
     EXPECT_EQ(error_code_, c.error);
     EXPECT_FALSE(PartExists());
@@ -166,7 +160,6 @@ TEST_F(EncodeTest, FaultsLeaveNoPartFile) {
     EXPECT_FALSE(screen_.BoxesOpen());
   }
   // Without a fault the same file fills exactly that many bytes.
-  error_code_ = 0;
   Encode(DosDrive::Dos("IN/BIG.BIN"), "BIG.BIN", bytes.size());
   EXPECT_EQ(Part().size(), kPartSize);
 }
@@ -183,9 +176,8 @@ TEST_F(SpecialFileTest, FifoAndDeviceAreRefused) {
       {"C:\\PIPE", "PIPE"}, {"D:\\NULL", "NULL"}, {"D:\\ZERO", "ZERO"}};
   for (const auto& [path, name] : cases) {
     SCOPED_TRACE(path);
-    error_code_ = 0;
     Encode(path, name, 0);
-    EXPECT_EQ(error_code_, 6);
+    EXPECT_EQ(error_code_, ErrorCode::kFileUnreadable);
     EXPECT_FALSE(PartExists());
   }
 }

@@ -72,9 +72,8 @@ class EncodeTest : public ::testing::Test {
   /// `files` (the drive's own services when null).
   void Encode(const std::string& path, const std::string& name, std::uint64_t listed_size,
               std::uint16_t number = 1, FileServices* files = nullptr) {
-    EncodeContext context{
-        files ? *files : files_, screen_, colours_, settings_, error_code_, number};
-    EncodeAttachment(context, ChosenFile{path, name, listed_size});
+    EncodeContext context{files ? *files : files_, screen_, colours_, settings_, number};
+    error_code_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
   }
   /// Writes `bytes` as C:\IN\<name> and encodes it with its true size.
   void EncodeBytes(const std::string& name, const std::string& bytes, std::uint16_t number = 1) {
@@ -101,7 +100,7 @@ class EncodeTest : public ::testing::Test {
   Screen screen_{terminal_};
   DialogColours colours_;
   Settings settings_;
-  std::uint8_t error_code_ = 0;
+  ErrorCode error_code_ = ErrorCode::kNone;  ///< what the last encoding returned
 };
 
 }  // namespace korvaxi::testing

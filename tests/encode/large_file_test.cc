@@ -48,7 +48,7 @@ TEST_F(EncodeTest, FileOver4GiBIsEncodedWhole) {
 
   const std::uint64_t peak_before = PeakMemoryKiB();
   Encode(DosDrive::Dos("IN/HUGE.BIN"), "HUGE.BIN", kSize);
-  ASSERT_EQ(error_code_, 0);
+  ASSERT_EQ(error_code_, ErrorCode::kNone);
   // The file is streamed: memory stays bounded.
   EXPECT_LT(PeakMemoryKiB() - peak_before, 16u * 1024);
 

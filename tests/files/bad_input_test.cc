@@ -2,6 +2,8 @@
 #include <fstream>
 #include <set>
 
+#include "files/file_reader.h"
+#include "files/file_writer.h"
 #include "files_fixture.h"
 
 namespace korvaxi {
@@ -11,13 +13,10 @@ using testing::FilesTest;
 
 // Opens `path` for reading and gives its bytes, or "<code>".
 std::string ReadThrough(FileServices& files, const std::string& path) {
-  LongFile file;
-  OpenLongFile(files, file, path, 0);
-  if (files.IoError != 0) return "<" + std::to_string(files.IoError) + ">";
+  FileReader file(files);
+  if (DosCode IoError = OpenLongFile(file, path)) return "<" + std::to_string(IoError) + ">";
   char buffer[64];
-  std::size_t done = BlockRead(files, file, buffer, sizeof buffer);
-  CloseLongFile(files, file);
-  return std::string(buffer, done);
+  return std::string(buffer, file.Read(buffer, sizeof buffer).done);
 }
 
 TEST_F(FilesTest, HostNamesOfEveryByteOpenThroughTheirListedNames) {
@@ -32,8 +31,8 @@ TEST_F(FilesTest, HostNamesOfEveryByteOpenThroughTheirListedNames) {
     std::string dir = std::string(drive) + "\\ALL\\";
     LongSearchRec search;
     std::set<std::string> contents;
-    FindFirstLong(files_, dir + "*.*", 0x3F, search);
-    while (files_.DosResult == 0) {
+    for (DosCode DosResult = FindFirstLong(files_, dir + "*.*", 0x3F, search); DosResult == 0;
+         DosResult = FindNextLong(files_, search)) {
       if ((search.Attributes & platform::kAttrDirectory) == 0) {
         std::string path = dir + search.FoundName;
         // The path code never meets a character it would strip or split at.
@@ -48,7 +47,6 @@ TEST_F(FilesTest, HostNamesOfEveryByteOpenThroughTheirListedNames) {
         }
         contents.insert(content);
       }
-      FindNextLong(files_, search);
     }
     FindCloseLong(files_, search);
     EXPECT_EQ(contents.size(), 254u);  // each listed name reached its own file
@@ -60,26 +58,24 @@ TEST_F(FilesTest, DosNamesOfEveryByteAreCreatedAndFoundAgain) {
   int created = 0;
   for (int byte = 1; byte < 256; ++byte) {
     std::string name = "C:\\MADE\\n" + std::string(1, static_cast<char>(byte)) + ".txt";
-    LongFile file;
-    OpenLongFile(files_, file, name, 2);
+    FileWriter file(files_);
+    DosCode IoError = OpenLongFile(file, name);
     // A backslash or slash splits the name, a bar is no name character.
     if (byte == '\\' || byte == '/' || byte == '|') {
-      EXPECT_EQ(files_.IoError, platform::kPathNotFound);
+      EXPECT_EQ(IoError, platform::kPathNotFound);
       continue;
     }
-    if (files_.IoError != 0) {
-      ADD_FAILURE() << "byte " << byte << " code " << files_.IoError;
+    if (IoError != 0) {
+      ADD_FAILURE() << "byte " << byte << " code " << IoError;
       continue;
     }
     ++created;
-    CloseLongFile(files_, file);
   }
   EXPECT_EQ(created, 252);
   LongSearchRec search;
-  FindFirstLong(files_, "C:\\MADE\\*.*", 0, search);
-  while (files_.DosResult == 0) {
+  for (DosCode DosResult = FindFirstLong(files_, "C:\\MADE\\*.*", 0, search); DosResult == 0;
+       DosResult = FindNextLong(files_, search)) {
     EXPECT_EQ(ReadThrough(files_, "C:\\MADE\\" + search.FoundName), "");
-    FindNextLong(files_, search);
   }
   FindCloseLong(files_, search);
 }
@@ -88,28 +84,26 @@ TEST_F(FilesTest, OverLongAndBrokenPathsGiveCodes) {
   std::string long_name(5000, 'x');
   struct Row {
     std::string path;
-    int mode;
-    std::uint16_t code;
+    bool create;
+    DosCode code;
   };
   const Row rows[] = {
-      {"C:\\" + long_name, 2, platform::kPathNotFound},
-      {"C:\\" + long_name + "\\x", 0, platform::kPathNotFound},
-      {"C:\\a\\" + long_name, 0, platform::kPathNotFound},
-      {std::string("C:\\x\0y", 6), 0, platform::kFileNotFound},
-      {"\xFF:\\x", 0, platform::kPathNotFound},  // no drive: the directory \xFF is missing
-      {"C:\\\\\\x.txt", 2, 0},
+      {"C:\\" + long_name, true, platform::kPathNotFound},
+      {"C:\\" + long_name + "\\x", false, platform::kPathNotFound},
+      {"C:\\a\\" + long_name, false, platform::kPathNotFound},
+      {std::string("C:\\x\0y", 6), false, platform::kFileNotFound},
+      {"\xFF:\\x", false, platform::kPathNotFound},  // no drive: the directory \xFF is missing
+      {"C:\\\\\\x.txt", true, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path.substr(0, 40));
-    LongFile file;
-    OpenLongFile(files_, file, row.path, row.mode);
-    EXPECT_EQ(files_.IoError, row.code);
-    if (file.IsOpen()) CloseLongFile(files_, file);
+    FileReader in(files_);
+    FileWriter out(files_);
+    EXPECT_EQ(row.create ? OpenLongFile(out, row.path) : OpenLongFile(in, row.path), row.code);
   }
   EXPECT_FALSE(DirectoryExists(files_, "C:\\" + long_name));
   LongSearchRec search;
-  FindFirstLong(files_, "C:\\" + long_name + "\\*.*", 0x3F, search);
-  EXPECT_NE(files_.DosResult, 0);
+  EXPECT_NE(FindFirstLong(files_, "C:\\" + long_name + "\\*.*", 0x3F, search), 0);
   FindCloseLong(files_, search);
 }
 

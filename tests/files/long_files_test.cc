@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include "files/file_reader.h"
+#include "files/file_writer.h"
 #include "files_fixture.h"
 
 namespace korvaxi {
@@ -106,98 +108,83 @@ TEST_F(FullPathTest, ExpandsKeepingTheCallersCase) {
 
 TEST_F(FilesTest, OpenForReadingAndCreating) {
   dir_.Write("In/Data File.bin", "0123456789");
-  LongFile file;
-  OpenLongFile(files_, file, "C:\\IN\\DATA FILE.BIN", 0);
-  ASSERT_EQ(files_.IoError, 0);
-  EXPECT_EQ(files_.OpenMode, 0x20);
+  FileReader in(files_);
+  ASSERT_EQ(OpenLongFile(in, "C:\\IN\\DATA FILE.BIN"), platform::kOk);
   char buffer[16];
-  EXPECT_EQ(BlockRead(files_, file, buffer, 4), 4u);
-  EXPECT_EQ(files_.IoError, 0);
-  EXPECT_EQ(BlockRead(files_, file, buffer, 16), 6u);
-  EXPECT_EQ(files_.IoError, platform::kShortRead);
-  CloseLongFile(files_, file);
-  EXPECT_EQ(files_.IoError, 0);
-  EXPECT_FALSE(file.IsOpen());
+  ReadResult read = in.Read(buffer, 4);
+  EXPECT_EQ(read.done, 4u);
+  EXPECT_EQ(read.code, platform::kOk);
+  read = in.Read(buffer, 16);
+  EXPECT_EQ(read.done, 6u);
+  EXPECT_EQ(read.code, platform::kShortRead);
+  EXPECT_EQ(in.Close(), platform::kOk);
+  EXPECT_FALSE(in.IsOpen());
 
-  OpenLongFile(files_, file, "C:\\IN\\New Long Name?.txt", 2);
-  ASSERT_EQ(files_.IoError, 0);
-  EXPECT_EQ(files_.OpenMode, 0x12);
-  EXPECT_EQ(file.path, "C:\\IN\\New Long Name.txt");
-  EXPECT_EQ(BlockWrite(files_, file, "abc", 3), 3u);
-  CloseLongFile(files_, file);
+  FileWriter out(files_);
+  ASSERT_EQ(OpenLongFile(out, "C:\\IN\\New Long Name?.txt"), platform::kOk);
+  EXPECT_EQ(out.Path(), "C:\\IN\\New Long Name.txt");
+  EXPECT_EQ(out.Write("abc"), platform::kOk);
+  EXPECT_EQ(out.Close(), platform::kOk);
   EXPECT_EQ(dir_.Read("In/New Long Name.txt"), "abc");
-  EXPECT_EQ(files_.OpenMode, 0x12);  // stays until the next open for reading
 }
 
 TEST_F(FilesTest, SlashesInADirectorySettingReachTheSameDirectory) {
   // An XPTEMPDIR written with slashes: the part file must land where the run looks for it.
   dir_.MakeDir("XP/Temp");
-  LongFile file;
-  OpenLongFile(files_, file, "C:/XP/TEMP\\KVXMA1.TMP", 2);
-  ASSERT_EQ(files_.IoError, 0);
-  CloseLongFile(files_, file);
+  FileWriter file(files_);
+  ASSERT_EQ(OpenLongFile(file, "C:/XP/TEMP\\KVXMA1.TMP"), platform::kOk);
+  EXPECT_EQ(file.Close(), platform::kOk);
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "XP/Temp/KVXMA1.TMP"));
 }
 
 TEST_F(FilesTest, DriveWithoutLongNamesCreatesShortNamesOnly) {
   dir_.Write("long file name.txt", "long");
-  LongFile file;
-  OpenLongFile(files_, file, "A:\\Quarterly Report 2024.txt", 2);
-  ASSERT_EQ(files_.IoError, 0);
-  EXPECT_EQ(file.path, "A:\\QUAR2024.TXT");
-  CloseLongFile(files_, file);
+  FileWriter out(files_);
+  ASSERT_EQ(OpenLongFile(out, "A:\\Quarterly Report 2024.txt"), platform::kOk);
+  EXPECT_EQ(out.Path(), "A:\\QUAR2024.TXT");
+  out.Close();
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "QUAR2024.TXT"));
-  OpenLongFile(files_, file, "A:\\long file name.txt", 0);  // reading derives no name
-  EXPECT_EQ(files_.IoError, 0);
-  EXPECT_EQ(file.path, "A:\\long file name.txt");
-  CloseLongFile(files_, file);
+  FileReader in(files_);
+  EXPECT_EQ(OpenLongFile(in, "A:\\long file name.txt"), platform::kOk);  // reading derives no name
+  EXPECT_EQ(in.Path(), "A:\\long file name.txt");
 }
 
-TEST_F(FilesTest, FailuresLeaveTheirCodeInIoError) {
+TEST_F(FilesTest, FailuresReturnTheirCode) {
   dir_.MakeDir("locked");
   faults_.FailPath("C:\\LOCKED\\", platform::kAccessDenied, true);
   struct Row {
     const char* name;
-    int mode;
-    std::uint16_t code;
+    bool create;
+    DosCode code;
   };
-  const Row rows[] = {{"C:\\MISSING.TXT", 0, 2},
-                      {"C:\\NO\\SUCH\\X.TXT", 0, 3},
-                      {"C:\\NO\\SUCH\\X.TXT", 2, 3},
-                      {"Q:\\X.TXT", 0, 15},
-                      {"M:\\X.TXT", 2, 152},
-                      {"C:\\LOCKED\\X.TXT", 2, 5},
-                      {"C:\\", 0, 5}};
+  const Row rows[] = {{"C:\\MISSING.TXT", false, 2},
+                      {"C:\\NO\\SUCH\\X.TXT", false, 3},
+                      {"C:\\NO\\SUCH\\X.TXT", true, 3},
+                      {"Q:\\X.TXT", false, 15},
+                      {"M:\\X.TXT", true, 152},
+                      {"C:\\LOCKED\\X.TXT", true, 5},
+                      {"C:\\", false, 5}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    LongFile file;
-    OpenLongFile(files_, file, row.name, row.mode);
-    EXPECT_EQ(files_.IoError, row.code);
-    EXPECT_FALSE(file.IsOpen());
+    FileReader in(files_);
+    FileWriter out(files_);
+    DosCode IoError = row.create ? OpenLongFile(out, row.name) : OpenLongFile(in, row.name);
+    EXPECT_EQ(IoError, row.code);
+    EXPECT_FALSE(in.IsOpen() || out.IsOpen());
+    // A file that did not open keeps its code: nothing is written, the close reports it.
+    if (row.create) {
+      EXPECT_EQ(out.Write("x"), row.code);
+      EXPECT_EQ(out.Close(), row.code);
+    }
   }
-  LongFile never_opened;
+  FileReader never_opened(files_);
   char byte;
-  BlockRead(files_, never_opened, &byte, 1);
-  EXPECT_EQ(files_.IoError, platform::kInvalidHandle);
+  EXPECT_EQ(never_opened.Read(&byte, 1).code, platform::kInvalidHandle);
+  FileWriter never_created(files_);
+  EXPECT_EQ(never_created.Write("x"), platform::kInvalidHandle);
 }
 
-TEST_F(FilesTest, FullDiskGivesAShortWrite) {
-  faults_.FillDiskAfter(2);
-  LongFile file;
-  OpenLongFile(files_, file, "C:\\OUT.TMP", 2);
-  EXPECT_EQ(BlockWrite(files_, file, "abc", 3), 2u);
-  EXPECT_EQ(files_.IoError, platform::kShortWrite);
-  CloseLongFile(files_, file);
-  EXPECT_EQ(dir_.Read("OUT.TMP"), "ab");
-}
-
-TEST_F(FilesTest, CaptureTakesAndClearsThePendingResult) {
-  files_.pending = 5;
-  CaptureIoError(files_);
-  EXPECT_EQ(files_.IoError, 5);
-  EXPECT_EQ(files_.pending, 0);
-  CaptureIoError(files_);
-  EXPECT_EQ(files_.IoError, 0);
+TEST_F(FilesTest, DrivesWithAndWithoutLongNames) {
   EXPECT_TRUE(DriveHasLongNames(files_, 'c'));
   EXPECT_FALSE(DriveHasLongNames(files_, 'a'));
   EXPECT_FALSE(DriveHasLongNames(files_, 'q'));

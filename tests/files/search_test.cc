@@ -18,10 +18,9 @@ class SearchTest : public FilesTest {
   std::vector<Found> FindAll(std::string_view path, std::uint16_t mask = 0x3F) {
     std::vector<Found> found;
     LongSearchRec search;
-    FindFirstLong(files_, path, mask, search);
-    while (files_.DosResult == 0) {
+    for (DosCode DosResult = FindFirstLong(files_, path, mask, search); DosResult == 0;
+         DosResult = FindNextLong(files_, search)) {
       found.push_back({search.FoundName, search.Attributes, search.Size});
-      FindNextLong(files_, search);
     }
     FindCloseLong(files_, search);
     return found;
@@ -67,30 +66,27 @@ TEST_F(SearchTest, NothingFoundLeavesNoHandleOpen) {
                            "A:\\EMPTY\\*.*", "A:\\MISSING\\*.*", ""}) {
     SCOPED_TRACE(path);
     LongSearchRec search;
-    FindFirstLong(files_, path, 0x3F, search);
+    DosCode DosResult = FindFirstLong(files_, path, 0x3F, search);
     if (std::string_view(path).find("EMPTY") != std::string_view::npos) {  // . and .. only
       FindNextLong(files_, search);
-      FindNextLong(files_, search);
+      DosResult = FindNextLong(files_, search);
     }
-    EXPECT_NE(files_.DosResult, 0);
+    EXPECT_NE(DosResult, 0);
     FindCloseLong(files_, search);
     EXPECT_EQ(faults_.open_searches, 0);
   }
 }
 
-TEST_F(SearchTest, ClosingADosSearchKeepsDosResult) {
+TEST_F(SearchTest, ADosSearchEndsWith18AndIsReleasedByItsClose) {
   dir_.Write("x.txt", "");
   LongSearchRec search;
-  FindFirstLong(files_, "A:\\*.*", 0x3F, search);
-  ASSERT_EQ(files_.DosResult, 0);
+  ASSERT_EQ(FindFirstLong(files_, "A:\\*.*", 0x3F, search), 0);
   EXPECT_FALSE(search.LongSearchOpen);
-  FindNextLong(files_, search);
-  EXPECT_EQ(files_.DosResult, platform::kNoMoreFiles);
+  EXPECT_EQ(FindNextLong(files_, search), platform::kNoMoreFiles);
+  EXPECT_EQ(faults_.open_searches, 1);
   FindCloseLong(files_, search);
-  EXPECT_EQ(files_.DosResult, platform::kNoMoreFiles);
   EXPECT_EQ(faults_.open_searches, 0);
-  FindNextLong(files_, search);  // after the close nothing is left to find
-  EXPECT_EQ(files_.DosResult, platform::kNoMoreFiles);
+  EXPECT_EQ(FindNextLong(files_, search), platform::kNoMoreFiles);  // nothing left to find
 }
 
 TEST_F(SearchTest, AReusedRecordGivesBackItsSearch) {
@@ -131,16 +127,20 @@ TEST_F(SearchTest, DirectoryExists) {
                       {"", true}};  // the current drive's root
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    files_.IoError = 77;
     EXPECT_EQ(DirectoryExists(files_, row.path), row.exists);
-    EXPECT_NE(files_.IoError, 77);  // always overwritten
   }
-  EXPECT_FALSE(DirectoryExists(files_, "C:\\MISSING"));
-  EXPECT_EQ(files_.IoError, platform::kPathNotFound);
-  EXPECT_EQ(files_.DosResult, 0);
-  EXPECT_FALSE(DirectoryExists(files_, "A:\\MISSING"));
-  EXPECT_EQ(files_.DosResult, platform::kPathNotFound);
-  EXPECT_EQ(files_.IoError, 0);
+}
+
+TEST_F(SearchTest, FindEntriesListsEveryEntryUnderItsShortName) {
+  dir_.Write("w/Part One.tmp", "1");
+  dir_.MakeDir("w/sub");
+  std::vector<std::string> names;
+  for (const platform::EntryInfo& entry : FindEntries(files_, "C:\\W\\*.*")) {
+    names.push_back(entry.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "PARTON~1.TMP", "SUB"}));
+  EXPECT_TRUE(FindEntries(files_, "C:\\MISSING\\*.*").empty());
+  EXPECT_EQ(faults_.open_searches, 0);
 }
 
 }  // namespace

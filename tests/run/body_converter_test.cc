@@ -147,12 +147,12 @@ class ConvertBodyTest : public ::testing::Test {
     state_.OldBoundary = old_boundary;
     state_.WasMultipart = !old_boundary.empty();
     {
-      TextReader reader(files);
-      TextWriter writer(files);
-      EXPECT_TRUE(reader.Open("C:\\IN.TXT"));
-      EXPECT_TRUE(writer.Create("C:\\OUT.TXT"));
+      FileReader reader(files);
+      FileWriter writer(files);
+      EXPECT_EQ(reader.Open("C:\\IN.TXT"), platform::kOk);
+      EXPECT_EQ(writer.Create("C:\\OUT.TXT"), platform::kOk);
       ConvertBody(reader, writer, settings, state_);
-      EXPECT_TRUE(writer.Close());
+      EXPECT_EQ(writer.Close(), platform::kOk);
     }
     return dir_.Read("OUT.TXT");
   }

@@ -26,12 +26,12 @@ class RewriteHeaderTest : public ::testing::Test {
     FileServices files(*fs);
     state_ = RunState{};
     std::mt19937 random(seed);
-    TextReader reader(files);
-    TextWriter writer(files);
-    EXPECT_TRUE(reader.Open("C:\\MSG.TMP"));
-    EXPECT_TRUE(writer.Create("C:\\HEAD.TMP"));
+    FileReader reader(files);
+    FileWriter writer(files);
+    EXPECT_EQ(reader.Open("C:\\MSG.TMP"), platform::kOk);
+    EXPECT_EQ(writer.Create("C:\\HEAD.TMP"), platform::kOk);
     result_ = RewriteHeader(reader, writer, settings_, state_, random);
-    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(writer.Close(), platform::kOk);
     rest_.clear();
     while (!reader.AtEnd()) rest_ += reader.ReadLine() + "|";
     return dir_.Read("HEAD.TMP");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "delivery_faults.h"
 #include "platform/fs/host_file_system.h"
+#include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -111,9 +111,8 @@ TEST(RunBox, UnreadablePpFilesYieldNoLines) {
   xp.Write("BBB.PP", std::string(3 * 1024 * 1024, 'p') + "\r\nMID: 1@b\r\n");
   xp.SetMessage(MessageWithMid("MID: 1@b"));
   auto host = xp.MakeFileSystem();
-  testing::DeliveryFaults faults(*host);
-  faults.fail_open_containing = "AAA.PP";
-  faults.open_code = platform::kAccessDenied;
+  testing::FaultFileSystem faults(*host);
+  faults.FailPath("AAA.PP", platform::kAccessDenied);
   xp.Run({kEsc}, &faults);
   EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BBB.IPS"});
 }
@@ -165,37 +164,33 @@ TEST(RunDelivery, AnEarlierResultIsKeptAndTheNewMessageFollowsIt) {
 TEST(RunDelivery, FailuresKeepTheMessageAndTheEarlierResult) {
   struct Case {
     const char* name;
-    std::function<void(XpDir&, testing::DeliveryFaults&)> arrange;
+    std::function<void(XpDir&, testing::FaultFileSystem&)> arrange;
   };
   const std::vector<Case> cases = {
       {"disk full in the import directory",
-       [](XpDir&, testing::DeliveryFaults& faults) {
-         faults.full_containing = "AUTOEXEC";
-         faults.room_there = 100;
-       }},
+       [](XpDir&, testing::FaultFileSystem& faults) { faults.FillDiskAfter(100, "AUTOEXEC"); }},
       {"replace fails",
-       [](XpDir&, testing::DeliveryFaults& faults) { faults.fail_replace = true; }},
+       [](XpDir&, testing::FaultFileSystem& faults) {
+         faults.FailReplaces(platform::kAccessDenied);
+       }},
       {"directory sync fails",
-       [](XpDir&, testing::DeliveryFaults& faults) { faults.fail_sync_directory = true; }},
+       [](XpDir&, testing::FaultFileSystem& faults) {
+         faults.FailDirectorySyncs(platform::kGeneralFailure);
+       }},
       {"import directory cannot be created in",
-       [](XpDir&, testing::DeliveryFaults& faults) {
-         faults.fail_open_containing = "AUTOEXEC\\BOXA.TMP";
+       [](XpDir&, testing::FaultFileSystem& faults) {
+         faults.FailPath("AUTOEXEC\\BOXA.TMP", platform::kNotReady);
        }},
       {"body work file cannot be read back",
-       [](XpDir&, testing::DeliveryFaults& faults) {
-         faults.bad_read_containing = "KVXBODY";
-         faults.readable_there = 10;
+       [](XpDir&, testing::FaultFileSystem& faults) {
+         faults.FailReadsAfter(10, platform::kGeneralFailure, "KVXBODY");
        }},
       {"message cannot be read to its end",
-       [](XpDir&, testing::DeliveryFaults& faults) {
-         faults.bad_read_containing = "KVXMMSG";
-         faults.readable_there = 120;
+       [](XpDir&, testing::FaultFileSystem& faults) {
+         faults.FailReadsAfter(120, platform::kGeneralFailure, "KVXMMSG");
        }},
       {"work files cannot be written",
-       [](XpDir&, testing::DeliveryFaults& faults) {
-         faults.full_containing = "KVXBODY";
-         faults.room_there = 3;
-       }},
+       [](XpDir&, testing::FaultFileSystem& faults) { faults.FillDiskAfter(3, "KVXBODY"); }},
   };
   const std::string earlier = Lines({"EMP: x@y", "LEN: 4", ""}) + "old\r\n";
   const std::string message = testing::Message(std::string(500, 'b') + "\r\n");
@@ -205,7 +200,7 @@ TEST(RunDelivery, FailuresKeepTheMessageAndTheEarlierResult) {
     xp.Write("AUTOEXEC/BOXA.IPS", earlier);
     xp.SetMessage(message);
     auto host = xp.MakeFileSystem();
-    testing::DeliveryFaults faults(*host);
+    testing::FaultFileSystem faults(*host);
     c.arrange(xp, faults);
     testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, &faults);
     if (std::string_view(c.name) == "directory sync fails") {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "delivery_faults.h"
+#include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -235,8 +235,8 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   xp.Write("FILES/A.TXT", "good");
   xp.Write("FILES/B.TXT", "unreadable");
   auto host = xp.MakeFileSystem();
-  testing::DeliveryFaults faults(*host);
-  faults.fail_open_containing = "FILES\\B.TXT";
+  testing::FaultFileSystem faults(*host);
+  faults.FailPath("FILES\\B.TXT", platform::kNotReady);
   platform::VirtualTerminal terminal;
   std::vector<std::string> screens;
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
@@ -287,8 +287,8 @@ TEST(Run, TheErrorBoxAfterAFailedPartFileStandsOnTheSelectorsScreen) {
   xp.SetMessage(testing::Message());
   xp.Write("FILES/A.TXT", "attached");
   auto host = xp.MakeFileSystem();
-  testing::DeliveryFaults faults(*host);
-  faults.fail_open_containing = "KVXMA1.TMP";
+  testing::FaultFileSystem faults(*host);
+  faults.FailPath("KVXMA1.TMP", platform::kNotReady);
   platform::VirtualTerminal terminal;
   platform::VideoMemory error_screen{};
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) { error_screen = t.shown; };

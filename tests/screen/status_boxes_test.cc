@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 
 #include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
@@ -88,20 +89,26 @@ TEST_F(StatusBoxesTest, ProgressDrawsAgainFromTheStart) {
 
 TEST_F(StatusBoxesTest, ErrorBoxPlacementAndTexts) {
   struct Case {
-    std::uint8_t code;
+    ErrorCode code;
+    int number;
     std::string message;
     int width, column;
   };
   const Case cases[] = {
-      {1, "INI-Datei konnte nicht gelesen werden", 41, 20},
-      {3, "fehlerhafte SOURCEDIR-Angabe", 32, 24},
-      {4, "fehlerhafte AUTOEXEDIR-Angabe", 33, 24},
-      {5, "Fehler beim Erstellen der Nachricht", 39, 21},
-      {6, "Fehler beim Lesen der Datei", 31, 25},
-      {8, "unbekanntes Kommando in INI-Datei", 37, 22},
+      {ErrorCode::kIniUnreadable, 1, "INI-Datei konnte nicht gelesen werden", 41, 20},
+      {ErrorCode::kBadSourceDir, 3, "fehlerhafte SOURCEDIR-Angabe", 32, 24},
+      {ErrorCode::kBadAutoexecDir, 4, "fehlerhafte AUTOEXEDIR-Angabe", 33, 24},
+      {ErrorCode::kPartNotCreated, 5, "Fehler beim Erstellen der Nachricht", 39, 21},
+      {ErrorCode::kFileUnreadable, 6, "Fehler beim Lesen der Datei", 31, 25},
+      {ErrorCode::kUnknownCommand, 8, "unbekanntes Kommando in INI-Datei", 37, 22},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int{c.code});
+  // Every row of the table, in its order, and nothing else.
+  ASSERT_EQ(std::size(kErrorTexts), std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(kErrorTexts[k].code, c.code);
+    EXPECT_EQ(static_cast<int>(c.code), c.number);
     EXPECT_EQ(ErrorMessage(c.code), c.message);
     screen_.video = PatternScreen();
     platform::VideoMemory before = screen_.video;
@@ -124,13 +131,12 @@ TEST_F(StatusBoxesTest, ErrorBoxPlacementAndTexts) {
     EXPECT_EQ(screen_.video.cells, before.cells);
     EXPECT_FALSE(screen_.BoxesOpen());
   }
-  EXPECT_EQ(ErrorMessage(2), "");
-  EXPECT_EQ(ErrorMessage(7), "");
+  EXPECT_EQ(ErrorMessage(ErrorCode::kNone), "");
 }
 
 TEST_F(StatusBoxesTest, ErrorBoxEndsAtTheEndOfInput) {
   terminal_.interactive = false;  // no keys at all: the box still closes
-  ShowError(screen_, colours_, 6);
+  ShowError(screen_, colours_, ErrorCode::kFileUnreadable);
   EXPECT_FALSE(screen_.BoxesOpen());
 }
 

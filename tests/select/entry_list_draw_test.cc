@@ -30,7 +30,7 @@ class EntryListDraw : public ::testing::Test {
   platform::VirtualTerminal terminal_;
   Screen screen_{terminal_};
   DialogColours colours_;
-  SelectorState state_;
+  SelectorState state_{21};  // the dialog's list height
 };
 
 TEST_F(EntryListDraw, LinesArePaddedToTheFrameAndHighlighted) {
@@ -70,6 +70,14 @@ TEST_F(EntryListDraw, ScrollMarkersAtTwentyOneAndTwentyTwoEntries) {
   EXPECT_EQ(Marker(2), 0x1E);
   EXPECT_EQ(Marker(22), ' ');
   EXPECT_EQ(screen_.video.At(1, 22).attr, colours_.HighlightColour);
+}
+
+TEST_F(EntryListDraw, DrawsAsManyRowsAsTheListHas) {
+  SelectorState five(5);
+  for (std::size_t k = 1; k <= 8; ++k) five.entries.push_back(DirEntry{"F", 0x20, k});
+  DrawEntryList(five, screen_, colours_);
+  EXPECT_EQ(Marker(6), 0x1F);
+  EXPECT_EQ(RowText(screen_.video, 7), "\xB3" + std::string(78, ' ') + "\xB3");
 }
 
 TEST_F(EntryListDraw, LongNamesAreCutAtTheScreenEdge) {

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
 #include "platform/terminal/virtual_terminal.h"
-#include "support/forwarding_file_system.h"
+#include "support/fault_file_system.h"
 #include "support/temp_dir.h"
 
 namespace korvaxi {
@@ -43,21 +44,6 @@ std::string TitleOf(const platform::VideoMemory& video) {
 }
 
 // The host file system, except that searches in one directory are refused.
-class RefusingFileSystem : public testing::ForwardingFileSystem {
- public:
-  RefusingFileSystem(platform::FileSystem& inner, std::string refused_pattern)
-      : ForwardingFileSystem(inner), refused_(std::move(refused_pattern)) {}
-
-  platform::DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
-                              platform::Handle& search, platform::EntryInfo& entry) override {
-    if (pattern == refused_) return platform::kAccessDenied;
-    return inner_.FindFirst(pattern, allowed, long_names, search, entry);
-  }
-
- private:
-  std::string refused_;
-};
-
 // Drive C: is one temporary directory, D: another, E: a directory that does not exist.
 class FileSelector : public ::testing::Test {
  protected:
@@ -69,7 +55,8 @@ class FileSelector : public ::testing::Test {
     options.program_file = (c_.path() / "korvaxi").string();
     options.current_directory = c_.path().string();
     fs_ = platform::MakeHostFileSystem(options);
-    refusing_ = std::make_unique<RefusingFileSystem>(*fs_, "C:\\LOCKED\\*.*");
+    refusing_ = std::make_unique<testing::FaultFileSystem>(*fs_);
+    refusing_->FailPath("C:\\LOCKED\\", platform::kAccessDenied);
     files_ = std::make_unique<FileServices>(*refusing_);
     terminal_.on_key_wait = [this](const platform::VirtualTerminal& t) {
       titles_.push_back(TitleOf(t.shown));
@@ -87,24 +74,25 @@ class FileSelector : public ::testing::Test {
     return rows;
   }
 
-  void Run(const std::string& source_dir, std::vector<std::uint16_t> keys) {
-    settings_.SourceDir = source_dir;
-    settings_.StartDir = source_dir;
+  void Run(const std::string& start_dir, std::vector<std::uint16_t> keys) {
+    settings_.StartDir = start_dir;
     terminal_.keys.assign(keys.begin(), keys.end());
     SelectContext context{*files_, screen_, colours_, settings_};
     before_ = screen_.video;
-    SelectFile(context, chosen_);
+    chosen_ = SelectFile(context);
   }
+  // The chosen file's path; empty when none was chosen.
+  std::string ChosenPath() const { return chosen_ ? chosen_->Path : std::string(); }
 
   ScopedTempDir c_, d_;
   std::unique_ptr<platform::FileSystem> fs_;
-  std::unique_ptr<RefusingFileSystem> refusing_;
+  std::unique_ptr<testing::FaultFileSystem> refusing_;
   std::unique_ptr<FileServices> files_;
   platform::VirtualTerminal terminal_;
   Screen screen_{terminal_};
   DialogColours colours_;
   Settings settings_;
-  ChosenFile chosen_;
+  std::optional<ChosenFile> chosen_;
   platform::VideoMemory before_;
   std::vector<std::string> titles_;
   std::vector<std::vector<std::string>> rows_;
@@ -143,7 +131,7 @@ TEST_F(FileSelector, ScreenLayoutAndTheScreenGivenBack) {
   EXPECT_EQ(first_shown.At(1, 2).attr, colours_.HighlightColour);
   EXPECT_EQ(first_shown.At(1, 3).attr, colours_.TextColour);
 
-  EXPECT_EQ(settings_.SourceDir, "");
+  EXPECT_FALSE(chosen_);
   EXPECT_EQ(screen_.chain.size(), 1u);
   EXPECT_EQ(screen_.video.cells, before_.cells);
 }
@@ -196,7 +184,7 @@ TEST_F(FileSelector, LargeDirectoryIsListedWhole) {
   EXPECT_EQ(entries.back().Name, "scan from monday 14999.dat");
 
   Run("C:\\BIG\\", {kKeyEnd, kKeyUp, kKeyEnter});
-  EXPECT_EQ(settings_.SourceDir, "C:\\BIG\\scan from monday 14998.dat");
+  EXPECT_EQ(ChosenPath(), "C:\\BIG\\scan from monday 14998.dat");
   ASSERT_EQ(rows_.size(), 3u);
   EXPECT_EQ(rows_[2][19], FileLine(0, "...A", "scan from monday 14998.dat"));
 }
@@ -211,7 +199,7 @@ TEST_F(FileSelector, EnterShowsDirectoriesAndTheParent) {
                          TitleFor("C:\\MAIL\\FILES\\"), TitleFor("C:\\MAIL\\"), TitleFor("C:\\"),
                          TitleFor("C:\\GAMES\\"), TitleFor("C:\\GAMES\\"), TitleFor("C:\\")}));
   EXPECT_EQ(rows_[2], (std::vector<std::string>{DirLine("GAMES"), DirLine("MAIL")}));
-  EXPECT_EQ(settings_.SourceDir, "");
+  EXPECT_FALSE(chosen_);
   EXPECT_EQ(settings_.StartDir, "C:\\MAIL\\FILES\\");  // walking does not move the start
 }
 
@@ -236,19 +224,19 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
     SCOPED_TRACE(int{c.mode});
     settings_.FileNameMode = c.mode;
     Run("C:\\MAIL\\", {kKeyDown, kKeyEnter});
-    EXPECT_EQ(settings_.SourceDir,
+    EXPECT_EQ(ChosenPath(),
               "C:\\MAIL\\Bericht \x81"
               "ber.txt");
-    EXPECT_EQ(chosen_.Path, settings_.SourceDir);
-    EXPECT_EQ(chosen_.ChosenName, c.name);
-    EXPECT_EQ(chosen_.ChosenSize, 5u);
+    ASSERT_TRUE(chosen_);
+    EXPECT_EQ(chosen_->ChosenName, c.name);
+    EXPECT_EQ(chosen_->ChosenSize, 5u);
   }
 }
 
 TEST_F(FileSelector, EscLeavesWithoutAFile) {
   c_.Write("MAIL/a.txt", "x");
   Run("C:\\MAIL\\", {kKeyDown, kKeyEsc});
-  EXPECT_EQ(settings_.SourceDir, "");
+  EXPECT_FALSE(chosen_);
 }
 
 TEST_F(FileSelector, AltLetterSwitchesToAMappedDrive) {
@@ -256,7 +244,7 @@ TEST_F(FileSelector, AltLetterSwitchesToAMappedDrive) {
   d_.Write("on-d.txt", "dd");
   Run("C:\\MAIL\\", {kAltD, kKeyEnter});
   EXPECT_EQ(titles_, (std::vector<std::string>{TitleFor("C:\\MAIL\\"), TitleFor("D:\\")}));
-  EXPECT_EQ(settings_.SourceDir, "D:\\on-d.txt");
+  EXPECT_EQ(ChosenPath(), "D:\\on-d.txt");
   EXPECT_EQ(settings_.StartDir, "D:\\");
 }
 
@@ -265,7 +253,7 @@ TEST_F(FileSelector, AltLetterOfAnUnmappedDriveChangesNothing) {
   c_.Write("MAIL/b.txt", "x");
   Run("C:\\MAIL\\", {kKeyDown, kAltQ, kKeyDown, kKeyEnter});
   EXPECT_EQ(titles_, std::vector<std::string>(4, TitleFor("C:\\MAIL\\")));
-  EXPECT_EQ(settings_.SourceDir, "C:\\MAIL\\b.txt");
+  EXPECT_EQ(ChosenPath(), "C:\\MAIL\\b.txt");
   EXPECT_EQ(settings_.StartDir, "C:\\MAIL\\");
 }
 
@@ -290,7 +278,7 @@ TEST_F(FileSelector, EmptyOrUnreadableListsStillLeaveByEscAndAlt) {
       EXPECT_TRUE(rows_[k].empty());
     }
     EXPECT_EQ(titles_[5], TitleFor("C:\\"));
-    EXPECT_EQ(settings_.SourceDir, "");
+    EXPECT_FALSE(chosen_);
     EXPECT_EQ(settings_.StartDir, "C:\\");
   }
 }
@@ -308,7 +296,7 @@ TEST_F(FileSelector, DirectoryThatVanishesWhileShownGivesAnEmptyList) {
   ASSERT_EQ(titles_.size(), 4u);
   EXPECT_EQ(titles_[2], TitleFor("C:\\MAIL\\GONE\\"));
   EXPECT_TRUE(rows_[2].empty());
-  EXPECT_EQ(settings_.SourceDir, "");
+  EXPECT_FALSE(chosen_);
 }
 
 TEST_F(FileSelector, LongNamesAndDeepPathsAreChosenWhole) {
@@ -321,17 +309,18 @@ TEST_F(FileSelector, LongNamesAndDeepPathsAreChosenWhole) {
 
   Run("C:\\", {kKeyEnter, kKeyDown, kKeyEnter});
   std::string path = "C:\\" + long_dir + "\\" + long_file;
-  EXPECT_EQ(settings_.SourceDir, path);
-  EXPECT_EQ(chosen_.ChosenName, long_file);
+  EXPECT_EQ(ChosenPath(), path);
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->ChosenName, long_file);
   platform::EntryInfo info;
   EXPECT_EQ(fs_->Stat(path, info), platform::kOk);
 
   std::string deep_dos = "C:\\" + deep;
   std::replace(deep_dos.begin(), deep_dos.end(), '/', '\\');
   Run(deep_dos, {kKeyDown, kKeyEnter});
-  EXPECT_EQ(settings_.SourceDir, deep_dos + "end.txt");
-  EXPECT_GT(settings_.SourceDir.size(), 255u);
-  EXPECT_EQ(fs_->Stat(settings_.SourceDir, info), platform::kOk);
+  EXPECT_EQ(ChosenPath(), deep_dos + "end.txt");
+  EXPECT_GT(ChosenPath().size(), 255u);
+  EXPECT_EQ(fs_->Stat(ChosenPath(), info), platform::kOk);
   EXPECT_EQ(info.size, 3u);
 }
 
@@ -358,9 +347,10 @@ TEST_F(FileSelector, NamesWithoutACodePageFormAreShownWithAStandInAndChoosable) 
     std::vector<std::uint16_t> keys(k, kKeyDown);
     keys.push_back(kKeyEnter);
     Run("C:\\ODD\\", keys);
-    EXPECT_EQ(chosen_.ChosenSize, k);
+    ASSERT_TRUE(chosen_);
+    EXPECT_EQ(chosen_->ChosenSize, k);
     platform::EntryInfo info;
-    ASSERT_EQ(fs_->Stat(settings_.SourceDir, info), platform::kOk);
+    ASSERT_EQ(fs_->Stat(ChosenPath(), info), platform::kOk);
     EXPECT_EQ(info.size, k);
   }
 }
@@ -371,7 +361,8 @@ TEST_F(FileSelector, SizesBeyondFourGigabytesAreListedAndChosenWhole) {
   Run("C:\\BIG\\", {kKeyDown, kKeyEnter});
   ASSERT_EQ(rows_.size(), 2u);
   EXPECT_EQ(rows_[0][1], "5.368.709.120 ...A disk.img");
-  EXPECT_EQ(chosen_.ChosenSize, kSize);
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->ChosenSize, kSize);
 }
 
 }  // namespace

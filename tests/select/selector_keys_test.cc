@@ -8,8 +8,10 @@
 namespace korvaxi {
 namespace {
 
+constexpr std::size_t kRows = 21;  // the dialog's list height
+
 SelectorState ListOf(std::size_t count) {
-  SelectorState state;
+  SelectorState state(kRows);
   for (std::size_t k = 1; k <= count; ++k) {
     state.entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
   }
@@ -58,6 +60,16 @@ TEST(SelectorKeys, TheHighlightStaysVisible) {
   EXPECT_EQ(state.TopIndex, 1u);
 }
 
+TEST(SelectorKeys, AShorterListKeepsTheHighlightWithinItsRows) {
+  SelectorState state(5);
+  for (std::size_t k = 1; k <= 30; ++k) state.entries.push_back(DirEntry{"F", 0x20, k});
+  for (int k = 0; k < 5; ++k) Press(state, kKeyDown);
+  EXPECT_EQ(state.CurrentIndex, 6u);
+  EXPECT_EQ(state.TopIndex, 2u);
+  Press(state, kKeyEnd);
+  EXPECT_EQ(state.TopIndex, 26u);
+}
+
 TEST(SelectorKeys, IndexesReachBeyondSixteenBits) {
   SelectorState state = ListOf(70000);
   EXPECT_EQ(Press(state, kKeyEnd), 70000u);
@@ -71,12 +83,12 @@ TEST(SelectorKeys, EmptyListKeepsEntryOneAndEnterChoosesNothing) {
   for (std::uint16_t code :
        {kKeyDown, kKeyPgDn, kKeyEnd, kKeyUp, kKeyPgUp, kKeyHome, std::uint16_t{0x1E61} /* a */}) {
     SCOPED_TRACE(code);
-    SelectorState state;
+    SelectorState state(kRows);
     EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(code)), SelectorAction::kStay);
     EXPECT_EQ(state.CurrentIndex, 1u);
     EXPECT_EQ(state.TopIndex, 1u);
   }
-  SelectorState state;
+  SelectorState state(kRows);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEnter)), SelectorAction::kStay);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEsc)), SelectorAction::kEscape);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kOther);
@@ -92,7 +104,7 @@ TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
 }
 
 SelectorState Entries(const std::vector<std::pair<std::string, std::uint8_t>>& list) {
-  SelectorState state;
+  SelectorState state(kRows);
   for (const auto& [name, attr] : list) state.entries.push_back(DirEntry{name, attr, 0});
   return state;
 }
@@ -125,7 +137,7 @@ TEST(SelectorKeys, LetterSearchWithoutFilesGoesToEntryOne) {
 }
 
 TEST(SelectorKeys, LetterSearchScrollsToTheFoundFile) {
-  SelectorState state;
+  SelectorState state(kRows);
   for (char first = 'A'; first <= 'Z'; ++first) {
     state.entries.push_back(DirEntry{std::string(1, first) + ".TXT", 0x20, 0});
   }

@@ -1,18 +1,20 @@
-// A file layer for tests: passes every call to a real `FileSystem`, records what was asked,
-// and injects faults (a disk full after N bytes, read errors, missing or unwritable
-// directories, failing closes and syncs).
+// The file layer for failure tests: passes every call to a real `FileSystem`, records what
+// was asked, and injects faults (a disk full after N bytes, read errors, missing or
+// unwritable paths, failing closes, syncs and renames). A fault given a path part applies
+// to the paths that contain it, letter case ignored; without one, to every path.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/fs/file_system.h"
-#include "text/short_text.h"
 #include "support/forwarding_file_system.h"
+#include "text/short_text.h"
 
 namespace korvaxi::testing {
 
@@ -20,23 +22,30 @@ class FaultFileSystem : public ForwardingFileSystem {
  public:
   explicit FaultFileSystem(platform::FileSystem& inner) : ForwardingFileSystem(inner) {}
 
-  /// The disk is full once `bytes` more bytes have been written: writes come out short.
-  void FillDiskAfter(std::uint64_t bytes) { disk_room_ = bytes; }
-  /// Reads fail with `code` once `bytes` more bytes have been read.
-  void FailReadsAfter(std::uint64_t bytes, DosCode code) {
-    read_room_ = bytes;
-    read_error_ = code;
+  /// The disk is full once `bytes` more bytes have been written to files whose path holds
+  /// `path_part`: writes come out short.
+  void FillDiskAfter(std::uint64_t bytes, std::string_view path_part = "") {
+    write_limit_ = {UpperText(path_part), bytes, 0};
   }
-  /// Calls on paths beginning with `prefix` (case ignored) fail with `code`; with
-  /// `writes_only` only creating, appending, deleting and renaming fail (an unwritable
-  /// directory), otherwise every call does (a missing directory or medium).
-  void FailPath(std::string_view prefix, DosCode code, bool writes_only = false) {
-    path_faults_.push_back({UpperText(prefix), code, writes_only});
+  /// Reads of files whose path holds `path_part` fail with `code` once `bytes` more bytes
+  /// have been read.
+  void FailReadsAfter(std::uint64_t bytes, DosCode code, std::string_view path_part = "") {
+    read_limit_ = {UpperText(path_part), bytes, code};
+  }
+  /// Calls on paths that hold `part` fail with `code`; with `writes_only` only creating,
+  /// appending, deleting and renaming fail (an unwritable directory), otherwise every call
+  /// does (a missing directory or medium).
+  void FailPath(std::string_view part, DosCode code, bool writes_only = false) {
+    path_faults_.push_back({UpperText(part), code, writes_only});
   }
   /// Closes fail with `code` (after closing the file underneath).
   void FailCloses(DosCode code) { close_error_ = code; }
-  /// Syncs fail with `code`.
+  /// Syncs of files fail with `code`.
   void FailSyncs(DosCode code) { sync_error_ = code; }
+  /// Syncs of directories fail with `code`.
+  void FailDirectorySyncs(DosCode code) { directory_sync_error_ = code; }
+  /// Replacing renames fail with `code`.
+  void FailReplaces(DosCode code) { replace_error_ = code; }
 
   /// Every call, as "Open C:\X.TMP", "Write 2048", "Close", "Rename A -> B" and so on.
   std::vector<std::string> calls;
@@ -44,6 +53,8 @@ class FaultFileSystem : public ForwardingFileSystem {
   std::vector<std::size_t> write_sizes;
   /// How many files are open now.
   int open_files = 0;
+  /// How many searches are running now.
+  int open_searches = 0;
 
   DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
     calls.push_back("Open " + std::string(path));
@@ -53,27 +64,36 @@ class FaultFileSystem : public ForwardingFileSystem {
       return code;
     }
     DosCode code = inner_.Open(path, kind, handle);
-    if (code == 0) ++open_files;
+    if (code == 0) {
+      ++open_files;
+      paths_[handle] = UpperText(path);
+    }
     return code;
   }
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override {
     calls.push_back("Read " + std::to_string(count));
-    if (read_room_ == 0) {
+    bool limited = read_limit_.Covers(paths_[handle]);
+    if (limited && read_limit_.room == 0) {
       done = 0;
-      return read_error_;
+      return read_limit_.code;
     }
-    std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(count, read_room_));
-    DosCode code = inner_.Read(handle, buffer, allowed, done);
-    if (read_room_ != kNoLimit) read_room_ -= done;
+    DosCode code = inner_.Read(handle, buffer, limited ? read_limit_.Allowed(count) : count, done);
+    if (limited) read_limit_.Take(done);
     return code;
   }
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
     calls.push_back("Write " + std::to_string(count));
     write_sizes.push_back(count);
-    std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(count, disk_room_));
-    DosCode code = inner_.Write(handle, buffer, allowed, done);
-    if (disk_room_ != kNoLimit) disk_room_ -= done;
+    bool limited = write_limit_.Covers(paths_[handle]);
+    DosCode code =
+        inner_.Write(handle, buffer, limited ? write_limit_.Allowed(count) : count, done);
+    if (limited) write_limit_.Take(done);
     return code;
+  }
+  // Copies move through this layer's own reads and writes, so that every fault applies.
+  DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override {
+    calls.push_back("CopyData");
+    return FileSystem::CopyData(from, to, copied);
   }
   DosCode Sync(Handle handle) override {
     calls.push_back("Sync");
@@ -82,7 +102,10 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode Close(Handle handle) override {
     calls.push_back("Close");
     DosCode code = inner_.Close(handle);
-    if (code == 0) --open_files;
+    if (code == 0) {
+      --open_files;
+      paths_.erase(handle);
+    }
     return close_error_ ? close_error_ : code;
   }
   DosCode Delete(std::string_view path) override {
@@ -98,12 +121,12 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode Replace(std::string_view from, std::string_view to) override {
     calls.push_back("Replace " + std::string(from) + " -> " + std::string(to));
     if (DosCode code = PairFault(from, to)) return code;
-    return inner_.Replace(from, to);
+    return replace_error_ ? replace_error_ : inner_.Replace(from, to);
   }
   DosCode SyncDirectory(std::string_view directory) override {
     calls.push_back("SyncDirectory " + std::string(directory));
     if (DosCode code = PathFault(directory, false)) return code;
-    return sync_error_ ? sync_error_ : inner_.SyncDirectory(directory);
+    return directory_sync_error_ ? directory_sync_error_ : inner_.SyncDirectory(directory);
   }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     calls.push_back("Stat " + std::string(path));
@@ -127,14 +150,26 @@ class FaultFileSystem : public ForwardingFileSystem {
     inner_.FindClose(search);
   }
 
-  /// How many searches are running now.
-  int open_searches = 0;
-
  private:
   static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
+  // How many bytes may still move to or from the files whose path holds `part`.
+  struct ByteLimit {
+    std::string part;
+    std::uint64_t room = kNoLimit;
+    DosCode code = 0;
+
+    bool Covers(const std::string& path) const {
+      return room != kNoLimit && path.find(part) != std::string::npos;
+    }
+    std::size_t Allowed(std::size_t count) const {
+      return static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+    }
+    void Take(std::size_t done) { room -= std::min<std::uint64_t>(done, room); }
+  };
+
   struct PathFaultRule {
-    std::string prefix;
+    std::string part;
     DosCode code;
     bool writes_only;
   };
@@ -148,15 +183,18 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode PathFault(std::string_view path, bool writes) const {
     std::string upper = UpperText(path);
     for (const PathFaultRule& rule : path_faults_)
-      if ((writes || !rule.writes_only) && upper.starts_with(rule.prefix)) return rule.code;
+      if ((writes || !rule.writes_only) && upper.find(rule.part) != std::string::npos)
+        return rule.code;
     return 0;
   }
 
-  std::uint64_t disk_room_ = kNoLimit;
-  std::uint64_t read_room_ = kNoLimit;
-  DosCode read_error_ = 0;
+  ByteLimit write_limit_;
+  ByteLimit read_limit_;
+  std::map<Handle, std::string> paths_;  ///< the path of each open file, in capitals
   DosCode close_error_ = 0;
   DosCode sync_error_ = 0;
+  DosCode directory_sync_error_ = 0;
+  DosCode replace_error_ = 0;
   std::vector<PathFaultRule> path_faults_;
 };
 

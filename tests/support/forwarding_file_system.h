@@ -26,6 +26,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
     return inner_.Write(handle, buffer, count, done);
   }
+  DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override {
+    return inner_.CopyData(from, to, copied);
+  }
   DosCode Sync(Handle handle) override { return inner_.Sync(handle); }
   DosCode Close(Handle handle) override { return inner_.Close(handle); }
   DosCode Delete(std::string_view path) override { return inner_.Delete(path); }
@@ -45,8 +48,8 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     return inner_.Stat(path, info);
   }
-  DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
-                    Handle& search, platform::EntryInfo& entry) override {
+  DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
+                    platform::EntryInfo& entry) override {
     return inner_.FindFirst(pattern, allowed, long_names, search, entry);
   }
   DosCode FindNext(Handle search, platform::EntryInfo& entry) override {

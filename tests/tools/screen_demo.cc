@@ -35,7 +35,7 @@ int Boxes(Screen& screen, const DialogColours& colours) {
     WriteAt(screen, 2, 5, colours.TextColour, text);
     if (!screen.terminal.Interactive()) break;
   }
-  ShowError(screen, colours, 4);  // waits for the key
+  ShowError(screen, colours, ErrorCode::kBadAutoexecDir);  // waits for the key
   CloseWindow(screen);
   CloseWindow(screen);
   CloseWindow(screen);

@@ -121,8 +121,15 @@ bool Glob(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 std::string HostNameToDos(std::string_view host_name) {
-  std::string out;
-  for (std::size_t pos = 0; pos < host_name.size();) {
+  // Plain ASCII, most names whole, goes through as it is.
+  auto is_plain = [](char ch) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    return byte >= 0x20 && byte < 0x7F && !IsReservedInName(byte);
+  };
+  std::size_t plain = 0;
+  while (plain < host_name.size() && is_plain(host_name[plain])) ++plain;
+  std::string out(host_name.substr(0, plain));
+  for (std::size_t pos = plain; pos < host_name.size();) {
     char32_t ch = 0;
     std::size_t length = DecodeUtf8(host_name, pos, ch);
     if (length == 0) {
@@ -193,8 +200,10 @@ bool MatchesShortPattern(std::string_view pattern, std::string_view name) {
   return true;
 }
 
+bool MatchesEveryName(std::string_view pattern) { return pattern == "*" || pattern == "*.*"; }
+
 bool MatchesLongPattern(std::string_view pattern, std::string_view name) {
-  if (pattern == "*" || pattern == "*.*") return true;
+  if (MatchesEveryName(pattern)) return true;
   std::string want = FoldName(pattern), have = FoldName(name);
   if (Glob(want, have)) return true;
   // As on long-name drives, "NAME.*" also finds a NAME without any extension.

@@ -26,6 +26,8 @@ bool IsValidShortName(std::string_view name);
 std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names);
 /// Whether the 8.3 `name` matches the DOS wildcard `pattern` (`*`, `?`, case ignored).
 bool MatchesShortPattern(std::string_view pattern, std::string_view name);
+/// Whether `pattern` (`*` or `*.*`) matches every long name.
+bool MatchesEveryName(std::string_view pattern);
 /// Whether the long `name` matches `pattern` (`*` any run, `?` one character, case ignored;
 /// `*.*` and `*` match every name).
 bool MatchesLongPattern(std::string_view pattern, std::string_view name);

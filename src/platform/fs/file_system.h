@@ -38,6 +38,9 @@ struct EntryInfo {
 /// Handle of an open file or a running search; negative is none.
 using Handle = int;
 
+/// The block size in which bulk data moves between files.
+inline constexpr std::size_t kCopyBlock = 1 << 20;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -49,6 +52,10 @@ class FileSystem {
   /// Writes `count` bytes; `done` is what was written (short when the disk is full).
   virtual DosCode Write(Handle handle, const void* buffer, std::size_t count,
                         std::size_t& done) = 0;
+  /// Appends what is left of `from` (from its position to its end) to `to`; `copied` is
+  /// what arrived. A short copy onto a full disk gives 101. The default moves large blocks
+  /// through `Read` and `Write`; a host may let its kernel copy instead.
+  virtual DosCode CopyData(Handle from, Handle to, std::uint64_t& copied);
   /// Flushes the file's bytes to the medium.
   virtual DosCode Sync(Handle handle) = 0;
   virtual DosCode Close(Handle handle) = 0;

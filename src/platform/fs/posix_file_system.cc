@@ -18,6 +18,46 @@ namespace {
 
 DosCode LastError() { return DosCodeFromErrno(errno); }
 
+// The most the kernel is asked to copy in one call.
+constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
+
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// Copies the rest of `in` to `out` with the kernel's copy. `finished` stays false where the
+// kernel cannot (another file system, no such call); the caller then moves the rest in
+// blocks, which also report any real fault.
+DosCode CopyInKernel(int in, int out, std::uint64_t& copied, bool& finished) {
+  finished = false;
+  int flags = ::fcntl(out, F_GETFL);
+  if (flags < 0) return kOk;
+  // The kernel's copy refuses a target opened for appending; it writes at the end instead.
+  bool appending = (flags & O_APPEND) != 0;
+  if (appending &&
+      (::fcntl(out, F_SETFL, flags & ~O_APPEND) != 0 || ::lseek(out, 0, SEEK_END) < 0)) {
+    ::fcntl(out, F_SETFL, flags);
+    return kOk;
+  }
+  DosCode code = kOk;
+  for (;;) {
+    ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, kKernelCopyChunk, 0);
+    if (moved > 0) {
+      copied += static_cast<std::uint64_t>(moved);
+      continue;
+    }
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0 && IsDiskFull(errno)) {
+      code = kShortWrite;
+      finished = true;
+    } else if (moved == 0 && copied > 0) {
+      // Some file systems copy nothing rather than refuse; the blocks then make sure.
+      finished = true;
+    }
+    break;
+  }
+  if (appending) ::fcntl(out, F_SETFL, flags);
+  return code;
+}
+
 std::string BaseName(const std::string& host_path) {
   std::size_t slash = host_path.rfind('/');
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
@@ -140,12 +180,25 @@ DosCode PosixFileSystem::Write(Handle handle, const void* buffer, std::size_t co
     ssize_t put = ::write(fd, bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
     // A full disk shows as a short write, as DOS reports it.
-    if (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
+    if (put < 0 && IsDiskFull(errno)) break;
     if (put < 0) return LastError();
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
   }
   return kOk;
+}
+
+DosCode PosixFileSystem::CopyData(Handle from, Handle to, std::uint64_t& copied) {
+  copied = 0;
+  int in = FileDescriptor(from), out = FileDescriptor(to);
+  if (in < 0 || out < 0) return kInvalidHandle;
+  bool finished = false;
+  DosCode code = CopyInKernel(in, out, copied, finished);
+  if (finished) return code;
+  std::uint64_t rest = 0;
+  code = FileSystem::CopyData(from, to, rest);
+  copied += rest;
+  return code;
 }
 
 DosCode PosixFileSystem::Sync(Handle handle) {
@@ -238,6 +291,18 @@ void PosixFileSystem::RemoveOnSignal(std::string_view path) {
   if (Resolve(path, resolved) == kOk && !resolved.root) AddScratchFile(resolved.host);
 }
 
+EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st) {
+  EntryInfo info;
+  if (st == nullptr) {
+    info.attr = AttributesOf(name, false, false, true);
+    return info;
+  }
+  info.regular = S_ISREG(st->st_mode);
+  info.attr = AttributesOf(name, S_ISDIR(st->st_mode), info.regular, (st->st_mode & S_IWUSR) != 0);
+  info.size = info.regular ? static_cast<std::uint64_t>(st->st_size) : 0;
+  return info;
+}
+
 DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   Resolved resolved;
   DosCode code = Resolve(path, resolved);
@@ -245,14 +310,12 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   if (!resolved.exists) return kFileNotFound;
   struct stat st;
   if (::lstat(resolved.host.c_str(), &st) != 0) return LastError();
-  info.link = S_ISLNK(st.st_mode);
-  if (info.link && ::stat(resolved.host.c_str(), &st) != 0) ::lstat(resolved.host.c_str(), &st);
+  bool link = S_ISLNK(st.st_mode);
+  if (link && ::stat(resolved.host.c_str(), &st) != 0) ::lstat(resolved.host.c_str(), &st);
   std::string host_name = resolved.root ? std::string() : BaseName(resolved.host);
-  bool is_dir = S_ISDIR(st.st_mode);
-  info.regular = S_ISREG(st.st_mode);
+  info = DescribeHostEntry(host_name, &st);
+  info.link = link;
   info.name = HostNameToDos(host_name);
-  info.attr = AttributesOf(host_name, is_dir, info.regular, (st.st_mode & S_IWUSR) != 0);
-  info.size = info.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
   return kOk;
 }
 

@@ -9,6 +9,8 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
 
+struct stat;
+
 namespace korvaxi::platform {
 
 /// A `FileSystem` over the POSIX calls of this machine.
@@ -23,6 +25,7 @@ class PosixFileSystem final : public FileSystem {
   DosCode Open(std::string_view path, OpenKind kind, Handle& handle) override;
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override;
+  DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override;
   DosCode Sync(Handle handle) override;
   DosCode Close(Handle handle) override;
   DosCode Delete(std::string_view path) override;
@@ -57,14 +60,14 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   struct Candidate {
-    std::string host_path;
-    std::string host_name;
+    std::string host_name;   ///< the name in the listed directory; "." for . and ..
     std::string shown_name;  ///< long name or 8.3 form, as the search was asked
   };
   struct Search {
     std::vector<Candidate> candidates;  ///< the entries whose names match, in order
     std::size_t next = 0;
     std::uint8_t allowed = 0;
+    int dir_fd = -1;  ///< the listed directory, open until the search is closed
   };
 
   /// Takes the next candidate whose attributes are allowed; false when none is left.
@@ -89,11 +92,16 @@ class PosixFileSystem final : public FileSystem {
 };
 
 /// The entry names of a host directory, without . and .., in byte order; false when it
-/// cannot be read (`error` is then the errno value).
-bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error);
+/// cannot be read (`error` is then the errno value). With `dir_fd`, the directory stays
+/// open there for the caller to close.
+bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
+                       int* dir_fd = nullptr);
 /// `dir` and `name` joined by one slash.
 std::string JoinHost(const std::string& dir, std::string_view name);
 /// The DOS attribute byte of a host entry named `name` whose status is in `st`-like form.
 std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, bool writable);
+/// Attributes, size and kind of the host entry named `name` from its status `st`; an entry
+/// without a status (`st` null, such as a dangling link) counts as a system entry.
+EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st);
 
 }  // namespace korvaxi::platform

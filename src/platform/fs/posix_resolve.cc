@@ -1,5 +1,6 @@
 // Drive map, DOS path resolution and the host's side of names.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,11 +55,21 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return joined;
 }
 
-bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error) {
+bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
+                       int* dir_fd) {
   names.clear();
-  DIR* stream = ::opendir(dir.c_str());
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  // The stream takes a descriptor of its own when the caller keeps this one.
+  int stream_fd = dir_fd != nullptr ? ::dup(fd) : fd;
+  DIR* stream = stream_fd < 0 ? nullptr : ::fdopendir(stream_fd);
   if (stream == nullptr) {
     error = errno;
+    if (stream_fd >= 0 && stream_fd != fd) ::close(stream_fd);
+    ::close(fd);
     return false;
   }
   while (dirent* entry = ::readdir(stream)) {
@@ -67,6 +78,7 @@ bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, 
   }
   ::closedir(stream);
   std::sort(names.begin(), names.end());
+  if (dir_fd != nullptr) *dir_fd = fd;
   return true;
 }
 
@@ -97,6 +109,7 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
 
 PosixFileSystem::~PosixFileSystem() {
   for (auto& [handle, fd] : files_) ::close(fd);
+  for (auto& [handle, search] : searches_) ::close(search.dir_fd);
   for (int fd : locks_) ::close(fd);
   ClearScratchFiles();
 }

@@ -1,4 +1,5 @@
 // Directory searches of the host file system: long names or 8.3 forms, DOS wildcards.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,19 +12,16 @@ namespace {
 
 constexpr std::uint8_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolume;
 
-// The status of one host entry, following links; a dangling link counts as a system entry.
-EntryInfo DescribeHostEntry(const std::string& host_path, std::string_view host_name) {
-  EntryInfo info;
+// The status of the entry `name` in the open directory `dir_fd`, following links.
+EntryInfo DescribeInDirectory(int dir_fd, const std::string& name) {
   struct stat st;
-  info.link = ::lstat(host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  if (::stat(host_path.c_str(), &st) != 0 && ::lstat(host_path.c_str(), &st) != 0) {
-    info.attr = AttributesOf(host_name, false, false, true);
-    return info;
-  }
-  bool is_dir = S_ISDIR(st.st_mode);
-  info.regular = S_ISREG(st.st_mode);
-  info.attr = AttributesOf(host_name, is_dir, info.regular, (st.st_mode & S_IWUSR) != 0);
-  info.size = info.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+  struct stat link_st;
+  bool link = ::fstatat(dir_fd, name.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+              S_ISLNK(link_st.st_mode);
+  bool known = ::fstatat(dir_fd, name.c_str(), &st, 0) == 0 ||
+               ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  EntryInfo info = DescribeHostEntry(name, known ? &st : nullptr);
+  info.link = link;
   return info;
 }
 
@@ -48,32 +46,42 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
   DosCode code = Resolve(dir_part.empty() ? std::string_view(".") : dir_part, dir);
   if (code != kOk) return code;
   if (!dir.exists) return kPathNotFound;
+  // The entries' status is taken relative to the open directory, not by their full paths.
+  int dir_fd = -1;
   std::vector<std::string> names;
   int error = 0;
-  if (!ListHostDirectory(dir.host, names, error))
+  if (!ListHostDirectory(dir.host, names, error, &dir_fd))
     return error == ENOTDIR || error == ENOENT ? kPathNotFound : DosCodeFromErrno(error);
 
   std::vector<std::string> forms;
+  forms.reserve(names.size() + 2);
   if (!dir.root) forms = {".", ".."};
   for (const std::string& name : names) forms.push_back(HostNameToDos(name));
-  std::vector<std::string> shorts = ShortForms(forms);
+  // The 8.3 forms are made only where the search shows them or a pattern may match them.
+  bool every_name = long_names && MatchesEveryName(name_part);
+  std::vector<std::string> shorts;
+  if (!every_name) shorts = ShortForms(forms);
   std::size_t skip = dir.root ? 0 : 2;
 
   // Names are matched now; each entry's status is taken when the search reaches it.
   Search found;
   found.allowed = allowed;
+  found.dir_fd = dir_fd;
+  found.candidates.reserve(forms.size());
   for (std::size_t i = 0; i < forms.size(); ++i) {
-    bool dot_entry = i < skip;
-    bool match = long_names ? MatchesLongPattern(name_part, forms[i]) ||
-                                  MatchesShortPattern(name_part, shorts[i])
-                            : MatchesShortPattern(name_part, shorts[i]);
+    bool match = every_name || (long_names && MatchesLongPattern(name_part, forms[i])) ||
+                 MatchesShortPattern(name_part, shorts[i]);
     if (!match) continue;
-    std::string host_name = dot_entry ? forms[i] : names[i - skip];
-    std::string host_path = dot_entry ? dir.host : JoinHost(dir.host, host_name);
-    found.candidates.push_back(
-        {std::move(host_path), std::move(host_name), long_names ? forms[i] : shorts[i]});
+    bool dot_entry = i < skip;
+    // "." and ".." both describe the listed directory itself, neither of them hidden.
+    std::string host_name = dot_entry ? "." : std::move(names[i - skip]);
+    std::string shown = long_names ? std::move(forms[i]) : std::move(shorts[i]);
+    found.candidates.push_back({std::move(host_name), std::move(shown)});
   }
-  if (!NextMatch(found, entry)) return long_names ? kFileNotFound : kNoMoreFiles;
+  if (!NextMatch(found, entry)) {
+    ::close(dir_fd);
+    return long_names ? kFileNotFound : kNoMoreFiles;
+  }
   search = next_search_++;
   searches_.emplace(search, std::move(found));
   return kOk;
@@ -82,7 +90,7 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
 bool PosixFileSystem::NextMatch(Search& state, EntryInfo& entry) {
   while (state.next < state.candidates.size()) {
     Candidate& candidate = state.candidates[state.next++];
-    EntryInfo info = DescribeHostEntry(candidate.host_path, candidate.host_name);
+    EntryInfo info = DescribeInDirectory(state.dir_fd, candidate.host_name);
     if ((info.attr & kFilteredBits & ~state.allowed) != 0) continue;
     info.name = std::move(candidate.shown_name);
     entry = std::move(info);
@@ -97,6 +105,11 @@ DosCode PosixFileSystem::FindNext(Handle search, EntryInfo& entry) {
   return NextMatch(it->second, entry) ? kOk : kNoMoreFiles;
 }
 
-void PosixFileSystem::FindClose(Handle search) { searches_.erase(search); }
+void PosixFileSystem::FindClose(Handle search) {
+  auto it = searches_.find(search);
+  if (it == searches_.end()) return;
+  ::close(it->second.dir_fd);
+  searches_.erase(it);
+}
 
 }  // namespace korvaxi::platform

@@ -199,6 +199,47 @@ TEST_F(HostFileSystemTest, AttributesSizesAndFilters) {
             (std::vector<std::string>{".", "..", "locked", "plain.txt", "sub"}));
 }
 
+TEST_F(HostFileSystemTest, SearchDescribesEachEntryAsStatDoes) {
+  tmp_.Write("at/plain.txt", "12345");
+  tmp_.Write("at/.hidden", "");
+  tmp_.MakeDir("at/sub");
+  fs::create_symlink(tmp_.path() / "at/plain.txt", tmp_.path() / "at/link");
+  fs::create_symlink(tmp_.path() / "at/missing", tmp_.path() / "at/dangling");
+  Handle search = -1;
+  EntryInfo entry;
+  std::vector<std::string> seen;
+  for (DosCode code = fs_->FindFirst("C:\\AT\\*.*", 0x3F, true, search, entry); code == kOk;
+       code = fs_->FindNext(search, entry)) {
+    SCOPED_TRACE(entry.name);
+    seen.push_back(entry.name);
+    EntryInfo info;
+    ASSERT_EQ(fs_->Stat("C:\\AT\\" + entry.name, info), kOk);
+    EXPECT_EQ(entry.attr, info.attr);
+    EXPECT_EQ(entry.size, info.size);
+    EXPECT_EQ(entry.regular, info.regular);
+  }
+  fs_->FindClose(search);
+  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", ".hidden", "dangling", "link", "plain.txt",
+                                            "sub"}));
+}
+
+TEST_F(HostFileSystemTest, SearchesGiveBackTheirDirectory) {
+  tmp_.Write("dir/a.txt", "");
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  auto before = open_descriptors();
+  for (int n = 0; n < 100; ++n) {
+    Handle search = -1;
+    EntryInfo entry;
+    ASSERT_EQ(fs_->FindFirst("C:\\DIR\\*.*", 0x3F, true, search, entry), kOk);
+    fs_->FindClose(search);
+    // A search that finds nothing holds nothing.
+    EXPECT_EQ(fs_->FindFirst("C:\\DIR\\*.BIN", 0x3F, true, search, entry), kFileNotFound);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 TEST_F(HostFileSystemTest, SizesBeyondFourGigabytes) {
   std::string host = (tmp_.path() / "big.bin").string();
   int fd = ::open(host.c_str(), O_CREAT | O_WRONLY, 0644);

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# The program's speed and memory beside the reference commands, on the same files:
+#   attach   a 512 MiB and a 1 GiB attachment, the whole run, against `base64 -w 72` and `cp`
+#   memory   peak resident set size of those runs (and of a sparse 5 GiB file with --big)
+#   body     a 200 MB body under CONVCHAR NO, ISO and YES, against `iconv`
+#   listing  the first selector screen over 100,000 and 10,000 files, against `find`
+#   encoder  bench/encode_bench: the encoder against `base64 -w 72`
+# Builds Release into build-bench/, makes the files on /dev/shm when there is one, and
+# times each case with hyperfine, one run per command in each round, the commands of a
+# case alternating; prints the medians and every ratio.
+#
+# Usage: bench/compare.sh [--big] [CASE...]      (default: every case but the sparse file)
+# Environment: ROUNDS (default 5), BENCH_DIR (where the files go).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+rounds=${ROUNDS:-5}
+big=0
+cases=()
+for arg in "$@"; do
+  case $arg in
+    --big) big=1 ;;
+    attach | memory | body | listing | encoder) cases+=("$arg") ;;
+    *) echo "usage: bench/compare.sh [--big] [attach|memory|body|listing|encoder]..." >&2; exit 2 ;;
+  esac
+done
+((${#cases[@]})) || cases=(attach memory body listing encoder)
+
+# ---- tools and build ----
+
+missing=()
+for tool in hyperfine:hyperfine time:/usr/bin/time python3:python3 coreutils:base64 \
+            libc-bin:iconv findutils:find; do
+  command -v "${tool#*:}" >/dev/null || missing+=("${tool%%:*}")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+mkdir -p build-bench
+if ! scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DKORVAXI_TESTS=OFF \
+  >build-bench/build.log 2>&1; then
+  tail -30 build-bench/build.log
+  exit 1
+fi
+driver=$root/build-bench/bench/bench_run
+
+parent=${BENCH_DIR:-}
+if [ -z "$parent" ]; then
+  parent=/tmp
+  [ -d /dev/shm ] && [ -w /dev/shm ] && parent=/dev/shm
+fi
+work=$(mktemp -d "$parent/korvaxi-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export KORVAXI_DRIVES="X=$work"
+results=$work/results.txt
+: >"$results"
+
+# ---- XP directories ----
+
+# make_xp NAME CONVCHAR: an XP directory $work/NAME (drive X: is $work) with its settings,
+# FILES/ to choose from, TEMP/, AUTOEXEC/ and MESSAGE, XP's message before each run.
+make_xp() {
+  local xp=$work/$1
+  mkdir -p "$xp/FILES" "$xp/TEMP" "$xp/AUTOEXEC"
+  printf 'SOURCEDIR=X:\\%s\\FILES\r\nAUTOEXECDIR=X:\\%s\\AUTOEXEC\r\nXPTEMPDIR=X:\\%s\\TEMP\r\nCONVCHAR=%s\r\n' \
+    "$1" "$1" "$1" "$2" >"$xp/KORVAXI.INI"
+  printf 'EMP: ann@example.org\r\nABS: bob@box.example\r\nBET: Bench\r\nMID: a1@box.example\r\nLEN: 12\r\nX-XP-BOX: BOX\r\n\r\nHello, Bob.\r\n' \
+    >"$xp/MESSAGE"
+}
+
+# The command that puts XP's message in place and clears the last result.
+prepare() { echo "cp '$work/$1/MESSAGE' '$work/$1/TEMP/KVXMMSG.TMP'; rm -f '$work/$1/AUTOEXEC/BOX.IPS'"; }
+# The program run in XP directory $1 with keys $2...
+run() { local xp=$1; shift; echo "'$driver' '$work/$xp' $* 2>/dev/null"; }
+
+# ---- timing ----
+
+# measure CASE NAME PREPARE COMMAND [NAME PREPARE COMMAND]...: ROUNDS rounds, each timing
+# every command once in turn; appends "CASE NAME SECONDS" per run to $results.
+measure() {
+  local case=$1; shift
+  local -a args=()
+  while (($#)); do
+    args+=(--command-name "$1" --prepare "$2" "$3")
+    shift 3
+  done
+  for ((r = 0; r < rounds; r++)); do
+    hyperfine --runs 1 --style none --export-json "$work/round.json" "${args[@]}" >/dev/null 2>&1
+    python3 - "$case" "$work/round.json" >>"$results" <<'EOF'
+import json, sys
+for result in json.load(open(sys.argv[2]))["results"]:
+    print(sys.argv[1], result["command"], result["median"])
+EOF
+  done
+}
+
+# ratio LABEL CASE NAME REFERENCE: prints both medians and NAME / REFERENCE.
+ratio() {
+  python3 - "$results" "$@" <<'EOF'
+import statistics, sys
+path, label, case, name, ref = sys.argv[1:]
+times = {}
+for line in open(path):
+    c, n, t = line.split()
+    if c == case:
+        times.setdefault(n, []).append(float(t))
+a, b = statistics.median(times[name]), statistics.median(times[ref])
+print(f"{label:<46} {name} {a:7.3f} s   {ref} {b:7.3f} s   ratio {a / b:5.2f}")
+EOF
+}
+
+peak_rss() {  # peak_rss LABEL XP KEYS...: the peak RSS of one run, in MiB
+  local label=$1 xp=$2; shift 2
+  eval "$(prepare "$xp")"
+  local kib
+  kib=$(/usr/bin/time -f %M "$driver" "$work/$xp" "$@" 2>&1 >/dev/null | tail -1)
+  printf '%-46s peak RSS %6.1f MiB\n' "$label" "$(awk "BEGIN { print $kib / 1024 }")"
+}
+
+# ---- cases ----
+
+attach_case() {  # attach_case MIB
+  local mib=$1 xp=attach$1
+  make_xp "$xp" NO
+  head -c "$((mib << 20))" /dev/urandom >"$work/$xp/FILES/INPUT.BIN"
+  # A file the size of the delivered message, for the reference copy.
+  eval "$(prepare "$xp")"
+  $driver "$work/$xp" end enter esc 2>/dev/null
+  cp "$work/$xp/AUTOEXEC/BOX.IPS" "$work/$xp/RESULT"
+  if [[ " ${cases[*]} " == *" attach "* ]]; then
+    measure "attach$mib" \
+      korvaxi "$(prepare "$xp")" "$(run "$xp" end enter esc)" \
+      base64 "rm -f '$work/$xp/B64.OUT'" "base64 -w 72 '$work/$xp/FILES/INPUT.BIN' > '$work/$xp/B64.OUT'" \
+      cp "rm -f '$work/$xp/CP.OUT'" "cp '$work/$xp/RESULT' '$work/$xp/CP.OUT'"
+    ratio "whole run, $mib MiB attachment" "attach$mib" korvaxi base64
+    ratio "whole run, $mib MiB attachment" "attach$mib" korvaxi cp
+  fi
+  if [[ " ${cases[*]} " == *" memory "* ]]; then
+    peak_rss "whole run, $mib MiB attachment" "$xp" end enter esc
+  fi
+  rm -rf "${work:?}/$xp"
+}
+
+sparse_case() {
+  local xp=sparse
+  make_xp "$xp" NO
+  truncate -s 5G "$work/$xp/FILES/INPUT.BIN"
+  peak_rss "whole run, sparse 5 GiB attachment" "$xp" end enter esc
+  rm -rf "${work:?}/$xp"
+}
+
+body_case() {
+  local body=$work/BODY.437
+  # 200 MB of German text in code page 437: umlauts, sharp s, a pound sign, a section
+  # sign, line drawing, 70-odd characters a line.
+  python3 - "$body" <<'EOF'
+import random, sys
+random.seed(1)
+words = [b"Gr\x81\xe1e", b"\x84rger", b"M\x94we", b"\x9aber", b"Stra\xe1e", b"\x9c 5",
+         b"\x15 12", b"\xc4\xc4\xc4", b"und", b"der", b"die", b"Nachricht", b"Anhang",
+         b"heute", b"morgen", b"Wochenende", b"Fotos", b"\xab", b"\xf1 3", b"Bob,"]
+line, lines = [], []
+size = 0
+while size < 200_000_000:
+    word = random.choice(words)
+    if sum(len(w) + 1 for w in line) + len(word) > 72:
+        text = b" ".join(line) + b"\r\n"
+        lines.append(text)
+        size += len(text)
+        line = []
+    line.append(word)
+open(sys.argv[1], "wb").write(b"".join(lines))
+EOF
+  local -a commands=()
+  for mode in NO ISO YES; do
+    make_xp "body$mode" "$mode"
+    head -c -13 "$work/body$mode/MESSAGE" >"$work/body$mode/HEAD"
+    cat "$work/body$mode/HEAD" "$body" >"$work/body$mode/MESSAGE"
+    commands+=("korvaxi-$mode" "$(prepare "body$mode")" "$(run "body$mode" esc)")
+  done
+  measure body "${commands[@]}" \
+    iconv "rm -f '$work/ICONV.OUT'" "iconv -c -f CP437 -t ISO-8859-1 '$body' > '$work/ICONV.OUT'"
+  for mode in NO ISO YES; do
+    ratio "200 MB body, CONVCHAR $mode, no attachment" body "korvaxi-$mode" iconv
+  done
+  rm -rf "${work:?}"/body* "$body" "$work/ICONV.OUT"
+}
+
+listing_case() {  # listing_case COUNT
+  local count=$1 xp=list$1
+  make_xp "$xp" NO
+  # Long names, most of them no valid 8.3 name; one byte to one kilobyte each.
+  python3 - "$work/$xp/FILES" "$count" <<'EOF'
+import os, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+for n in range(count):
+    with open(os.path.join(folder, f"Bericht {n:06d} vom Wochenende.txt"), "wb") as f:
+        f.write(b"x" * (n % 1024 + 1))
+EOF
+  measure "list$count" \
+    korvaxi "$(prepare "$xp")" "$(run "$xp" esc)" \
+    find "true" "find '$work/$xp/FILES' -printf '%s %f\n' > /dev/null"
+  ratio "first selector screen, $count files" "list$count" korvaxi find
+  rm -rf "${work:?}/$xp"
+}
+
+encoder_case() {
+  TMPDIR=$work "$root/build-bench/bench/encode_bench" --benchmark_repetitions="$rounds" \
+    --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null >"$work/encode.json"
+  python3 - "$work/encode.json" <<'EOF'
+import json, sys
+runs = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+a, b = runs["BM_EncodeAttachment"], runs["BM_Base64Command"]
+print(f"{'encoder, 256 MiB (bench/encode_bench)':<46} korvaxi {a / 1000:7.3f} s   "
+      f"base64 {b / 1000:7.3f} s   speed {b / a:5.2f}x base64")
+EOF
+}
+
+echo "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), files on $parent, $rounds rounds"
+if [[ " ${cases[*]} " == *" attach "* || " ${cases[*]} " == *" memory "* ]]; then
+  attach_case 512
+  attach_case 1024
+fi
+if ((big)); then sparse_case; fi
+if [[ " ${cases[*]} " == *" body "* ]]; then body_case; fi
+if [[ " ${cases[*]} " == *" listing "* ]]; then
+  listing_case 100000
+  listing_case 10000
+fi
+if [[ " ${cases[*]} " == *" encoder "* ]]; then
+  if [ -x "$root/build-bench/bench/encode_bench" ]; then encoder_case; else
+    echo "encoder: encode_bench not built (libbenchmark-dev missing)"
+  fi
+fi

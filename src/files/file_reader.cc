@@ -1,0 +1,122 @@
+// Reading files in blocks and as text lines, scanned with memchr inside one large buffer.
+#include "files/file_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/host_access.h"
+
+namespace korvaxi {
+namespace {
+
+constexpr char kTextEnd = 0x1A;
+constexpr std::size_t kBufferSize = platform::kCopyBlock;
+// A piece and the CR LF after it must fit, so that the end of a line is seen without reading
+// again and moving the bytes that a piece points to.
+constexpr std::size_t kLargestPiece = kBufferSize - 2;
+constexpr std::size_t kSkipPiece = 64 * 1024;
+
+}  // namespace
+
+DosCode FileReader::Open(std::string_view path) {
+  Close();
+  path_ = path;
+  begin_ = end_ = 0;
+  file_end_ = text_end_ = false;
+  read_error_ = platform::kOk;
+  DosCode code = HostAccess::Fs(files_).Open(path_, platform::OpenKind::kRead, handle_);
+  if (code != platform::kOk) handle_ = -1;
+  return code;
+}
+
+ReadResult FileReader::Read(void* buffer, std::size_t count) {
+  ReadResult result;
+  if (!IsOpen()) {
+    result.code = platform::kInvalidHandle;
+    return result;
+  }
+  // Bytes that line reading took in already come first.
+  result.done = std::min(count, Held());
+  if (result.done > 0) std::memcpy(buffer, buffer_.get() + begin_, result.done);
+  begin_ += result.done;
+  std::size_t got = 0;
+  if (result.done < count) {
+    result.code = HostAccess::Fs(files_).Read(handle_, static_cast<char*>(buffer) + result.done,
+                                              count - result.done, got);
+  }
+  result.done += got;
+  if (result.code == platform::kOk && result.done < count) result.code = platform::kShortRead;
+  return result;
+}
+
+void FileReader::Fill(std::size_t wanted) {
+  if (!IsOpen() || file_end_ || Held() >= wanted) return;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  if (kBufferSize - begin_ < wanted) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, Held());
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (Held() < wanted) {
+    std::size_t got = 0;
+    DosCode code =
+        HostAccess::Fs(files_).Read(handle_, buffer_.get() + end_, kBufferSize - end_, got);
+    // A failed read ends the text where the good bytes end.
+    if (code != platform::kOk) read_error_ = code;
+    if (code != platform::kOk || got == 0) {
+      file_end_ = true;
+      return;
+    }
+    end_ += got;
+  }
+}
+
+bool FileReader::AtEnd() {
+  Fill(1);
+  if (Held() > 0 && buffer_[begin_] == kTextEnd) text_end_ = true;
+  return text_end_ || Held() == 0;
+}
+
+std::string_view FileReader::ReadPiece(std::size_t limit, bool& line_ended) {
+  line_ended = true;
+  if (AtEnd()) return {};
+  limit = std::min(limit, kLargestPiece);
+  Fill(limit + 2);
+  const char* start = buffer_.get() + begin_;
+  std::size_t window = std::min(Held(), limit);
+  std::size_t stop = window;
+  if (const void* cr = std::memchr(start, '\r', window))
+    stop = static_cast<const char*>(cr) - start;
+  if (const void* eot = std::memchr(start, kTextEnd, stop))
+    stop = static_cast<const char*>(eot) - start;
+  std::string_view piece(start, stop);
+  begin_ += stop;
+  // What follows the piece decides whether it ends the line; it is in the buffer already.
+  if (Held() == 0 || buffer_[begin_] == kTextEnd) {
+    text_end_ = Held() > 0;
+  } else if (buffer_[begin_] == '\r') {
+    ++begin_;
+    if (Held() > 0 && buffer_[begin_] == '\n') ++begin_;
+  } else {
+    line_ended = false;
+  }
+  return piece;
+}
+
+std::string FileReader::ReadLine(std::size_t limit) {
+  std::string line;
+  bool line_ended = false;
+  while (!line_ended && line.size() < limit) line += ReadPiece(limit - line.size(), line_ended);
+  while (!line_ended) ReadPiece(kSkipPiece, line_ended);
+  return line;
+}
+
+DosCode FileReader::Close() {
+  if (!IsOpen()) return platform::kOk;
+  DosCode code = HostAccess::Fs(files_).Close(handle_);
+  handle_ = -1;
+  begin_ = end_ = 0;
+  return code;
+}
+
+}  // namespace korvaxi

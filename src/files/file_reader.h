@@ -1,0 +1,72 @@
+// Reading a file: in blocks, or as text lines handed out as views into the reader's buffer.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/file_services.h"
+
+namespace korvaxi {
+
+/// What a block read moved: `code` is 0, 100 when fewer bytes than asked arrived (the end of
+/// the file), or the DOS code of a failure.
+struct ReadResult {
+  std::size_t done = 0;
+  DosCode code = platform::kOk;
+};
+
+/// A file opened for reading. As text, a line ends at CR (an LF right after it is skipped; a
+/// lone LF belongs to the line) and the byte 1Ah ends the text. Closed when it goes.
+class FileReader {
+ public:
+  explicit FileReader(FileServices& files) : files_(files) {}
+  ~FileReader() { Close(); }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  /// Opens the existing file at `path` as it is written; the result of the open.
+  DosCode Open(std::string_view path);
+  bool IsOpen() const { return handle_ >= 0; }
+  /// The path the reader was last opened with.
+  const std::string& Path() const { return path_; }
+  /// Reads up to `count` bytes.
+  ReadResult Read(void* buffer, std::size_t count);
+
+  /// True at the end of the text (a 1Ah byte, the end of the file, a failed read), or when
+  /// the file is not open.
+  bool AtEnd();
+  /// The next piece of the current line, at most `limit` bytes (and at most what the buffer
+  /// holds); `line_ended` tells whether it ends the line. So a long line streams in pieces.
+  /// The view stays valid until the next call on the reader.
+  std::string_view ReadPiece(std::size_t limit, bool& line_ended);
+  /// The next line's first `limit` bytes; the rest of the line is skipped.
+  std::string ReadLine(std::size_t limit = kUnlimited);
+  /// The code of the read that ended the text early; 0 while every read went well.
+  DosCode ReadError() const { return read_error_; }
+
+  DosCode Close();
+
+ private:
+  friend DosCode OpenLongFile(FileReader& file, std::string_view name);
+  friend class FileWriter;
+
+  std::size_t Held() const { return end_ - begin_; }
+  /// Reads until the buffer holds `wanted` bytes, or the file has no more.
+  void Fill(std::size_t wanted);
+
+  FileServices& files_;
+  platform::Handle handle_ = -1;
+  std::string path_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool file_end_ = false;  ///< nothing more comes from the file
+  bool text_end_ = false;  ///< a 1Ah byte was met
+  DosCode read_error_ = platform::kOk;
+};
+
+/// Opens the existing file `name` for reading under its full path; the result (`IoError`).
+DosCode OpenLongFile(FileReader& file, std::string_view name);
+
+}  // namespace korvaxi

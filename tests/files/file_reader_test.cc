@@ -1,0 +1,145 @@
+#include "files/file_reader.h"
+
+#include "files_fixture.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::FilesTest;
+
+class FileReaderTest : public FilesTest {
+ protected:
+  std::vector<std::string> ReadLines(const std::string& bytes, std::size_t limit = kUnlimited) {
+    dir_.Write("TEXT.TXT", bytes);
+    FileReader reader(files_);
+    EXPECT_EQ(reader.Open("C:\\TEXT.TXT"), platform::kOk);
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine(limit));
+    return lines;
+  }
+
+  // The pieces of at most `limit` bytes of every line, joined, each line ended by "|".
+  std::string ReadInPieces(const std::string& bytes, std::size_t limit) {
+    dir_.Write("TEXT.TXT", bytes);
+    FileReader reader(files_);
+    EXPECT_EQ(reader.Open("C:\\TEXT.TXT"), platform::kOk);
+    std::string joined;
+    while (!reader.AtEnd()) {
+      bool ended = false;
+      while (!ended) {
+        std::string_view piece = reader.ReadPiece(limit, ended);
+        EXPECT_LE(piece.size(), limit);
+        joined += piece;
+      }
+      joined += '|';
+    }
+    return joined;
+  }
+};
+
+TEST_F(FileReaderTest, LineRules) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"CR alone", "a\rb", {"a", "b"}},
+      {"LF belongs to the line", "a\nb\r\n\nc", {"a\nb", "\nc"}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"1Ah ends the text",
+       "a\r\nb\x1A"
+       "c\r\nd",
+       {"a", "b"}},
+      {"1Ah at a line start", "a\r\n\x1A\r\n", {"a"}},
+      {"empty file", "", {}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+      {"NUL bytes stay", std::string("a\0b", 3), {std::string("a\0b", 3)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ReadLines(row.bytes), row.lines);
+    // Pieces of any size give the same lines.
+    std::string joined;
+    for (const std::string& line : row.lines) joined += line + "|";
+    for (std::size_t limit : {1, 2, 3, 64}) EXPECT_EQ(ReadInPieces(row.bytes, limit), joined);
+  }
+}
+
+TEST_F(FileReaderTest, ALimitKeepsTheStartAndSkipsTheRest) {
+  std::string long_line(300, 'x');
+  long_line[254] = 'y';
+  std::vector<std::string> lines = ReadLines(long_line + "\r\nnext\r\n", 255);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(254, 'x') + "y");
+  EXPECT_EQ(lines[1], "next");
+  EXPECT_EQ(ReadLines(std::string(255, 'z') + "\r\n", 255)[0], std::string(255, 'z'));
+}
+
+TEST_F(FileReaderTest, ALongLineStreamsInPiecesThatEndOnlyAtTheLimit) {
+  std::string line(200000, 'p');
+  dir_.Write("BIG.TXT", line + "\r\nend\r\n");
+  FileReader reader(files_);
+  ASSERT_EQ(reader.Open("C:\\BIG.TXT"), platform::kOk);
+  std::string joined;
+  bool ended = false;
+  int pieces = 0;
+  while (!ended) {
+    std::string_view piece = reader.ReadPiece(76, ended);
+    if (!ended) {
+      EXPECT_EQ(piece.size(), 76u);
+    }
+    joined += piece;
+    ++pieces;
+  }
+  EXPECT_EQ(joined, line);
+  EXPECT_EQ(pieces, 2632);  // the last piece of 44 bytes ends the line
+  EXPECT_EQ(reader.ReadLine(), "end");
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST_F(FileReaderTest, LinesAcrossTheBuffersEdge) {
+  // The reader holds 1 MiB: a CR, a CR LF or a line longer than that at its edge.
+  const std::size_t edge = platform::kCopyBlock;
+  for (std::size_t before : {edge - 2, edge - 1, edge, edge + 1}) {
+    SCOPED_TRACE(before);
+    std::string first(before, 'a');
+    EXPECT_EQ(ReadLines(first + "\r\nb\r\n"), (std::vector<std::string>{first, "b"}));
+    EXPECT_EQ(ReadLines(first + "\rb\x1A"), (std::vector<std::string>{first, "b"}));
+  }
+  std::string longer(3 * edge + 5, 'l');
+  EXPECT_EQ(ReadInPieces(longer + "\r\nz", 65536), longer + "|z|");
+}
+
+TEST_F(FileReaderTest, AFailedReadEndsTheTextAndIsKept) {
+  dir_.Write("T.TXT", "one\r\ntwo\r\n");
+  FileReader reader(files_);
+  EXPECT_EQ(reader.Open("C:\\MISSING.TXT"), platform::kFileNotFound);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(), "");
+
+  faults_.FailReadsAfter(3, platform::kGeneralFailure);
+  ASSERT_EQ(reader.Open("C:\\T.TXT"), platform::kOk);
+  EXPECT_EQ(reader.ReadLine(), "one");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadError(), platform::kGeneralFailure);
+  reader.Close();
+  EXPECT_EQ(faults_.open_files, 0);
+  ASSERT_EQ(reader.Open("C:\\T.TXT"), platform::kOk);  // a new open starts clean
+  EXPECT_EQ(reader.ReadError(), platform::kOk);
+}
+
+TEST_F(FileReaderTest, BlockReadsTakeWhatLineReadingHeldFirst) {
+  dir_.Write("T.TXT", "head\r\nrest of the file");
+  FileReader reader(files_);
+  ASSERT_EQ(reader.Open("C:\\T.TXT"), platform::kOk);
+  EXPECT_EQ(reader.ReadLine(), "head");
+  char buffer[64];
+  ReadResult read = reader.Read(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, read.done), "rest of the file");
+  EXPECT_EQ(read.code, platform::kShortRead);
+}
+
+}  // namespace
+}  // namespace korvaxi
