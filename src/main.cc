@@ -8,11 +8,12 @@
 #include "platform/terminal/host_terminal.h"
 #include "platform/terminal/terminal_signals.h"
 #include "run/run.h"
+#include "run/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "KORVAXI v1.28\n"
+    KORVAXI_BANNER "\n"
     "Adds file attachments to the outgoing message of XP.\n"
     "\n"
     "Usage: korvaxi\n"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::puts("KORVAXI v1.28");
+      std::puts(KORVAXI_BANNER);
       return 0;
     }
   }

@@ -52,7 +52,6 @@ void ReadColours(FileServices& files, DialogColours& colours) {
   colours.FrameColour = values[1];
   colours.BarColour = values[2];
   colours.HighlightColour = values[3];
-  std::copy(values.begin() + 4, values.end(), colours.Unused.begin());
 }
 
 }  // namespace korvaxi

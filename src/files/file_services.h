@@ -56,7 +56,6 @@ std::string FullPath(FileServices& files, std::string_view name);
 /// Turns a file name (without directory) into a valid 8.3 name, in place.
 void MakeShortName(std::string& name);
 /// Whether `ch` may stand in an 8.3 name.
-bool IsShortNameChar(std::uint8_t ch);
 /// Removes / * ? " < > and every colon past the drive's from `path`, in place.
 void StripInvalidChars(std::string& path);
 /// The path under which `name` is opened: for reading its full path, for creating on a

@@ -9,13 +9,14 @@
 #include "run/header_rewriter.h"
 #include "run/run.h"
 #include "run/run_context.h"
+#include "run/version.h"
 #include "select/file_selector.h"
 
 namespace korvaxi {
 
 namespace {
 
-constexpr std::string_view kBanner = "KORVAXI v1.28";
+constexpr std::string_view kBanner = KORVAXI_BANNER;
 constexpr int kNoticePauseMs = 500;
 
 std::uint32_t TimeOfDaySeed() {

@@ -23,7 +23,6 @@ struct RunState {
   int SavedCursorX = 0, SavedCursorY = 0;
   ErrorCode Error = ErrorCode::kNone;     ///< the run's first error; once set never cleared
   bool HeaderEnded = false;               ///< the header's empty line was met
-  std::uint64_t DroppedClosingLines = 0;  ///< closing lines of the old multipart message
   std::uint64_t BodySize = 0;             ///< size of the joined body that LEN counts
 
   /// Keeps `error` unless an earlier one is kept already.
