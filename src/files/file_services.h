@@ -37,6 +37,12 @@ class FileServices {
   DosCode Replace(std::string_view from, std::string_view to) { return fs_.Replace(from, to); }
   /// Makes the entries of a directory durable (after a rename into it).
   DosCode SyncDirectory(std::string_view directory) { return fs_.SyncDirectory(directory); }
+  /// Why `path` cannot serve as `need`, in host terms for the user; empty when it can.
+  std::string WhyUnusable(std::string_view path, platform::Need need) {
+    return fs_.WhyUnusable(path, need);
+  }
+  /// The host path that `path` leads to, for messages to the user.
+  std::string HostPathOf(std::string_view path) { return fs_.HostPathOf(path); }
   /// Takes the lock of `directory` for the rest of the run; 32 when another run holds it.
   DosCode LockDirectory(std::string_view directory) { return fs_.LockDirectory(directory); }
   /// Marks the work file `path` to be removed should a signal end the program.

@@ -93,7 +93,10 @@ void MakeShortName(std::string& name) {
       base = base.substr(0, 8 - digits) + base.substr(base.size() - digits);
   }
   if (base.empty()) base = "UNKNOWN";
-  if (dot != std::string::npos) base += "." + kept.substr(dot + 1, 3);
+  if (dot != std::string::npos) {
+    base += '.';
+    base += kept.substr(dot + 1, 3);
+  }
   name = base;
 }
 

@@ -108,6 +108,10 @@ TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
             std::string::npos)
       << second.console;
   EXPECT_EQ(second.key_waits, 1);
+  ASSERT_FALSE(second.diagnostics.empty());
+  EXPECT_EQ(second.diagnostics.back(), "another korvaxi is at work in " +
+                                           xp.Host("TEMP").string() +
+                                           "; this run changed nothing there and ended");
   EXPECT_EQ(xp.MessageFile(), testing::Message());
   EXPECT_EQ(xp.Read("TEMP/KVXHEAD.TMP"), "first run's header");
   EXPECT_EQ(xp.Read("TEMP/KVXMA1.TMP"), "first run's part");

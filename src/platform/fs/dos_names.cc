@@ -62,7 +62,7 @@ void AliasParts(std::string_view name, std::string& stem, std::string& ext) {
   std::string_view base_part = std::string_view(folded).substr(0, dot);
   for (char ch : base_part)
     if (IsShortNameChar(static_cast<std::uint8_t>(ch))) stem += ch;
-  if (stem.empty()) stem = "_";
+  if (stem.empty()) stem.push_back('_');
   if (dot != std::string::npos) {
     for (char ch : std::string_view(folded).substr(dot + 1))
       if (IsShortNameChar(static_cast<std::uint8_t>(ch)) && ext.size() < 3) ext += ch;
@@ -175,7 +175,8 @@ std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
     AliasParts(dos_names[i], stem, ext);
     unsigned& number = next_number[stem.substr(0, 6) + '.' + ext];
     for (unsigned n = ++number;; n = ++number) {
-      std::string tail = "~" + std::to_string(n);
+      std::string tail(1, '~');
+      tail += std::to_string(n);
       std::string alias = stem.substr(0, 8 - tail.size()) + tail;
       if (!ext.empty()) alias += "." + ext;
       if (taken.insert(alias).second) {

@@ -111,8 +111,10 @@ HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0) {
   if (const char* map = std::getenv("KORVAXI_DRIVES"); map != nullptr && *map != '\0') {
     if (!ParseDriveMap(map, options.drives)) {
       std::fprintf(stderr,
-                   "KORVAXI_DRIVES is malformed (expected e.g. C=/;D=/media/stick,8.3); "
-                   "using C=/\n");
+                   "korvaxi: KORVAXI_DRIVES=%s is malformed: write LETTER=/host/dir entries, "
+                   "each letter once, separated by ';' and optionally ending in ,8.3 (e.g. "
+                   "C=/;D=/media/stick;A=/srv/floppy,8.3); using C=/\n",
+                   map);
       options.drives.clear();
     }
   }
