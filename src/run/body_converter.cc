@@ -72,7 +72,7 @@ void RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state)
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
-  std::string start = ReadLineStart(reader, std::max(kPieceSize, closing.size()), whole);
+  std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (BeginsWith(start, closing)) {
     ++state.DroppedClosingLines;
   } else if (BeginsWith(start, opening)) {
@@ -81,7 +81,7 @@ void RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state)
     FinishLine(reader, writer, start, whole);
     return;
   }
-  if (!whole) SkipRestOfLine(reader);
+  if (!whole) reader.SkipRestOfLine();
 }
 
 }  // namespace
