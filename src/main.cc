@@ -1,16 +1,19 @@
-// The program's entry: a run over the host's files and terminal.
+// The program's entry: the options of the host build, then a run over the host's files and
+// terminal.
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/terminal/exit_chain.h"
 #include "platform/fs/host_file_system.h"
+#include "platform/terminal/exit_chain.h"
 #include "platform/terminal/host_terminal.h"
 #include "run/run.h"
+#include "run/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "KORVAXI v1.28\n"
     "Adds file attachments to the outgoing message of XP.\n"
     "\n"
     "Usage: korvaxi\n"
@@ -18,31 +21,71 @@ constexpr const char* kUsage =
     "  temporary directory. KORVAXI.INI beside the program names the directories.\n"
     "  The finished message goes to <box>.IPS in XP's import directory.\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
     "\n"
     "Environment: KORVAXI_DRIVES maps DOS drive letters to host directories,\n"
     "  e.g. C=/;D=/media/stick;A=/srv/floppy,8.3 (default: C=/).\n";
 
+// Exit status of a command line the program does not understand.
+constexpr int kUsageError = 2;
+
+enum class Request { kRun, kHelp, kVersion, kUsageError };
+
+struct CommandLine {
+  Request request = Request::kRun;
+  std::string_view unknown;  ///< the argument that is no option of ours
+};
+
+// Arguments that begin with a dash are options; any other argument is ignored, as XP may
+// pass one. An option we do not know wins over the others, so nothing runs on a typo.
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.empty() || arg[0] != '-') continue;
+    Request request = arg == "-h" || arg == "--help"      ? Request::kHelp
+                      : arg == "-V" || arg == "--version" ? Request::kVersion
+                                                          : Request::kUsageError;
+    if (request == Request::kUsageError) return {request, arg};
+    if (line.request == Request::kRun) line.request = request;
+  }
+  return line;
+}
+
+void PrintDiagnostics(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stderr, "korvaxi: %s\n", line.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
+  CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.request) {
+    case Request::kHelp:
+      std::printf("%s\n%s", KORVAXI_BANNER, kUsage);
       return 0;
-    }
-    if (arg == "--version") {
-      std::puts("KORVAXI v1.28");
+    case Request::kVersion:
+      std::puts(KORVAXI_BANNER);
       return 0;
-    }
+    case Request::kUsageError:
+      std::fprintf(stderr,
+                   "korvaxi: unknown option '%.*s'; the only options are -h (--help) and -V "
+                   "(--version)\n",
+                   static_cast<int>(line.unknown.size()), line.unknown.data());
+      return kUsageError;
+    case Request::kRun:
+      break;
   }
   auto fs = korvaxi::platform::MakeHostFileSystem(
       korvaxi::platform::HostOptionsFromEnvironment(argc > 0 ? argv[0] : "korvaxi"));
   auto terminal = korvaxi::platform::MakeHostTerminal();
   korvaxi::platform::ExitChain exits;
-  korvaxi::RunKorvaxi(*fs, *terminal, exits);
+  std::vector<std::string> diagnostics;
+  korvaxi::RunKorvaxi(*fs, *terminal, exits, diagnostics);
   exits.Run();
+  terminal.reset();
+  // Only now, with the terminal given back, can the lines be read below the banner.
+  PrintDiagnostics(diagnostics);
   return 0;
 }

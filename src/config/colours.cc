@@ -42,7 +42,8 @@ bool ParseColours(std::string_view line, std::array<std::uint8_t, kColourCount>&
 void ReadColours(FileServices& files, DialogColours& colours) {
   // Bit 7 as a bright background instead of blinking is the host terminal's own behaviour.
   FileReader reader(files);
-  if (reader.Open(DirectoryPart(files.ProgramFile()) + "XPOINT.COL") != platform::kOk) return;
+  if (reader.Open(DirectoryPart(files.ProgramFile()) + std::string(kColourFile)) != platform::kOk)
+    return;
   std::string line;
   bool found = FindDialogLine(reader, line);
   reader.Close();
@@ -52,7 +53,6 @@ void ReadColours(FileServices& files, DialogColours& colours) {
   colours.FrameColour = values[1];
   colours.BarColour = values[2];
   colours.HighlightColour = values[3];
-  std::copy(values.begin() + 4, values.end(), colours.Unused.begin());
 }
 
 }  // namespace korvaxi

@@ -143,7 +143,7 @@ ErrorCode ReadSettings(FileServices& files, Settings& settings) {
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
 
   FileReader reader(files);
-  if (reader.Open(program_dir + "KORVAXI.INI") != platform::kOk) {
+  if (reader.Open(program_dir + std::string(kSettingsFile)) != platform::kOk) {
     error = ErrorCode::kIniUnreadable;
   } else {
     error = ReadStatements(reader, settings);

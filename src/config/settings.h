@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/file_services.h"
@@ -12,6 +13,10 @@
 #include "text/short_text.h"
 
 namespace korvaxi {
+
+/// The configuration file and XP's colour file, both in the program's directory.
+inline constexpr std::string_view kSettingsFile = "KORVAXI.INI";
+inline constexpr std::string_view kColourFile = "XPOINT.COL";
 
 /// One row of the content-type table: a file extension and its MIME type.
 struct MimeTypeEntry {

@@ -37,6 +37,12 @@ class FileServices {
   DosCode Replace(std::string_view from, std::string_view to) { return fs_.Replace(from, to); }
   /// Makes the entries of a directory durable (after a rename into it).
   DosCode SyncDirectory(std::string_view directory) { return fs_.SyncDirectory(directory); }
+  /// Why `path` cannot serve as `need`, in host terms for the user; empty when it can.
+  std::string WhyUnusable(std::string_view path, platform::Need need) {
+    return fs_.WhyUnusable(path, need);
+  }
+  /// The host path that `path` leads to, for messages to the user.
+  std::string HostPathOf(std::string_view path) { return fs_.HostPathOf(path); }
 
  private:
   friend struct HostAccess;
@@ -52,7 +58,6 @@ std::string FullPath(FileServices& files, std::string_view name);
 /// Turns a file name (without directory) into a valid 8.3 name, in place.
 void MakeShortName(std::string& name);
 /// Whether `ch` may stand in an 8.3 name.
-bool IsShortNameChar(std::uint8_t ch);
 /// Removes / * ? " < > and every colon past the drive's from `path`, in place.
 void StripInvalidChars(std::string& path);
 

@@ -6,13 +6,12 @@
 #include "files/file_services.h"
 #include "files/file_writer.h"
 #include "files/host_access.h"
+#include "text/ascii.h"
 
 namespace korvaxi {
 namespace {
 
 constexpr std::string_view kInvalidNameChars = "/*?\"<>";
-
-char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
 
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
@@ -87,12 +86,6 @@ std::string FullPath(FileServices& files, std::string_view name) {
   return expanded;
 }
 
-bool IsShortNameChar(std::uint8_t ch) {
-  if (ch >= 128) return true;
-  if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z')) return true;
-  return std::string_view("!#$%&'()-^_{}~@`").find(static_cast<char>(ch)) != std::string_view::npos;
-}
-
 void MakeShortName(std::string& name) {
   std::size_t last_dot = name.rfind('.');
   std::string kept;
@@ -113,7 +106,10 @@ void MakeShortName(std::string& name) {
       base = base.substr(0, 8 - digits) + base.substr(base.size() - digits);
   }
   if (base.empty()) base = "UNKNOWN";
-  if (dot != std::string::npos) base += "." + kept.substr(dot + 1, 3);
+  if (dot != std::string::npos) {
+    base += '.';
+    base += kept.substr(dot + 1, 3);
+  }
   name = base;
 }
 

@@ -1,9 +1,10 @@
 #include "run/body_converter.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "mail/mail_parts.h"
 #include "run/line_stream.h"
+#include "run/message_frame.h"
 
 namespace korvaxi {
 
@@ -15,40 +16,97 @@ void MapThrough(std::string& text, const std::array<std::uint8_t, 256>& table) {
   for (char& ch : text) ch = static_cast<char>(table[Byte(ch)]);
 }
 
-const NamedReplacement* FindNamed(std::uint8_t byte) {
-  for (const NamedReplacement& entry : NamedReplacements) {
-    if (entry.Byte == byte) return &entry;
-  }
-  return nullptr;
-}
+// What the ASCII conversion writes for one byte: a word, one or two letters, or the byte.
+struct AsciiText {
+  std::array<char, 8> text{};  ///< the characters; the rest is padding
+  std::uint8_t length = 0;
+};
+using AsciiTable = std::array<AsciiText, 256>;
 
-void AppendAsciiByte(std::string& out, std::uint8_t byte) {
-  if (const NamedReplacement* named = FindNamed(byte)) {
-    out.append(named->Word);
+// The text of one code page 437 byte: its word, else its one or two letters, else itself.
+AsciiText AsciiFor(std::uint8_t byte) {
+  AsciiText out;
+  auto named = std::find_if(NamedReplacements.begin(), NamedReplacements.end(),
+                            [byte](const NamedReplacement& entry) { return entry.Byte == byte; });
+  if (named != NamedReplacements.end()) {
+    std::copy(named->Word.begin(), named->Word.end(), out.text.begin());
+    out.length = static_cast<std::uint8_t>(named->Word.size());
   } else if (byte < 0x20 || byte >= 0x80) {
-    out.push_back(static_cast<char>(AsciiFirstTable[byte]));
-    if (AsciiSecondTable[byte] != ' ') out.push_back(static_cast<char>(AsciiSecondTable[byte]));
+    out.text[out.length++] = static_cast<char>(AsciiFirstTable[byte]);
+    if (AsciiSecondTable[byte] != ' ')
+      out.text[out.length++] = static_cast<char>(AsciiSecondTable[byte]);
   } else {
-    out.push_back(static_cast<char>(byte));
+    out.text[out.length++] = static_cast<char>(byte);
+  }
+  return out;
+}
+
+// The ASCII text of every code page 437 byte.
+const AsciiTable& AsciiFrom437() {
+  static const AsciiTable table = [] {
+    AsciiTable built;
+    for (int b = 0; b < 256; ++b) built[b] = AsciiFor(static_cast<std::uint8_t>(b));
+    return built;
+  }();
+  return table;
+}
+
+// The ASCII text of every ISO-8859-1 byte: its code page 437 byte's.
+const AsciiTable& AsciiFromIso() {
+  static const AsciiTable table = [] {
+    AsciiTable built;
+    for (int b = 0; b < 256; ++b)
+      built[b] = AsciiFrom437()[b < 0x80 ? b : IsoToCp437Table[b - 0x80]];
+    return built;
+  }();
+  return table;
+}
+
+constexpr std::size_t kBlockSize = 16 * 1024;
+
+// Writes `piece` through the byte table `table`, a block at a time.
+void WriteMapped(FileWriter& writer, std::string_view piece,
+                 const std::array<std::uint8_t, 256>& table) {
+  std::array<char, kBlockSize> block;
+  while (!piece.empty()) {
+    std::size_t count = std::min(piece.size(), block.size());
+    for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<char>(table[Byte(piece[i])]);
+    writer.Write(std::string_view(block.data(), count));
+    piece.remove_prefix(count);
   }
 }
 
-std::string ConvertPiece(BodyTreatment treatment, std::string_view text) {
-  std::string piece(text);
+// Writes the ASCII form of `piece` through `table`, a block at a time. Each byte's text is
+// copied with its padding, so the copy has one fixed size.
+void WriteAscii(FileWriter& writer, std::string_view piece, const AsciiTable& table) {
+  constexpr std::size_t kPad = sizeof(AsciiText::text);
+  std::array<char, kBlockSize + kPad> block;
+  std::size_t used = 0;
+  for (char ch : piece) {
+    const AsciiText& text = table[Byte(ch)];
+    std::memcpy(block.data() + used, text.text.data(), kPad);
+    used += text.length;
+    if (used >= kBlockSize) {
+      writer.Write(std::string_view(block.data(), used));
+      used = 0;
+    }
+  }
+  writer.Write(std::string_view(block.data(), used));
+}
+
+void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view piece) {
   switch (treatment) {
     case BodyTreatment::kIso:
-      MapCp437ToIso(piece);
-      return piece;
+      WriteMapped(writer, piece, Cp437ToIsoTable);
+      break;
+    case BodyTreatment::kAsciiFrom437:
+      WriteAscii(writer, piece, AsciiFrom437());
+      break;
     case BodyTreatment::kAsciiFromIso:
-      MapIsoToCp437(piece);
-      [[fallthrough]];
-    case BodyTreatment::kAsciiFrom437: {
-      std::string out;
-      AppendAscii(out, piece);
-      return out;
-    }
+      WriteAscii(writer, piece, AsciiFromIso());
+      break;
     default:
-      return piece;
+      writer.Write(piece);
   }
 }
 
@@ -56,31 +114,23 @@ std::string ConvertPiece(BodyTreatment treatment, std::string_view text) {
 void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment) {
   bool ended = false;
   do {
-    std::string_view piece = reader.ReadPiece(kPieceSize, ended);
-    if (treatment == BodyTreatment::kCopy) {
-      writer.Write(piece);
-    } else {
-      writer.Write(ConvertPiece(treatment, piece));
-    }
+    WritePiece(writer, treatment, reader.ReadPiece(kPieceSize, ended));
   } while (!ended && !reader.AtEnd());
   writer.Write("\r\n");
 }
 
 // An old multipart message: its boundary lines become ours, its closing lines go, since the
 // run writes one closing line of its own at the very end.
-void RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state) {
+void RenameBoundaryLine(FileReader& reader, FileWriter& writer, const RunState& state) {
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
   std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
-  if (BeginsWith(start, closing)) {
-    ++state.DroppedClosingLines;
-  } else if (BeginsWith(start, opening)) {
-    writer.WriteLine("--" + std::string(kBoundary));
-  } else {
+  if (!BeginsWith(start, opening)) {
     FinishLine(reader, writer, start, whole);
     return;
   }
+  if (!BeginsWith(start, closing)) writer.WriteLine(BoundaryLine());
   if (!whole) reader.SkipRestOfLine();
 }
 
@@ -94,12 +144,11 @@ void MapIsoToCp437(std::string& text) {
   }
 }
 
-void MapAsciiFirst(std::string& text) { MapThrough(text, AsciiFirstTable); }
-
-void MapAsciiSecond(std::string& text) { MapThrough(text, AsciiSecondTable); }
-
 void AppendAscii(std::string& out, std::string_view text) {
-  for (char ch : text) AppendAsciiByte(out, Byte(ch));
+  for (char ch : text) {
+    const AsciiText& ascii = AsciiFrom437()[Byte(ch)];
+    out.append(ascii.text.data(), ascii.length);
+  }
 }
 
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {

@@ -35,10 +35,6 @@ extern const std::array<NamedReplacement, 8> NamedReplacements;
 void MapCp437ToIso(std::string& text);
 /// Replaces the bytes 80h..FFh of `text` through `IsoToCp437Table`; the others stay.
 void MapIsoToCp437(std::string& text);
-/// Replaces every byte of `text` through `AsciiFirstTable`.
-void MapAsciiFirst(std::string& text);
-/// Replaces every byte of `text` through `AsciiSecondTable`.
-void MapAsciiSecond(std::string& text);
 
 /// Appends the ASCII form of the code page 437 text `text` to `out`.
 void AppendAscii(std::string& out, std::string_view text);

@@ -2,17 +2,16 @@
 #include <string>
 
 #include "encode/attachment.h"
-#include "mail/mail_parts.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/line_stream.h"
+#include "run/message_frame.h"
 #include "run/run_context.h"
 
 namespace korvaxi {
 
 namespace {
 
-const std::string kClosingLine = "--" + std::string(kBoundary) + "--\r\n";
 
 // Whether the file at `path` holds a line that is exactly `wanted`.
 bool HoldsLine(FileServices& files, const std::string& path, const std::string& wanted) {
@@ -33,10 +32,6 @@ bool AppendFile(FileServices& files, FileWriter& target, const std::string& path
   FileReader source(files);
   return OpenLongFile(source, path) == platform::kOk &&
          target.CopyFrom(source, copied) == platform::kOk;
-}
-
-std::uint64_t LenConstant(const Settings& settings) {
-  return settings.ConvChar.view() == "YES" ? 169 : 171;
 }
 
 // The earlier result that XP has not imported yet: true with `exists` when there is none or
@@ -63,7 +58,7 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
             AppendFile(files, target, run.work.Body, body);
   // LEN was computed from the body's size: the copy must have moved exactly that.
   ok = ok && body == run.state.BodySize;
-  ok = ok && target.Write(kClosingLine) == platform::kOk && target.Sync() == platform::kOk;
+  ok = ok && target.Write(ClosingLine()) == platform::kOk && target.Sync() == platform::kOk;
   return target.Close() == platform::kOk && ok;
 }
 

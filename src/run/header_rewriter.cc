@@ -6,25 +6,14 @@
 #include "mail/mail_parts.h"
 #include "run/console.h"
 #include "run/line_stream.h"
+#include "run/message_frame.h"
+#include "text/ascii.h"
 
 namespace korvaxi {
 
 namespace {
 
-const std::string kBoundaryLine = "--" + std::string(kBoundary);
-
 bool IsNo(const Settings& settings) { return settings.ConvChar.view() == "NO"; }
-bool IsYes(const Settings& settings) { return settings.ConvChar.view() == "YES"; }
-
-// The lines of the text part's header, written after the header's empty line when the
-// message was not multipart yet.
-std::array<std::string, 5> TextPartHeader(const Settings& settings) {
-  return {"This is a multi-part message in MIME format.", kBoundaryLine,
-          IsYes(settings) ? "Content-Type: text/plain; charset=us-ascii"
-                          : "Content-Type: text/plain; charset=iso-8859-1",
-          IsYes(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
-          ""};
-}
 
 bool Dropped(std::string_view line, bool whole, const Settings& settings) {
   if (UpperText(line.substr(0, 6)) == "U-MIME") return true;
@@ -94,12 +83,6 @@ void CheckLine(std::string& line, bool whole, const Settings& settings, RunState
 
 }  // namespace
 
-std::size_t TextPartHeaderSize(const Settings& settings) {
-  std::size_t size = 0;
-  for (const std::string& line : TextPartHeader(settings)) size += line.size() + 2;
-  return size;
-}
-
 HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Settings& settings,
                            RunState& state, std::mt19937& random) {
   state.HeaderEnded = false;
@@ -137,10 +120,7 @@ std::string NewMidLine(std::string_view old_line, std::mt19937& random) {
 
 std::string BoundaryParameter(std::string_view line) {
   static constexpr std::string_view kName = "boundary=";
-  std::string lower(line);
-  for (char& ch : lower) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
+  std::string lower = LowerAsciiText(line);
   std::size_t at = lower.find(kName);
   if (at == std::string::npos) return {};
   std::string_view value = line.substr(at + kName.size());

@@ -33,9 +33,6 @@ std::string BoundaryParameter(std::string_view line);
 /// Whether `name` can name a box: one to eight characters of a plain file name.
 bool IsPlainBoxName(std::string_view name);
 
-/// Bytes that the text part's header adds after the header's empty line.
-std::size_t TextPartHeaderSize(const Settings& settings);
-
 /// Tells the user on the console that binary messages are refused and waits for a key.
 void RefuseBinaryMessage(platform::Terminal& terminal);
 

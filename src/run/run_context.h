@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "files/file_services.h"
+#include "mail/mail_parts.h"
 #include "platform/terminal/exit_chain.h"
 #include "platform/fs/file_system.h"
 #include "platform/terminal/terminal.h"
@@ -51,6 +52,19 @@ bool WriteLengthHeader(RunContext& run);
 /// Puts the finished message into the import directory as <BoxName>.IPS, after an earlier
 /// result that is still there; false when nothing was delivered.
 bool DeliverMessage(RunContext& run);
+
+/// Notes for standard error why `path` cannot serve as `need`, after `what` ("cannot read").
+void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
+                  platform::Need need);
+/// Notes what to fix about the colour file and the configuration after they were read.
+void NoteStartUpProblems(RunContext& run);
+/// Notes what to fix when attaching `chosen` set an error code.
+void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
+
+/// Notes that no box was found for the message, and where the box files were looked for.
+void NoteMissingBox(RunContext& run);
+/// Notes what stands in the way of delivering into the import directory.
+void NoteDeliveryProblem(RunContext& run);
 
 /// Tells the user on the console why the message stays where it is, keeps it, waits for a key.
 void KeepMessage(RunContext& run, std::string_view reason);

@@ -9,13 +9,14 @@
 #include "run/header_rewriter.h"
 #include "run/run.h"
 #include "run/run_context.h"
+#include "run/version.h"
 #include "select/file_selector.h"
 
 namespace korvaxi {
 
 namespace {
 
-constexpr std::string_view kBanner = "KORVAXI v1.28";
+constexpr std::string_view kBanner = KORVAXI_BANNER;
 constexpr int kNoticePauseMs = 500;
 
 std::uint32_t TimeOfDaySeed() {
@@ -33,6 +34,7 @@ void StartUp(RunContext& run) {
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
+  NoteStartUpProblems(run);
   AnchorDirectories(run.files, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));
   run.random.seed(TimeOfDaySeed());
@@ -54,8 +56,13 @@ enum class ReadOutcome { kRead, kEnded };
 ReadOutcome ReadMessage(RunContext& run) {
   FileReader reader(run.files);
   FileWriter writer(run.files);
-  if (reader.Open(run.work.Message) != platform::kOk ||
-      writer.Create(run.work.Head) != platform::kOk) {
+  if (reader.Open(run.work.Message) != platform::kOk) {
+    NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
+    RefuseUnreadableMessage(run);
+    return ReadOutcome::kEnded;
+  }
+  if (writer.Create(run.work.Head) != platform::kOk) {
+    NoteUnusable(run, "cannot create", run.work.Head, platform::Need::kWritableFile);
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
@@ -88,6 +95,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   EncodeContext encode{run.files, run.screen, run.colours, run.settings, run.state.AttachmentCount};
   run.state.Report(EncodeAttachment(encode, chosen));
+  NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
@@ -125,8 +133,10 @@ void Deliver(RunContext& run) {
   bool joined = JoinParts(run);
   OpenNoticeBox(run, "Einen Moment bitte");
   if (!FindBoxName(run)) {
+    NoteMissingBox(run);
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
   } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
+    NoteDeliveryProblem(run);
     KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
   } else {
     DeleteWorkFiles(run, true);
@@ -143,6 +153,12 @@ void OpenNoticeBox(RunContext& run, std::string_view text) {
 }
 
 int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits) {
+  std::vector<std::string> diagnostics;
+  return RunKorvaxi(fs, terminal, exits, diagnostics);
+}
+
+int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits,
+               std::vector<std::string>& diagnostics) {
   RunContext run(fs, terminal, exits);
   StartUp(run);
   DeleteWorkFiles(run, false);
@@ -152,6 +168,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   }
   while (run.screen.BoxesOpen()) CloseWindow(run.screen);
   run.screen.Update(platform::UpdateReason::kExit);
+  diagnostics = std::move(run.state.Diagnostics);
   return 0;
 }
 

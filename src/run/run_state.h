@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "screen/error_codes.h"
@@ -23,8 +24,8 @@ struct RunState {
   int SavedCursorX = 0, SavedCursorY = 0;
   ErrorCode Error = ErrorCode::kNone;     ///< the run's first error; once set never cleared
   bool HeaderEnded = false;               ///< the header's empty line was met
-  std::uint64_t DroppedClosingLines = 0;  ///< closing lines of the old multipart message
   std::uint64_t BodySize = 0;             ///< size of the joined body that LEN counts
+  std::vector<std::string> Diagnostics;   ///< what to fix on the host, one line each
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

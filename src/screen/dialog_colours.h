@@ -1,7 +1,6 @@
 // The attributes of the dialogs, taken from XP's colour file when it has a usable line.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace korvaxi {
@@ -11,7 +10,6 @@ struct DialogColours {
   std::uint8_t FrameColour = 0x70;      ///< frames and the selector's title
   std::uint8_t BarColour = 0x7E;        ///< progress fill, column header, key help
   std::uint8_t HighlightColour = 0x1E;  ///< the selected list row
-  std::array<std::uint8_t, 5> Unused = {0x2F, 0x1A, 0x30, 0x07, 0x8F};
 };
 
 }  // namespace korvaxi

@@ -1,11 +1,12 @@
 #include "screen/screen.h"
+#include "text/ascii.h"
 
 namespace korvaxi {
 
 KeyPress MakeKeyPress(std::uint16_t bios_code) {
   KeyPress key;
   key.Char = static_cast<std::uint8_t>(bios_code & 0xFF);
-  key.UpperChar = (key.Char >= 'a' && key.Char <= 'z') ? key.Char - 'a' + 'A' : key.Char;
+  key.UpperChar = static_cast<std::uint8_t>(UpperAscii(static_cast<char>(key.Char)));
   key.Code = bios_code;
   if (key.Char == 0xE0 && (bios_code >> 8) != 0) key.Code = bios_code & 0xFF00;
   return key;

@@ -29,7 +29,6 @@ struct Screen {
   platform::Terminal& terminal;
   platform::VideoMemory video{};
   std::vector<ScreenWindow> chain;  ///< chain[0] is RootWindow, back() is TopWindow
-  std::uint16_t VideoSegment = 0xB800;
 
   const ScreenWindow& TopWindow() const { return chain.back(); }
   bool BoxesOpen() const { return chain.size() > 1; }

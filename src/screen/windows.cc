@@ -27,7 +27,6 @@ std::string FrameRow(std::uint8_t first, std::uint8_t middle, std::uint8_t last,
 }  // namespace
 
 void InitScreen(Screen& screen, platform::ExitChain& exits) {
-  screen.VideoSegment = screen.terminal.Monochrome() ? 0xB000 : 0xB800;
   InstallBreakHandlers(screen, exits);
 }
 

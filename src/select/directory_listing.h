@@ -22,11 +22,8 @@ struct DirEntry {
 };
 
 /// The entries of one directory: directories first, then plain files, each group sorted.
-/// Entry number n (from 1) is element n - 1; `EntryCount` is its size.
+/// Entry number n (from 1) is element n - 1.
 using EntryList = std::vector<DirEntry>;
-
-/// Number of entries in `entries`.
-inline std::size_t EntryCount(const EntryList& entries) { return entries.size(); }
 
 /// Fills `entries` with every entry of `source_dir` (which ends with a backslash, or is
 /// empty for the current directory); "." is left out, ".." kept, volume labels dropped.

@@ -1,6 +1,6 @@
 #include "select/file_selector.h"
 
-#include "platform/fs/file_system.h"
+#include "text/ascii.h"
 #include "text/short_text.h"
 
 namespace korvaxi {
@@ -32,13 +32,8 @@ void DrawFrameTexts(Screen& screen, const DialogColours& colours, std::string_vi
 // The chosen name under the FILENAMES rule: 1 capitals (umlauts too), 2 small letters A to Z.
 std::string ApplyNameMode(const std::string& name, std::uint8_t mode) {
   if (mode == 1) return UpperText(name);
-  std::string result = name;
-  if (mode == 2) {
-    for (char& ch : result) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-  }
-  return result;
+  if (mode == 2) return LowerAsciiText(name);
+  return name;
 }
 
 bool IsDirectory(const DirEntry& entry) { return (entry.Attr & platform::kAttrDirectory) != 0; }

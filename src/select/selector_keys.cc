@@ -1,14 +1,12 @@
 #include <algorithm>
 
-#include "platform/fs/file_system.h"
 #include "select/file_selector.h"
+#include "text/ascii.h"
 
 namespace korvaxi {
 namespace {
 
 bool IsFile(const DirEntry& entry) { return (entry.Attr & platform::kAttrDirectory) == 0; }
-
-std::uint8_t UpperAscii(std::uint8_t ch) { return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch; }
 
 // Highlights the first file whose name starts with `wanted` or a later character, or the
 // last file when there is none; directories are never reached this way.
@@ -22,7 +20,7 @@ void LetterSearch(SelectorState& state, std::uint8_t wanted) {
   state.CurrentIndex = static_cast<std::size_t>(first_file - entries.begin()) + 1;
   while (state.CurrentIndex < entries.size()) {
     const std::string& name = entries[state.CurrentIndex - 1].Name;
-    std::uint8_t first = name.empty() ? 0 : UpperAscii(static_cast<std::uint8_t>(name[0]));
+    auto first = static_cast<std::uint8_t>(name.empty() ? 0 : UpperAscii(name[0]));
     if (first >= wanted) break;
     ++state.CurrentIndex;
   }

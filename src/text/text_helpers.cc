@@ -1,5 +1,6 @@
 #include <array>
 
+#include "text/ascii.h"
 #include "text/short_text.h"
 
 namespace korvaxi {
@@ -7,8 +8,9 @@ namespace {
 
 constexpr std::array<std::uint8_t, 256> MakeUpcaseTable() {
   std::array<std::uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
+  for (int i = 0; i < 256; ++i) {
+    table[i] = static_cast<std::uint8_t>(UpperAscii(static_cast<char>(i)));
+  }
   table[0x81] = 0x9A;  // ü -> Ü
   table[0x84] = 0x8E;  // ä -> Ä
   table[0x94] = 0x99;  // ö -> Ö

@@ -8,11 +8,10 @@
 namespace korvaxi {
 namespace {
 
-using Colours = std::array<std::uint8_t, 9>;
+using Colours = std::array<std::uint8_t, 4>;
 
 Colours AllOf(const DialogColours& c) {
-  return {c.TextColour, c.FrameColour, c.BarColour, c.HighlightColour, c.Unused[0],
-          c.Unused[1],  c.Unused[2],   c.Unused[3], c.Unused[4]};
+  return {c.TextColour, c.FrameColour, c.BarColour, c.HighlightColour};
 }
 
 const Colours kDefaults = AllOf(DialogColours{});
@@ -23,7 +22,7 @@ TEST(ReadColoursTest, DialogLine) {
     std::string file;
     Colours expected;
   };
-  const Colours kMine = {0x1F, 0x4E, 0x2C, 0xF0, 1, 2, 3, 4, 255};
+  const Colours kMine = {0x1F, 0x4E, 0x2C, 0xF0};  // the other five fields only need to be usable
   const std::string kMineLine = "Dialog=031 078 300 240 001 002 003 004 255";
   const Case cases[] = {
       {"the defaults written out", "Dialog=112 112 126 030 047 026 048 007 143\r\n", kDefaults},

@@ -18,6 +18,7 @@ the bundled sample directory examples/xp). KORVAXI_E2E_TIMEOUT scales every time
 
 from __future__ import annotations
 
+import atexit
 import base64
 import collections
 import email
@@ -121,6 +122,82 @@ class XpDir:
         return found[0]
 
 
+def snapshot(xp: XpDir) -> dict:
+    """Every path below the XP directory with its bytes, for before-and-after checks."""
+    return {name: (xp.file(name).read_bytes() if xp.file(name).is_file() else None)
+            for name in xp.listing()}
+
+
+def run_without_terminal(xp: XpDir, *args: str, program: str = "./korvaxi",
+                         path: str | None = None, drives: str | None = None,
+                         ) -> subprocess.CompletedProcess:
+    """The program in XP's directory with no terminal, as from a script; `path` goes in
+    front of PATH; `drives` is KORVAXI_DRIVES (default C: the root and X: the directory)."""
+    env = dict(os.environ, LANG="C.UTF-8",
+               KORVAXI_DRIVES=drives if drives is not None else f"C=/;X={xp.path}")
+    if path is not None:
+        env["PATH"] = path + os.pathsep + env.get("PATH", "")
+    return subprocess.run([program, *args], cwd=xp.path, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+
+
+class TmuxServer:
+    """A tmux server of its own: its socket in `directory`, every call with a time limit.
+
+    `close` ends the server and removes its socket, also when a test failed; a server that
+    a test left open is closed when the test process ends.
+    """
+
+    _open: "set[TmuxServer]" = set()
+
+    def __init__(self, directory: os.PathLike | str | None = None):
+        self._own_dir = directory is None
+        self._dir = pathlib.Path(directory or tempfile.mkdtemp(prefix="korvaxi-tmux-"))
+        self.socket = self._dir / "tmux.sock"
+        TmuxServer._open.add(self)
+
+    def start(self, command: str, width: int = WIDTH, height: int = HEIGHT) -> None:
+        """One session "korvaxi" of `width` x `height` running the shell command `command`;
+        the pane stays when the command ends, and no status line takes a row."""
+        self.run("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                 "-s", "korvaxi", command, ";", "set-option", "-g", "remain-on-exit", "on",
+                 ";", "set-option", "-g", "status", "off")
+
+    def run(self, *args: str, check: bool = True) -> str:
+        """One tmux command on this server; its output."""
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.pop("TMUX", None)
+        try:
+            done = subprocess.run(["tmux", "-u", "-S", str(self.socket), *args], env=env,
+                                  capture_output=True, text=True, timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"tmux {' '.join(args)} gave no answer in {TIMEOUT:.0f}s")
+        if check and done.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def close(self) -> None:
+        if self not in TmuxServer._open:
+            return
+        TmuxServer._open.discard(self)
+        if self.socket.exists():
+            try:
+                self.run("kill-server", check=False)
+            except AssertionError:
+                pass
+        self.socket.unlink(missing_ok=True)
+        if self._own_dir:
+            shutil.rmtree(self._dir, ignore_errors=True)
+
+    @classmethod
+    def close_all(cls) -> None:
+        for server in list(cls._open):
+            server.close()
+
+
+atexit.register(TmuxServer.close_all)
+
+
 @dataclass
 class Result:
     """What the program left behind in the terminal when it ended."""
@@ -142,13 +219,13 @@ class Session:
 
     def __init__(self, xp: XpDir, args: list[str] | None = None, env: dict | None = None,
                  drives: str | None = None, command: str | None = None,
-                 cwd: os.PathLike | str | None = None):
+                 cwd: os.PathLike | str | None = None, stderr_to_terminal: bool = False):
         """Starts `command` (default ./korvaxi, a shell word list) with `args` in `cwd`
         (default the XP directory). `env` adds variables (None unsets one); `drives` is
-        KORVAXI_DRIVES (default C: the root and X: the XP directory)."""
+        KORVAXI_DRIVES (default C: the root and X: the XP directory). Standard error goes
+        to a file for `Result.stderr`, or with `stderr_to_terminal` to the pane."""
         self.xp = xp
         self._dir = pathlib.Path(tempfile.mkdtemp(prefix="session-", dir=xp.work))
-        self._socket = self._dir / "tmux.sock"
         self._status = self._dir / "exit-code"
         self._stderr = self._dir / "stderr"
         if drives is None:
@@ -165,33 +242,31 @@ class Session:
             "#!/bin/sh\n" + exports + unsets +
             f"cd {q(cwd or xp.path)} || exit 99\n"
             f"stty -a > {q(self._dir / 'stty-before')} 2>&1\n"
-            f"{command} {' '.join(shlex.quote(a) for a in args or [])} 2> {q(self._stderr)}\n"
+            f"{command} {' '.join(shlex.quote(a) for a in args or [])}"
+            + ("\n" if stderr_to_terminal else f" 2> {q(self._stderr)}\n") +
             "code=$?\n"
             f"stty -a > {q(self._dir / 'stty-after')} 2>&1\n"
             f"echo $code > {q(self._status)}.part && mv {q(self._status)}.part {q(self._status)}\n"
             "exec sleep 3600\n")
         script.chmod(0o755)
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT),
-                   "-s", "korvaxi", str(script), ";", "set-option", "-g", "remain-on-exit", "on",
-                   ";", "set-option", "-g", "status", "off")
+        self._server = TmuxServer(self._dir)
+        try:
+            self._server.start(str(script), WIDTH, HEIGHT)
+        except BaseException:
+            self.close()
+            raise
 
     # -- tmux -------------------------------------------------------------------------
 
     def _tmux(self, *args: str, check: bool = True) -> str:
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        env.pop("TMUX", None)
-        done = subprocess.run(["tmux", "-u", "-S", str(self._socket), *args], env=env,
-                              capture_output=True, text=True, timeout=TIMEOUT)
-        if check and done.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
-        return done.stdout
+        return self._server.run(*args, check=check)
 
     def display(self, fmt: str) -> str:
         """A tmux format of the pane, e.g. '#{cursor_flag}' or '#{alternate_on}'."""
         return self._tmux("display-message", "-p", "-t", "korvaxi", fmt).strip()
 
     def close(self) -> None:
-        self._tmux("kill-server", check=False)
+        self._server.close()
         shutil.rmtree(self._dir, ignore_errors=True)
 
     def __enter__(self) -> "Session":

@@ -1,5 +1,6 @@
 """What the user meets when something is wrong: an error box that still lets the message
-go out, and the two refusals on the console that keep XP's message."""
+go out, the two refusals on the console that keep XP's message, and the line on standard
+error that names what to fix."""
 
 import unittest
 
@@ -31,6 +32,87 @@ class ErrorBoxTest(unittest.TestCase):
         expected = h.expected_message(header, body, b"iso-8859-1", b"8bit")
         self.assertEqual(delivered, h.with_new_mid(expected, delivered, b"heimnetz.example"))
         self.assertEqual(len(list(h.parse_message(delivered).iter_parts())), 1)
+
+
+NO_TERMINAL = "korvaxi: standard input or output is not a terminal, so no file can be chosen"
+
+
+def replace_line(xp: h.XpDir, relative: str, old: bytes, new: bytes) -> None:
+    data = xp.read(relative)
+    if old not in data:
+        raise AssertionError(f"{old!r} is not in {relative}")
+    xp.write(relative, data.replace(old, new))
+
+
+class DiagnosticsTest(unittest.TestCase):
+    def test_the_line_comes_after_the_terminal_is_given_back(self):
+        with h.XpDir() as xp:
+            xp.remove("KORVAXI.INI")
+            with h.Session(xp, stderr_to_terminal=True) as s:
+                s.wait_for_text("INI-Datei konnte nicht gelesen werden")
+                s.send_keys("Space")
+                result = s.wait_for_exit()
+                self.assertEqual(s.display("#{alternate_on}"), "0")
+            # Below the banner, on the normal screen (wrapped at 80 columns).
+            self.assertEqual(result.screen[0].rstrip(), "KORVAXI v1.28")
+            self.assertEqual("".join(result.screen[1:]).rstrip(),
+                             f"korvaxi: cannot read {xp.path}/KORVAXI.INI: No such file or "
+                             "directory")
+
+    def test_each_problem_is_named_with_its_file_or_drive(self):
+        def no_mapped_source(xp):
+            replace_line(xp, "KORVAXI.INI", b"SOURCEDIR=X:\\FILES", b"SOURCEDIR=Q:\\FILES")
+
+        def no_mapped_temp(xp):
+            replace_line(xp, "KORVAXI.INI", b"XPTEMPDIR=X:\\TEMP", b"XPTEMPDIR=Q:\\TEMP")
+
+        def unreadable_file(relative):
+            return lambda xp: xp.remove(relative)
+
+        def unknown_statement(xp):
+            xp.write("KORVAXI.INI", xp.read("KORVAXI.INI") + b"SOURCEDRI=X:\\FILES\r\n")
+
+        def no_box(xp):
+            xp.remove("HEIMNETZ.PP")
+            replace_line(xp, "TEMP/KVXMMSG.TMP", b"X-XP-BOX: HEIMNETZ\r\n", b"")
+
+        drives = lambda xp: f"C=/;X={xp.path}"  # noqa: E731
+        cases = [
+            ("configuration", unreadable_file("KORVAXI.INI"),
+             lambda xp: f"cannot read {xp.path}/KORVAXI.INI: No such file or directory"),
+            ("colour file", unreadable_file("XPOINT.COL"),
+             lambda xp: f"cannot read {xp.path}/XPOINT.COL: No such file or directory; "
+                        "the built-in colours are used"),
+            ("message", unreadable_file("TEMP/KVXMMSG.TMP"),
+             lambda xp: f"cannot read {xp.path}/TEMP/KVXMMSG.TMP: No such file or directory"),
+            ("source drive", no_mapped_source,
+             lambda xp: "SOURCEDIR names no directory: Q:\\FILES: drive Q: is not mapped; add "
+                        f"it to KORVAXI_DRIVES (now {drives(xp)})"),
+            ("temp drive", no_mapped_temp,
+             lambda xp: "cannot read Q:\\TEMP\\KVXMMSG.TMP: drive Q: is not mapped; add it to "
+                        f"KORVAXI_DRIVES (now {drives(xp)})"),
+            ("unknown statement", unknown_statement,
+             lambda xp: f"{xp.path}/KORVAXI.INI holds a statement with an unknown key, or a "
+                        "MIME: line without its '='; the lines after it are not used"),
+            ("no box", no_box,
+             lambda xp: "no box for the message: it has no X-XP-BOX: line, and no *.PP file in "
+                        f"{xp.path} holds its MID: line; start korvaxi in XP's directory"),
+        ]
+        for label, spoil, expected in cases:
+            with self.subTest(label), h.XpDir() as xp:
+                spoil(xp)
+                done = h.run_without_terminal(xp)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.stderr.decode().splitlines(),
+                                 [NO_TERMINAL, "korvaxi: " + expected(xp)])
+
+    def test_a_malformed_drive_map_names_what_to_write(self):
+        with h.XpDir() as xp:
+            done = h.run_without_terminal(xp, drives="X:/tmp")
+            lines = done.stderr.decode().splitlines()
+            self.assertTrue(lines[0].startswith("korvaxi: KORVAXI_DRIVES=X:/tmp is malformed: "
+                                                "write LETTER=/host/dir entries"), lines)
+            self.assertTrue(all(line.startswith("korvaxi: ") for line in lines), lines)
 
 
 class ConsoleRefusalTest(unittest.TestCase):

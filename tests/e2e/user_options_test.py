@@ -1,50 +1,70 @@
-"""The two arguments of the host build, the program directory when started through PATH,
-and a run without a terminal (as from a script)."""
+"""The options of the host build, an ignored argument, the program directory when started
+through PATH, and a run without a terminal (as from a script)."""
 
-import os
-import subprocess
 import unittest
 
 import tmux_harness as h
 
-
-def snapshot(xp: h.XpDir) -> dict:
-    """Every file below the XP directory with its bytes, for before-and-after checks."""
-    return {name: (xp.file(name).read_bytes() if xp.file(name).is_file() else None)
-            for name in xp.listing()}
-
-
-def run(xp: h.XpDir, *args: str, program: str = "./korvaxi",
-        path: str | None = None) -> subprocess.CompletedProcess:
-    """The program in XP's directory with no terminal; `path` goes in front of PATH."""
-    env = dict(os.environ, LANG="C.UTF-8", KORVAXI_DRIVES=f"C=/;X={xp.path}")
-    if path is not None:
-        env["PATH"] = path + os.pathsep + env.get("PATH", "")
-    return subprocess.run([program, *args], cwd=xp.path, env=env,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=h.TIMEOUT)
+run = h.run_without_terminal
+USAGE_HINT = "the only options are -h (--help) and -V (--version)"
 
 
 class OptionsTest(unittest.TestCase):
     def test_help_and_version_print_and_touch_nothing(self):
-        for option, expected in [("--version", b"KORVAXI v1.28"), ("--help", b"--version")]:
-            with self.subTest(option), h.XpDir() as xp:
-                before = snapshot(xp)
-                done = run(xp, option)
-                self.assertEqual(done.returncode, 0, done.stderr)
+        for option, expected in [("--version", b"KORVAXI v1.28\n"), ("-V", b"KORVAXI v1.28\n"),
+                                 ("--help", b"--version"), ("-h", b"--version"),
+                                 ("an-argument", b"--version")]:
+            args = [option, "--help"] if option == "an-argument" else [option]
+            with self.subTest(args), h.XpDir() as xp:
+                before = h.snapshot(xp)
+                done = run(xp, *args)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
                 self.assertIn(expected, done.stdout)
-                self.assertEqual(snapshot(xp), before, "no file touched")
+                self.assertEqual(h.snapshot(xp), before, "no file touched")
+
+    def test_unknown_option_is_a_usage_error_that_touches_nothing(self):
+        for args in (["-x"], ["--frobnicate"], ["--help", "-q"], ["X:\\TEMP", "-"]):
+            with self.subTest(args), h.XpDir() as xp:
+                before = h.snapshot(xp)
+                done = run(xp, *args)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, b"")
+                unknown = [a for a in args if a.startswith("-") and a != "--help"][0]
+                self.assertEqual(done.stderr.decode(),
+                                 f"korvaxi: unknown option '{unknown}'; {USAGE_HINT}\n")
+                self.assertEqual(h.snapshot(xp), before, "no file touched")
+
+        # In a terminal as well: no selector, no work file, the message as it was.
+        with h.XpDir() as xp:
+            before = h.snapshot(xp)
+            with h.Session(xp, args=["-h-typo"]) as s:
+                result = s.wait_for_exit()
+                self.assertEqual(result.exit_code, 2)
+                self.assertIn(USAGE_HINT, result.stderr)
+                self.assertFalse(any(" Directory " in line for line in result.screen))
+            self.assertEqual(h.snapshot(xp), before, "no file touched")
+
+    def test_an_argument_changes_nothing(self):
+        with h.XpDir() as xp, h.Session(xp, args=["X:\\TEMP\\KVXMMSG.TMP"]) as s:
+            s.wait_for_text(" Directory X:\\FILES\\ ")
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+            self.assertEqual((result.exit_code, result.stderr), (0, ""))
+            delivered = xp.delivered().read_bytes()
+            h.check_length(delivered)
+            self.assertEqual(len(list(h.parse_message(delivered).iter_parts())), 1)
 
     def test_without_terminal_delivers_text_alone(self):
         with h.XpDir() as xp:
             done = run(xp, "an", "ignored", "argument")
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertTrue(done.stdout.startswith(b"KORVAXI v1.28"), done.stdout)
-            self.assertNotEqual(done.stderr, b"", "says why nothing could be chosen")
+            self.assertEqual(done.stderr.decode(), "korvaxi: standard input or output is not a "
+                             "terminal, so no file can be chosen\n")
             delivered = xp.delivered().read_bytes()
             h.check_length(delivered)
             self.assertEqual(len(list(h.parse_message(delivered).iter_parts())), 1)
             self.assertEqual(xp.listing("TEMP"), [])
-
 
     def test_link_found_on_path_makes_its_directory_the_program_directory(self):
         with h.XpDir() as xp:

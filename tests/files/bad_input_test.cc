@@ -14,7 +14,8 @@ using testing::FilesTest;
 // Opens `path` for reading and gives its bytes, or "<code>".
 std::string ReadThrough(FileServices& files, const std::string& path) {
   FileReader file(files);
-  if (DosCode IoError = OpenLongFile(file, path)) return "<" + std::to_string(IoError) + ">";
+  if (DosCode IoError = OpenLongFile(file, path))
+    return std::string("<").append(std::to_string(IoError)).append(">");
   char buffer[64];
   return std::string(buffer, file.Read(buffer, sizeof buffer).done);
 }

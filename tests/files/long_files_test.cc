@@ -37,16 +37,6 @@ TEST(ShortNames, MakeShortName) {
   }
 }
 
-TEST(ShortNames, ShortNameCharacters) {
-  int count = 0;
-  for (int ch = 0; ch < 256; ++ch) count += IsShortNameChar(static_cast<std::uint8_t>(ch));
-  EXPECT_EQ(count, 180);
-  for (char ch : std::string_view("09AZ!#$%&'()-^_{}~@`")) EXPECT_TRUE(IsShortNameChar(ch));
-  for (char ch : std::string_view(" az.+,;=[]\\|/*?\"<>:")) EXPECT_FALSE(IsShortNameChar(ch));
-  EXPECT_TRUE(IsShortNameChar(0x80));
-  EXPECT_TRUE(IsShortNameChar(0xFF));
-}
-
 TEST(ShortNames, StripInvalidChars) {
   struct Row {
     const char* path;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
+#include "run/message_frame.h"
 #include "support/temp_dir.h"
 #include "xp_fixture.h"
 

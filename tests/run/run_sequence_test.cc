@@ -258,11 +258,12 @@ TEST(Run, TheCursorReturnsBelowTheBannerAfterTheSelector) {
   xp.SetMessage(testing::Message());
   xp.Write("FILES/A.TXT", "a");
   platform::VirtualTerminal terminal;
-  terminal.cursor_column = 0;
-  terminal.cursor_row = 3;
+  terminal.SetCursor(0, 3);
   xp.Run({kDown, kDown, kEsc}, nullptr, &terminal);
-  EXPECT_EQ(terminal.cursor_column, 0);
-  EXPECT_EQ(terminal.cursor_row, 4);
+  int column = -1, row = -1;
+  terminal.GetCursor(column, row);
+  EXPECT_EQ(column, 0);
+  EXPECT_EQ(row, 4);
 }
 
 TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {

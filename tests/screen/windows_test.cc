@@ -173,16 +173,14 @@ TEST_F(WindowsTest, BoxChangesAndWritesReachTheTerminal) {
   EXPECT_FALSE(terminal_.shown_boxes_open);
 }
 
-TEST_F(WindowsTest, InitScreenChoosesTheVideoSegment) {
+TEST_F(WindowsTest, InitScreenGuardsTheBreakKeysUntilTheExitChainRuns) {
   for (bool mono : {false, true}) {
     SCOPED_TRACE(mono);
     platform::VirtualTerminal terminal;
     terminal.monochrome = mono;
     Screen screen(terminal);
-    EXPECT_EQ(screen.VideoSegment, 0xB800);
     platform::ExitChain exits;
     InitScreen(screen, exits);
-    EXPECT_EQ(screen.VideoSegment, mono ? 0xB000 : 0xB800);
     EXPECT_TRUE(terminal.breaks_guarded);
     exits.Run();
     EXPECT_FALSE(terminal.breaks_guarded);

@@ -132,20 +132,23 @@ TEST(FormatSize, GroupsDigitsRightAligned) {
 
 TEST(EntryText, DirectoriesAndFiles) {
   struct Case {
-    DirEntry entry;
-    std::string text;
-  } cases[] = {
-      {{"GAMES", 0x10, 4096}, "              [GAMES]"},
-      {{"..", 0x10, 0}, "              [..]"},
-      {{"IO.SYS", 0x26, 40000}, "       40.000 .HSA IO.SYS"},
-      {{"hidden", 0x06, 1}, "            1 .HS. hidden"},
-      {{"notes.txt", 0x21, 1000}, "        1.000 R..A notes.txt"},
-      {{"plain", 0x00, 5}, "            5 .... plain"},
-      {{"big.iso", 0x20, 12345678901ull}, "12.345.678.901 ...A big.iso"},
+    const char* name;
+    std::uint8_t attr;
+    std::uint64_t size;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"GAMES", 0x10, 4096, "              [GAMES]"},
+      {"..", 0x10, 0, "              [..]"},
+      {"IO.SYS", 0x26, 40000, "       40.000 .HSA IO.SYS"},
+      {"hidden", 0x06, 1, "            1 .HS. hidden"},
+      {"notes.txt", 0x21, 1000, "        1.000 R..A notes.txt"},
+      {"plain", 0x00, 5, "            5 .... plain"},
+      {"big.iso", 0x20, 12345678901ull, "12.345.678.901 ...A big.iso"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry.Name);
-    EXPECT_EQ(EntryText(c.entry), c.text);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EntryText(DirEntry{c.name, c.attr, c.size}), c.text);
   }
 }
 

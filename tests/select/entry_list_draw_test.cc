@@ -38,7 +38,7 @@ TEST_F(EntryListDraw, LinesArePaddedToTheFrameAndHighlighted) {
   state_.entries.push_back(DirEntry{"SUB", 0x10, 0});
   state_.CurrentIndex = 2;
   DrawEntryList(state_, screen_, colours_);
-  std::string file1 = " " + EntryText(state_.entries[0]);
+  std::string file1 = std::string(" ").append(EntryText(state_.entries[0]));
   EXPECT_EQ(RowText(screen_.video, 2),
             "\xB3" + file1 + std::string(78 - file1.size(), ' ') + "\xB3");
   EXPECT_EQ(RowText(screen_.video, 4).substr(0, 21), "\xB3               [SUB]");

@@ -13,7 +13,7 @@ constexpr std::size_t kRows = 21;  // the dialog's list height
 SelectorState ListOf(std::size_t count) {
   SelectorState state(kRows);
   for (std::size_t k = 1; k <= count; ++k) {
-    state.entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
+    state.entries.push_back(DirEntry{std::string("F").append(std::to_string(1000 + k)), 0x20, k});
   }
   return state;
 }

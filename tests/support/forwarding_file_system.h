@@ -56,6 +56,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string ProgramFile() override { return inner_.ProgramFile(); }
+  std::string WhyUnusable(std::string_view path, platform::Need need) override {
+    return inner_.WhyUnusable(path, need);
+  }
+  std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
 
  protected:
   platform::FileSystem& inner_;

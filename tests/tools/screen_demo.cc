@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
              : mode == "busy"    ? Busy(screen, colours)
                                  : Boxes(screen, colours);
     char line[64];
-    std::snprintf(line, sizeof line, "demo done, video segment %04X\r\n", screen.VideoSegment);
+    // The form the terminal was found to have, under the name of the DOS video segment.
+    std::snprintf(line, sizeof line, "demo done, video segment %04X\r\n",
+                  terminal->Monochrome() ? 0xB000 : 0xB800);
     terminal->ConsoleWrite(line);
   }
   return status;

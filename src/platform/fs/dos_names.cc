@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "text/ascii.h"
 #include "text/cp437.h"
 #include "text/short_text.h"
 
@@ -53,12 +54,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch) {
   return length;
 }
 
-bool IsShortChar(std::uint8_t ch) {
-  if (ch >= 128) return true;
-  if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z')) return true;
-  return std::string_view("!#$%&'()-^_{}~@`").find(static_cast<char>(ch)) != std::string_view::npos;
-}
-
 // The alias stem and extension of a name that is no valid 8.3 name.
 void AliasParts(std::string_view name, std::string& stem, std::string& ext) {
   std::string folded = FoldName(name);
@@ -66,11 +61,11 @@ void AliasParts(std::string_view name, std::string& stem, std::string& ext) {
   if (dot == 0) dot = std::string::npos;  // a leading dot starts no extension
   std::string_view base_part = std::string_view(folded).substr(0, dot);
   for (char ch : base_part)
-    if (IsShortChar(static_cast<std::uint8_t>(ch))) stem += ch;
-  if (stem.empty()) stem = "_";
+    if (IsShortNameChar(static_cast<std::uint8_t>(ch))) stem += ch;
+  if (stem.empty()) stem.push_back('_');
   if (dot != std::string::npos) {
     for (char ch : std::string_view(folded).substr(dot + 1))
-      if (IsShortChar(static_cast<std::uint8_t>(ch)) && ext.size() < 3) ext += ch;
+      if (IsShortNameChar(static_cast<std::uint8_t>(ch)) && ext.size() < 3) ext += ch;
   }
 }
 
@@ -162,7 +157,7 @@ bool IsValidShortName(std::string_view name) {
   if (dot != std::string_view::npos && ext.empty()) return false;
   for (std::string_view part : {base, ext})
     for (char ch : part)
-      if (!IsShortChar(static_cast<std::uint8_t>(ch))) return false;
+      if (!IsShortNameChar(static_cast<std::uint8_t>(ch))) return false;
   return true;
 }
 
@@ -180,7 +175,8 @@ std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
     AliasParts(dos_names[i], stem, ext);
     unsigned& number = next_number[stem.substr(0, 6) + '.' + ext];
     for (unsigned n = ++number;; n = ++number) {
-      std::string tail = "~" + std::to_string(n);
+      std::string tail(1, '~');
+      tail += std::to_string(n);
       std::string alias = stem.substr(0, 8 - tail.size()) + tail;
       if (!ext.empty()) alias += "." + ext;
       if (taken.insert(alias).second) {

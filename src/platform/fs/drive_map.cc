@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/fs/host_file_system.h"
+#include "text/ascii.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -31,8 +32,7 @@ std::string TidyHostPath(std::string_view path) {
 
 bool ParseEntry(std::string_view entry, DriveMapping& drive) {
   if (entry.size() < 3 || entry[1] != '=') return false;
-  char letter = entry[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  char letter = UpperAscii(entry[0]);
   if (letter < 'A' || letter > 'Z') return false;
   std::string_view dir = entry.substr(2);
   drive.long_names = true;
@@ -111,8 +111,10 @@ HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0) {
   if (const char* map = std::getenv("KORVAXI_DRIVES"); map != nullptr && *map != '\0') {
     if (!ParseDriveMap(map, options.drives)) {
       std::fprintf(stderr,
-                   "KORVAXI_DRIVES is malformed (expected e.g. C=/;D=/media/stick,8.3); "
-                   "using C=/\n");
+                   "korvaxi: KORVAXI_DRIVES=%s is malformed: write LETTER=/host/dir entries, "
+                   "each letter once, separated by ';' and optionally ending in ,8.3 (e.g. "
+                   "C=/;D=/media/stick;A=/srv/floppy,8.3); using C=/\n",
+                   map);
       options.drives.clear();
     }
   }

@@ -26,6 +26,13 @@ enum class OpenKind {
   kAppend,  ///< an existing file for writing at its end
 };
 
+/// What a caller needs of a path, for `WhyUnusable`.
+enum class Need {
+  kReadableFile,  ///< an existing plain file that can be read
+  kWritableFile,  ///< a plain file that can be created or written
+  kDirectory,     ///< an existing directory
+};
+
 /// What a search or a status query reports about one entry.
 struct EntryInfo {
   std::string name;  ///< code page 437; long name or 8.3 form, as the search was asked
@@ -87,6 +94,13 @@ class FileSystem {
   virtual std::string CurrentDirectory() = 0;
   /// The program file's full DOS path, as it was started.
   virtual std::string ProgramFile() = 0;
+
+  /// Why `path` cannot serve as `need`, in words for the user: the host path and the host's
+  /// reason, or the drive that is not mapped; empty when nothing stands in the way.
+  virtual std::string WhyUnusable(std::string_view path, Need need) = 0;
+  /// The host path that `path` leads to, for messages to the user: as far as it exists as
+  /// the host spells it, the rest as written.
+  virtual std::string HostPathOf(std::string_view path) = 0;
 };
 
 }  // namespace korvaxi::platform

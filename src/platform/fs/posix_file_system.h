@@ -41,6 +41,8 @@ class PosixFileSystem final : public FileSystem {
   bool DriveExists(char drive) override;
   std::string CurrentDirectory() override;
   std::string ProgramFile() override;
+  std::string WhyUnusable(std::string_view path, Need need) override;
+  std::string HostPathOf(std::string_view path) override;
 
   /// Where a DOS path leads on the host.
   struct Resolved {

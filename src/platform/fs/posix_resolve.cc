@@ -11,6 +11,7 @@
 #include "platform/fs/dos_names.h"
 #include "platform/fs/mount_names.h"
 #include "platform/fs/posix_file_system.h"
+#include "text/ascii.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -23,10 +24,6 @@ bool IsHostDirectory(const std::string& path) {
 bool HostEntryExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-char UpperLetter(char letter) {
-  return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 // Whether `host_path` lies in `dir` (or is it); `rest` is what follows, without a slash.
@@ -112,7 +109,7 @@ PosixFileSystem::~PosixFileSystem() {
 }
 
 const DriveMapping* PosixFileSystem::Drive(char letter) const {
-  letter = UpperLetter(letter);
+  letter = UpperAscii(letter);
   for (const DriveMapping& drive : drives_)
     if (drive.letter == letter) return &drive;
   return nullptr;
@@ -164,14 +161,14 @@ DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
   bool has_drive = path.size() >= 2 && path[1] == ':';
   std::string_view rest_of_path = has_drive ? path.substr(2) : path;
   bool rooted = !rest_of_path.empty() && (rest_of_path[0] == '\\' || rest_of_path[0] == '/');
-  if (has_drive && UpperLetter(path[0]) != UpperLetter(current[0])) {
+  if (has_drive && UpperAscii(path[0]) != UpperAscii(current[0])) {
     full = path;
   } else if (rooted) {
     full = current.substr(0, 2) + std::string(rest_of_path);
   } else {
     full = current + "\\" + std::string(rest_of_path);
   }
-  char letter = UpperLetter(full[0]);
+  char letter = UpperAscii(full[0]);
   const DriveMapping* drive = (letter >= 'A' && letter <= 'Z') ? Drive(letter) : nullptr;
   if (drive == nullptr) return kInvalidDrive;
   if (!IsHostDirectory(drive->host_dir)) return kNotReady;

@@ -55,23 +55,10 @@ class StreamTerminal : public Terminal {
     std::string utf8 = Cp437TextToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
-    for (char ch : text) {
-      if (ch == '\n')
-        ++row_, column_ = 0;
-      else if (ch != '\r')
-        ++column_;
-    }
+    FollowConsoleText(text);
   }
   void Pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
-  void GetCursor(int& column, int& row) override {
-    column = column_;
-    row = std::min(row_, kScreenRows - 1);
-  }
-  void SetCursor(int column, int row) override {
-    column_ = column;
-    row_ = row;
   }
   void HideCursor() override {}
   void RestoreCursor() override {}
@@ -79,9 +66,6 @@ class StreamTerminal : public Terminal {
   void RestoreBreakKeys() override {}
   bool Monochrome() override { return false; }
   bool Interactive() override { return false; }
-
- private:
-  int column_ = 0, row_ = 0;
 };
 
 class HostTerminal : public Terminal {
@@ -93,14 +77,6 @@ class HostTerminal : public Terminal {
   std::optional<std::uint16_t> ReadKey() override;
   void ConsoleWrite(std::string_view text) override;
   void Pause(int milliseconds) override;
-  void GetCursor(int& column, int& row) override {
-    column = column_;
-    row = row_;
-  }
-  void SetCursor(int column, int row) override {
-    column_ = column;
-    row_ = row;
-  }
   void HideCursor() override;
   void RestoreCursor() override;
   void GuardBreakKeys() override;
@@ -127,7 +103,6 @@ class HostTerminal : public Terminal {
   termios user_modes_{};
   KeyDecoder decoder_;
   bool end_of_input_ = false;
-  int column_ = 0, row_ = 0;
 
   std::mutex mutex_;  // guards everything below and every write to the terminal
   std::condition_variable wake_;
@@ -327,14 +302,7 @@ void HostTerminal::ConsoleWrite(std::string_view text) {
   LeaveFullScreenLocked();
   dirty_ = false;
   WriteAllTo(out_fd_, Cp437TextToUtf8(text));
-  for (char ch : text) {
-    if (ch == '\n') {
-      column_ = 0;
-      if (row_ < kScreenRows - 1) ++row_;
-    } else if (ch != '\r') {
-      ++column_;
-    }
-  }
+  FollowConsoleText(text);
 }
 
 void HostTerminal::Pause(int milliseconds) {

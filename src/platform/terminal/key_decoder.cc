@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "text/cp437.h"
 #include "platform/terminal/key_tables.h"
+#include "text/ascii.h"
+#include "text/cp437.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -278,7 +279,7 @@ std::size_t KeyDecoder::DecodeCsi(bool settle) {
   if (final == 'Z') {
     Emit(0x0F00);                             // Shift+Tab
   } else if (final >= 'a' && final <= 'd') {  // rxvt's shifted cursor keys
-    LetterKey(static_cast<char>(final - 'a' + 'A'), key);
+    LetterKey(UpperAscii(final), key);
     Emit(SpecialKeyCode(key, kModShift));
   } else if (final == '~' || final == '^' || final == '$' || final == '@') {
     if (final == '^') modifiers |= kModCtrl;
@@ -309,7 +310,7 @@ std::size_t KeyDecoder::DecodeSs3(bool settle) {
   int modifiers = modifier_param > 0 ? modifier_param - 1 : 0;
   SpecialKey key;
   if (final >= 'a' && final <= 'd') {  // rxvt's Ctrl with the cursor keys
-    LetterKey(static_cast<char>(final - 'a' + 'A'), key);
+    LetterKey(UpperAscii(final), key);
     Emit(SpecialKeyCode(key, kModCtrl));
   } else if (LetterKey(final, key)) {
     Emit(SpecialKeyCode(key, modifiers));

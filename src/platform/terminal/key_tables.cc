@@ -1,6 +1,7 @@
 #include "platform/terminal/key_tables.h"
 
 #include "platform/terminal/key_decoder.h"
+#include "text/ascii.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -81,7 +82,7 @@ std::uint16_t PlainKeyCode(std::uint8_t byte) {
 }
 
 std::uint16_t AltKeyCode(std::uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+  ch = static_cast<std::uint8_t>(UpperAscii(static_cast<char>(ch)));
   if (ch >= 'A' && ch <= 'Z') return Code(kAsciiScan[ch - 0x20], 0);
   if (ch >= '1' && ch <= '9') return Code(static_cast<std::uint8_t>(0x78 + ch - '1'), 0);
   if (ch == '0') return 0x8100;

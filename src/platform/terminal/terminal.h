@@ -29,9 +29,16 @@ class Terminal {
   /// Waits `milliseconds`.
   virtual void Pause(int milliseconds) = 0;
 
-  /// The program's own cursor on the 80 x 25 screen.
-  virtual void GetCursor(int& column, int& row) = 0;
-  virtual void SetCursor(int column, int row) = 0;
+  /// The program's own cursor on the 80 x 25 screen: console text moves it, the dialogs
+  /// put it where they want it.
+  void GetCursor(int& column, int& row) const {
+    column = cursor_column_;
+    row = cursor_row_;
+  }
+  void SetCursor(int column, int row) {
+    cursor_column_ = column;
+    cursor_row_ = row;
+  }
 
   /// Hides the terminal's cursor until `RestoreCursor`.
   virtual void HideCursor() = 0;
@@ -44,6 +51,23 @@ class Terminal {
   virtual bool Monochrome() = 0;
   /// False when nothing can be chosen (standard input or output is not a terminal).
   virtual bool Interactive() = 0;
+
+ protected:
+  /// Moves the cursor over console `text` as written at it: a character one column on, a
+  /// line feed to the start of the next row (the last row stays the last), CR nowhere.
+  void FollowConsoleText(std::string_view text) {
+    for (char ch : text) {
+      if (ch == '\n') {
+        cursor_column_ = 0;
+        if (cursor_row_ < kScreenRows - 1) ++cursor_row_;
+      } else if (ch != '\r') {
+        ++cursor_column_;
+      }
+    }
+  }
+
+ private:
+  int cursor_column_ = 0, cursor_row_ = 0;
 };
 
 /// Hours, minutes, seconds and hundredths of the local time of day.

@@ -19,26 +19,9 @@ std::optional<std::uint16_t> VirtualTerminal::ReadKey() {
 
 void VirtualTerminal::ConsoleWrite(std::string_view text) {
   console.append(text);
-  for (char ch : text) {
-    if (ch == '\n') {
-      cursor_column = 0;
-      if (cursor_row < kScreenRows - 1) ++cursor_row;
-    } else if (ch != '\r') {
-      ++cursor_column;
-    }
-  }
+  FollowConsoleText(text);
 }
 
 void VirtualTerminal::Pause(int milliseconds) { paused_ms += milliseconds; }
-
-void VirtualTerminal::GetCursor(int& column, int& row) {
-  column = cursor_column;
-  row = cursor_row;
-}
-
-void VirtualTerminal::SetCursor(int column, int row) {
-  cursor_column = column;
-  cursor_row = row;
-}
 
 }  // namespace korvaxi::platform

@@ -16,8 +16,6 @@ class VirtualTerminal : public Terminal {
   std::optional<std::uint16_t> ReadKey() override;
   void ConsoleWrite(std::string_view text) override;
   void Pause(int milliseconds) override;
-  void GetCursor(int& column, int& row) override;
-  void SetCursor(int column, int row) override;
   void HideCursor() override { cursor_hidden = true; }
   void RestoreCursor() override { cursor_hidden = false; }
   void GuardBreakKeys() override { breaks_guarded = true; }
@@ -36,7 +34,6 @@ class VirtualTerminal : public Terminal {
   int key_waits = 0;
   std::string console;  ///< everything written to the console, code page 437
   int paused_ms = 0;
-  int cursor_column = 0, cursor_row = 0;
   bool cursor_hidden = false;
   bool breaks_guarded = false;
   bool monochrome = false;

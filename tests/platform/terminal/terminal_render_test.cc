@@ -55,11 +55,19 @@ class RenderFrameTest : public ::testing::Test {
   RenderFrameTest() {
     strings_.clear = "[clear]";
     strings_.move = [](int row, int column) {
-      return "<" + std::to_string(row) + "," + std::to_string(column) + ">";
+      return std::string("<")
+          .append(std::to_string(row))
+          .append(",")
+          .append(std::to_string(column))
+          .append(">");
     };
     strings_.style = [](const CellStyle& s) {
-      return "{" + std::to_string(s.foreground) + "/" + std::to_string(s.background) +
-             (s.reverse ? "r" : "") + "}";
+      return std::string("{")
+          .append(std::to_string(s.foreground))
+          .append("/")
+          .append(std::to_string(s.background))
+          .append(s.reverse ? "r" : "")
+          .append("}");
     };
   }
   RenderStrings strings_;

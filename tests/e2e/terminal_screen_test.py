@@ -1,8 +1,7 @@
 """The screen on a real terminal: screen_demo (tests/tools) runs in a detached tmux pane;
 the tests read the pane back, send keys and signals, and look at the terminal afterwards.
 
-SCREEN_DEMO names the built program. Every wait polls with a timeout; SCREEN_TEST_TIMEOUT
-(seconds, default 20) scales them for slow or sanitizer builds.
+SCREEN_DEMO names the built program. Every wait polls with the harness's timeout.
 """
 
 import os
@@ -11,10 +10,11 @@ import re
 import shlex
 import signal
 import subprocess
-import time
 import unittest
 
-TIMEOUT = float(os.environ.get("SCREEN_TEST_TIMEOUT", "20"))
+import tmux_harness as h
+
+TIMEOUT = h.TIMEOUT
 HINT = "Bitte das Terminal auf 80 x 25 vergrößern"
 
 
@@ -29,7 +29,6 @@ class Pane:
     """One tmux server with one pane running `sh -c` around the demo."""
 
     def __init__(self, args=(), width=80, height=25, env=None):
-        self.socket = f"screen-test-{os.getpid()}-{time.monotonic_ns()}"
         exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in (env or {}).items())
         # After the demo: its status, the terminal's modes, and whether Ctrl-C works again.
         script = (
@@ -38,15 +37,18 @@ class Pane:
             "stty -a | tr ' ;' '\\n\\n' | grep -x -e '-\\?isig' -e '-\\?icanon' -e '-\\?echo'"
             " | tr '\\n' ' '; echo; echo END; "
             "trap 'echo CTRL-C-WORKS' INT; while :; do sleep 0.05; done")
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
-                  "sh", "-c", script)
+        self.server = h.TmuxServer()
+        try:
+            self.server.start("sh -c " + shlex.quote(script), width, height)
+        except BaseException:
+            self.server.close()
+            raise
 
     def tmux(self, *args) -> str:
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=True,
-                              capture_output=True, text=True).stdout
+        return self.server.run(*args)
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        self.server.close()
 
     def lines(self, escapes=False):
         return self.tmux("capture-pane", "-p", *(["-e"] if escapes else [])).split("\n")
@@ -60,12 +62,7 @@ class Pane:
         return self.tmux("display", "-p", "#{" + name + "}").strip()
 
     def wait_for(self, condition, what):
-        deadline = time.monotonic() + TIMEOUT
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.02)
-        raise AssertionError(f"timed out waiting for {what}; screen:\n" + "\n".join(self.lines()))
+        h.wait_until(condition, what=what, describe=lambda: "screen:\n" + "\n".join(self.lines()))
 
     def wait_text(self, column, row, text):
         self.wait_for(lambda: self.text_at(column, row, len(text)) == text,
@@ -218,4 +215,4 @@ class TerminalTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    h.main()

@@ -1,0 +1,101 @@
+// The lines for standard error that tell the user, in host terms, what to fix when the run
+// met a file it could not use; the boxes and console lines stay as they are.
+#include <string>
+
+#include "encode/attachment.h"
+#include "files/file_services.h"
+#include "run/run_context.h"
+#include "text/cp437.h"
+
+namespace korvaxi {
+
+namespace {
+
+std::string ProgramDirectory(RunContext& run) { return DirectoryPart(run.files.ProgramFile()); }
+
+std::string InProgramDirectory(RunContext& run, std::string_view name) {
+  std::string path = ProgramDirectory(run);
+  path += name;
+  return path;
+}
+
+void NoteSettingsProblem(RunContext& run) {
+  const Settings& settings = run.settings;
+  std::string ini = run.files.HostPathOf(InProgramDirectory(run, kSettingsFile));
+  switch (run.state.Error) {
+    case ErrorCode::kIniUnreadable:
+      NoteUnusable(run, "cannot read", InProgramDirectory(run, kSettingsFile),
+                   platform::Need::kReadableFile);
+      break;
+    case ErrorCode::kBadSourceDir:
+      if (settings.SourceDir.empty()) {
+        run.state.Diagnostics.push_back(
+            "no SOURCEDIR= directory for the file selector is set "
+            "in " +
+            ini);
+      } else {
+        NoteUnusable(run, "SOURCEDIR names no directory:", settings.SourceDir,
+                     platform::Need::kDirectory);
+      }
+      break;
+    case ErrorCode::kBadAutoexecDir:
+      run.state.Diagnostics.push_back("no import directory: add an AUTOEXECDIR= line to " + ini +
+                                      " or create " +
+                                      run.files.HostPathOf(InProgramDirectory(run, "AUTOEXEC")));
+      break;
+    case ErrorCode::kUnknownCommand:
+      run.state.Diagnostics.push_back(ini +
+                                      " holds a statement with an unknown key, or a MIME: "
+                                      "line without its '='; the lines after it are not used");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
+                  platform::Need need) {
+  std::string why = run.files.WhyUnusable(path, need);
+  if (why.empty()) why = Cp437TextToUtf8(path);
+  run.state.Diagnostics.push_back(std::string(what) + " " + why);
+}
+
+void NoteStartUpProblems(RunContext& run) {
+  std::string colours = InProgramDirectory(run, kColourFile);
+  if (std::string why = run.files.WhyUnusable(colours, platform::Need::kReadableFile);
+      !why.empty()) {
+    run.state.Diagnostics.push_back("cannot read " + why + "; the built-in colours are used");
+  }
+  NoteSettingsProblem(run);
+}
+
+void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
+  if (run.state.Error == ErrorCode::kFileUnreadable) {
+    NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
+  } else if (run.state.Error == ErrorCode::kPartNotCreated) {
+    NoteUnusable(run, "cannot write", PartFilePath(run.settings.TempDir, run.state.AttachmentCount),
+                 platform::Need::kWritableFile);
+  }
+}
+
+void NoteMissingBox(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      "no box for the message: it has no X-XP-BOX: line, and no *.PP file in " +
+      run.files.HostPathOf(run.files.CurrentDirectory()) +
+      " holds its MID: line; start korvaxi in XP's directory");
+}
+
+void NoteDeliveryProblem(RunContext& run) {
+  const std::string& import_dir = run.settings.AutoexecDir;
+  if (import_dir.empty()) return;  // told with the error box already
+  std::string target = MakeOutputFiles(import_dir, run.state.BoxName).Target;
+  std::string why = run.files.WhyUnusable(target, platform::Need::kWritableFile);
+  run.state.Diagnostics.push_back(why.empty()
+                                      ? "the message could not be written completely into " +
+                                            run.files.HostPathOf(import_dir) + "; is the disk full?"
+                                      : "cannot deliver the message: " + why);
+}
+
+}  // namespace korvaxi

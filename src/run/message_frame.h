@@ -1,0 +1,31 @@
+// The lines the run writes around the message text: the text part's header before it, the
+// boundary lines between the parts and the closing line at the end, and what they add to the
+// length that LEN counts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "config/settings.h"
+
+namespace korvaxi {
+
+/// A line that opens a part: "--" and the boundary.
+std::string BoundaryLine();
+
+/// The line that ends the message, "--Next_Part_KORVAXI--", with its CR LF.
+std::string ClosingLine();
+
+/// The text part's header, written after the header's empty line when the message was not
+/// multipart yet: preamble, boundary, content type, transfer encoding, empty line.
+std::array<std::string, 5> TextPartHeader(const Settings& settings);
+
+/// Bytes that the text part's header adds after the header's empty line, CR LF included.
+std::size_t TextPartHeaderSize(const Settings& settings);
+
+/// What LEN counts beyond the joined body for a message that was not multipart: the text
+/// part's header and the closing line.
+std::uint64_t LenConstant(const Settings& settings);
+
+}  // namespace korvaxi
