@@ -42,6 +42,8 @@ void OpenNoticeBox(RunContext& run, std::string_view text);
 /// Deletes the work files in the temporary directory; XP's message too when
 /// `include_message`. Failures are ignored.
 void DeleteWorkFiles(RunContext& run, bool include_message);
+/// Marks the work files that this run writes to be removed should a signal end it.
+void RemoveWorkFilesOnSignal(RunContext& run);
 
 /// Joins the attachments' part files to the text: each one that can be read, with its size,
 /// goes into `Parts`, to follow the text in the message; false when one cannot be measured.
@@ -62,6 +64,8 @@ void NoteStartUpProblems(RunContext& run);
 /// Notes what to fix when attaching `chosen` set an error code.
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
 
+/// Notes that another run holds the temporary directory.
+void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.
 void NoteMissingBox(RunContext& run);
 /// Notes what stands in the way of delivering into the import directory.
