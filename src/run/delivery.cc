@@ -78,9 +78,12 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
 }  // namespace
 
 bool JoinParts(RunContext& run) {
-  OpenNoticeBox(run, "Einen Moment bitte");
   // The parts go from their own files straight into the import file after the text, so
-  // the text's work file is not copied through once more.
+  // the text's work file is not copied through once more. It is still opened as for
+  // appending: what cannot be written to (a link put in its place) fails the join.
+  FileWriter body(run.files);
+  if (body.Append(run.work.Body) != platform::kOk) return false;
+  OpenNoticeBox(run, "Einen Moment bitte");
   RunState& state = run.state;
   state.Parts.clear();
   bool ok = true;
@@ -96,6 +99,7 @@ bool JoinParts(RunContext& run) {
     }
     state.Parts.push_back(PartFile{std::move(path), info.size});
   }
+  ok = body.Close() == platform::kOk && ok;
   CloseWindow(run.screen);
   return ok;
 }
