@@ -63,13 +63,24 @@ const AsciiTable& AsciiFromIso() {
 }
 
 constexpr std::size_t kBlockSize = 16 * 1024;
+constexpr std::size_t kWord = 8;
+
+// Whether the eight bytes at `bytes` all lie in 20h..7Fh, which the ASCII tables keep as
+// they are; most of a text in a language written in Latin letters does.
+bool PlainWord(const char* bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, kWord);
+  // Below 80h, adding 60h sets the high bit exactly for the bytes from 20h on.
+  return (word & kHighBits) == 0 && ((word + 0x6060606060606060) & kHighBits) == kHighBits;
+}
 
 // Writes `piece` through the byte table `table`, a block at a time.
 void WriteMapped(FileWriter& writer, std::string_view piece,
                  const std::array<std::uint8_t, 256>& table) {
   std::array<char, kBlockSize> block;
   while (!piece.empty()) {
-    std::size_t count = std::min(piece.size(), block.size());
+    const std::size_t count = std::min(piece.size(), block.size());
     for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<char>(table[Byte(piece[i])]);
     writer.Write(std::string_view(block.data(), count));
     piece.remove_prefix(count);
@@ -80,17 +91,27 @@ void WriteMapped(FileWriter& writer, std::string_view piece,
 // copied with its padding, so the copy has one fixed size.
 void WriteAscii(FileWriter& writer, std::string_view piece, const AsciiTable& table) {
   constexpr std::size_t kPad = sizeof(AsciiText::text);
-  std::array<char, kBlockSize + kPad> block;
+  std::array<char, kBlockSize + kWord * kPad> block;
   std::size_t used = 0;
-  for (char ch : piece) {
+  auto put = [&](char ch) {
     const AsciiText& text = table[Byte(ch)];
     std::memcpy(block.data() + used, text.text.data(), kPad);
     used += text.length;
+  };
+  std::size_t i = 0;
+  for (; i + kWord <= piece.size(); i += kWord) {
+    if (PlainWord(piece.data() + i)) {
+      std::memcpy(block.data() + used, piece.data() + i, kWord);
+      used += kWord;
+    } else {
+      for (std::size_t k = i; k < i + kWord; ++k) put(piece[k]);
+    }
     if (used >= kBlockSize) {
       writer.Write(std::string_view(block.data(), used));
       used = 0;
     }
   }
+  for (; i < piece.size(); ++i) put(piece[i]);
   writer.Write(std::string_view(block.data(), used));
 }
 
