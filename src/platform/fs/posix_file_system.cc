@@ -253,13 +253,17 @@ DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
   return kOk;
 }
 
-DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
+DosCode PosixFileSystem::OpenDirectory(std::string_view directory, int& fd) {
   Resolved resolved;
-  DosCode code = Resolve(directory, resolved);
-  if (code != kOk) return code;
+  if (DosCode code = Resolve(directory, resolved)) return code;
   if (!resolved.exists) return kPathNotFound;
-  int fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? LastError() : kOk;
+}
+
+DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
+  int fd = -1;
+  if (DosCode code = OpenDirectory(directory, fd)) return code;
   int result = ::fsync(fd);
   int error = errno;
   ::close(fd);
@@ -268,17 +272,13 @@ DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
 }
 
 DosCode PosixFileSystem::LockDirectory(std::string_view directory) {
-  Resolved resolved;
-  DosCode code = Resolve(directory, resolved);
-  if (code != kOk) return code;
-  if (!resolved.exists) return kPathNotFound;
-  int fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  int fd = -1;
+  if (DosCode code = OpenDirectory(directory, fd)) return code;
   // A lock on the open directory: the kernel drops it with the process, even after SIGKILL,
   // so no lock is ever left behind.
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    code = errno == EWOULDBLOCK ? kSharingViolation : LastError();
+    DosCode code = errno == EWOULDBLOCK ? kSharingViolation : LastError();
     ::close(fd);
     return code;
   }

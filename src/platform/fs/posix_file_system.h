@@ -59,6 +59,8 @@ class PosixFileSystem final : public FileSystem {
                         Resolved& target);
   /// The DOS path of an absolute host path, under the drive that holds it; empty if none.
   std::string DosPathOf(const std::string& host_path) const;
+  /// Opens the existing directory `directory` into `fd` for syncing or locking.
+  DosCode OpenDirectory(std::string_view directory, int& fd);
 
  private:
   struct Candidate {
