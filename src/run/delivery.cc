@@ -19,9 +19,9 @@ bool HoldsLine(FileServices& files, const std::string& path, const std::string& 
   if (reader.Open(path) != platform::kOk) return false;
   while (!reader.AtEnd()) {
     bool whole = false;
-    std::string start = ReadLineStart(reader, wanted.size() + 1, whole);
+    std::string start = reader.ReadLineStart(wanted.size() + 1, whole);
     if (whole && start == wanted) return true;
-    if (!whole) SkipRestOfLine(reader);
+    if (!whole) reader.SkipRestOfLine();
   }
   return false;
 }
@@ -119,10 +119,10 @@ bool WriteLengthHeader(RunContext& run) {
     return false;
   while (!reader.AtEnd()) {
     bool whole = false;
-    std::string start = ReadLineStart(reader, kPieceSize, whole);
+    std::string start = reader.ReadLineStart(kPieceSize, whole);
     if (BeginsWith(start, "LEN")) {
       writer.WriteLine(len_line);
-      if (!whole) SkipRestOfLine(reader);
+      if (!whole) reader.SkipRestOfLine();
       continue;
     }
     FinishLine(reader, writer, start, whole);
