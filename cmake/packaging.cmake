@@ -1,7 +1,9 @@
 # Installation of the manual page and the sample XP directory, and the Debian package.
 include(GNUInstallDirs)
 
-install(FILES ${CMAKE_SOURCE_DIR}/doc/korvaxi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page gets the version from project(VERSION), as the program does.
+configure_file(${CMAKE_SOURCE_DIR}/doc/korvaxi.1 ${CMAKE_BINARY_DIR}/doc/korvaxi.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/doc/korvaxi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/xp DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

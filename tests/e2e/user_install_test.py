@@ -24,7 +24,9 @@ class InstallTest(unittest.TestCase):
                                   capture_output=True, timeout=h.TIMEOUT)
             self.assertEqual((done.returncode, done.stdout.splitlines()[:1]),
                              (0, [b"KORVAXI v1.28"]))
-            self.assertTrue((prefix / "share" / "man" / "man1" / "korvaxi.1").is_file())
+            manual = (prefix / "share" / "man" / "man1" / "korvaxi.1").read_bytes()
+            self.assertIn(b'"KORVAXI v1.28"', manual)  # the version as the program shows it
+            self.assertNotIn(b"@PROJECT_VERSION@", manual)
             sample = prefix / "share" / "doc" / "korvaxi" / "examples" / "xp"
             for name in ("KORVAXI.INI", "XPOINT.COL", "TEMP/KVXMMSG.TMP", "FILES/notizen.txt"):
                 self.assertEqual((sample / name).read_bytes(), (h.SAMPLE_XP / name).read_bytes(),
