@@ -103,11 +103,22 @@ std::string_view FileReader::ReadPiece(std::size_t limit, bool& line_ended) {
   return piece;
 }
 
+std::string FileReader::ReadLineStart(std::size_t limit, bool& whole) {
+  std::string start;
+  whole = false;
+  while (!whole && start.size() < limit) start += ReadPiece(limit - start.size(), whole);
+  return start;
+}
+
+void FileReader::SkipRestOfLine() {
+  bool ended = false;
+  while (!ended) ReadPiece(kSkipPiece, ended);
+}
+
 std::string FileReader::ReadLine(std::size_t limit) {
-  std::string line;
-  bool line_ended = false;
-  while (!line_ended && line.size() < limit) line += ReadPiece(limit - line.size(), line_ended);
-  while (!line_ended) ReadPiece(kSkipPiece, line_ended);
+  bool whole = false;
+  std::string line = ReadLineStart(limit, whole);
+  if (!whole) SkipRestOfLine();
   return line;
 }
 

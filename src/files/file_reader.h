@@ -41,6 +41,11 @@ class FileReader {
   /// holds); `line_ended` tells whether it ends the line. So a long line streams in pieces.
   /// The view stays valid until the next call on the reader.
   std::string_view ReadPiece(std::size_t limit, bool& line_ended);
+  /// The next line's first `limit` bytes; `whole` tells whether that is all of it, else the
+  /// rest waits to be read.
+  std::string ReadLineStart(std::size_t limit, bool& whole);
+  /// Skips what is left of the current line, up to and including its end.
+  void SkipRestOfLine();
   /// The next line's first `limit` bytes; the rest of the line is skipped.
   std::string ReadLine(std::size_t limit = kUnlimited);
   /// The code of the read that ended the text early; 0 while every read went well.

@@ -43,6 +43,10 @@ class FileServices {
   }
   /// The host path that `path` leads to, for messages to the user.
   std::string HostPathOf(std::string_view path) { return fs_.HostPathOf(path); }
+  /// Takes the lock of `directory` for the rest of the run; 32 when another run holds it.
+  DosCode LockDirectory(std::string_view directory) { return fs_.LockDirectory(directory); }
+  /// Marks the work file `path` to be removed should a signal end the program.
+  void RemoveOnSignal(std::string_view path) { fs_.RemoveOnSignal(path); }
 
  private:
   friend struct HostAccess;
@@ -60,9 +64,6 @@ void MakeShortName(std::string& name);
 /// Whether `ch` may stand in an 8.3 name.
 /// Removes / * ? " < > and every colon past the drive's from `path`, in place.
 void StripInvalidChars(std::string& path);
-/// The path under which `name` is opened: for reading its full path, for creating on a
-/// drive without long names with an 8.3 name; invalid characters taken out.
-std::string LongFilePath(FileServices& files, std::string_view name, bool create);
 
 // ---- Directory search ----
 

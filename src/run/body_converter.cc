@@ -125,13 +125,13 @@ void RenameBoundaryLine(FileReader& reader, FileWriter& writer, const RunState& 
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
-  std::string start = ReadLineStart(reader, std::max(kPieceSize, closing.size()), whole);
+  std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (!BeginsWith(start, opening)) {
     FinishLine(reader, writer, start, whole);
     return;
   }
   if (!BeginsWith(start, closing)) writer.WriteLine(BoundaryLine());
-  if (!whole) SkipRestOfLine(reader);
+  if (!whole) reader.SkipRestOfLine();
 }
 
 }  // namespace

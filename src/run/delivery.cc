@@ -19,9 +19,9 @@ bool HoldsLine(FileServices& files, const std::string& path, const std::string& 
   if (reader.Open(path) != platform::kOk) return false;
   while (!reader.AtEnd()) {
     bool whole = false;
-    std::string start = ReadLineStart(reader, wanted.size() + 1, whole);
+    std::string start = reader.ReadLineStart(wanted.size() + 1, whole);
     if (whole && start == wanted) return true;
-    if (!whole) SkipRestOfLine(reader);
+    if (!whole) reader.SkipRestOfLine();
   }
   return false;
 }
@@ -35,12 +35,13 @@ bool AppendFile(FileServices& files, FileWriter& target, const std::string& path
 }
 
 // The earlier result that XP has not imported yet: true with `exists` when there is none or
-// a plain file; false when it is there but cannot be looked at.
+// a plain file; false when it is there but cannot be looked at. A link there is no result of
+// ours and is never read (it could lead to any file): the new message replaces the link.
 bool EarlierResult(FileServices& files, const std::string& path, bool& exists) {
   platform::EntryInfo info;
   DosCode code = files.Status(path, info);
-  exists = code == platform::kOk;
-  if (code == platform::kFileNotFound) return true;
+  exists = code == platform::kOk && !info.link;
+  if (code == platform::kFileNotFound || (code == platform::kOk && info.link)) return true;
   return exists && info.regular;
 }
 
@@ -118,10 +119,10 @@ bool WriteLengthHeader(RunContext& run) {
     return false;
   while (!reader.AtEnd()) {
     bool whole = false;
-    std::string start = ReadLineStart(reader, kPieceSize, whole);
+    std::string start = reader.ReadLineStart(kPieceSize, whole);
     if (BeginsWith(start, "LEN")) {
       writer.WriteLine(len_line);
-      if (!whole) SkipRestOfLine(reader);
+      if (!whole) reader.SkipRestOfLine();
       continue;
     }
     FinishLine(reader, writer, start, whole);
@@ -138,6 +139,7 @@ bool DeliverMessage(RunContext& run) {
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
   bool earlier = false;
   std::string written = out.Target;
+  files.RemoveOnSignal(out.Target);
   bool ok = EarlierResult(files, out.Result, earlier) && WriteTarget(run, out, earlier, written) &&
             files.Replace(written, out.Result) == platform::kOk;
   if (!ok) {

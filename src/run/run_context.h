@@ -42,6 +42,8 @@ void OpenNoticeBox(RunContext& run, std::string_view text);
 /// Deletes the work files in the temporary directory; XP's message too when
 /// `include_message`. Failures are ignored.
 void DeleteWorkFiles(RunContext& run, bool include_message);
+/// Marks the work files that this run writes to be removed should a signal end it.
+void RemoveWorkFilesOnSignal(RunContext& run);
 
 /// Appends the part files of the attachments to the body; false when the body is incomplete.
 bool JoinParts(RunContext& run);
@@ -61,6 +63,8 @@ void NoteStartUpProblems(RunContext& run);
 /// Notes what to fix when attaching `chosen` set an error code.
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
 
+/// Notes that another run holds the temporary directory.
+void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.
 void NoteMissingBox(RunContext& run);
 /// Notes what stands in the way of delivering into the import directory.

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/fs/file_system.h"
 #include "text/short_text.h"
 
 namespace korvaxi {

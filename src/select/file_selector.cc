@@ -1,6 +1,5 @@
 #include "select/file_selector.h"
 
-#include "platform/fs/file_system.h"
 #include "text/ascii.h"
 #include "text/short_text.h"
 

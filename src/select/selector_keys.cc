@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "platform/fs/file_system.h"
 #include "select/file_selector.h"
 #include "text/ascii.h"
 
