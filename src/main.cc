@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
+#include "platform/fs/scratch_files.h"
 #include "platform/terminal/exit_chain.h"
 #include "platform/terminal/host_terminal.h"
+#include "platform/terminal/terminal_signals.h"
 #include "run/run.h"
 #include "run/version.h"
 
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
       korvaxi::platform::HostOptionsFromEnvironment(argc > 0 ? argv[0] : "korvaxi"));
   auto terminal = korvaxi::platform::MakeHostTerminal();
   korvaxi::platform::ExitChain exits;
+  // A run ended by a signal leaves none of its work files behind.
+  korvaxi::platform::SetFatalSignalCleanup(&korvaxi::platform::RemoveScratchFilesNow);
   std::vector<std::string> diagnostics;
   korvaxi::RunKorvaxi(*fs, *terminal, exits, diagnostics);
   exits.Run();

@@ -71,7 +71,17 @@ std::uint8_t FileNameModeOf(std::string_view value) {
   return 0;
 }
 
-// Applies one statement line; false for a line that is no known statement.
+// Whether `text` holds a byte below 20h other than TAB, or DEL.
+bool HoldsControlCharacter(std::string_view text) {
+  for (char ch : text) {
+    auto byte = static_cast<unsigned char>(ch);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+// Applies one statement line; false for a line that is no known statement or a value that
+// cannot be used.
 bool ApplyStatement(std::string_view line, Settings& settings) {
   std::string capitals = UpperText(line);
   std::size_t start = 0;
@@ -96,6 +106,8 @@ bool ApplyStatement(std::string_view line, Settings& settings) {
       settings.DelHeader = value;
       return true;
     case Key::kAddHeader:
+      // A control character (a bare LF, a NUL) would break the header the line goes into.
+      if (HoldsControlCharacter(value)) return false;
       settings.AddHeader = value;
       return true;
     case Key::kFileNames:

@@ -43,6 +43,10 @@ class FileServices {
   }
   /// The host path that `path` leads to, for messages to the user.
   std::string HostPathOf(std::string_view path) { return fs_.HostPathOf(path); }
+  /// Takes the lock of `directory` for the rest of the run; 32 when another run holds it.
+  DosCode LockDirectory(std::string_view directory) { return fs_.LockDirectory(directory); }
+  /// Marks the work file `path` to be removed should a signal end the program.
+  void RemoveOnSignal(std::string_view path) { fs_.RemoveOnSignal(path); }
 
  private:
   friend struct HostAccess;

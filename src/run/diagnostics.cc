@@ -45,8 +45,9 @@ void NoteSettingsProblem(RunContext& run) {
       break;
     case ErrorCode::kUnknownCommand:
       run.state.Diagnostics.push_back(ini +
-                                      " holds a statement with an unknown key, or a MIME: "
-                                      "line without its '='; the lines after it are not used");
+                                      " holds a statement with an unknown key, a MIME: line "
+                                      "without its '=', or an ADDHEADER= value with a control "
+                                      "character; the lines after it are not used");
       break;
     default:
       break;
@@ -78,6 +79,12 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
     NoteUnusable(run, "cannot write", PartFilePath(run.settings.TempDir, run.state.AttachmentCount),
                  platform::Need::kWritableFile);
   }
+}
+
+void NoteAnotherRun(RunContext& run) {
+  run.state.Diagnostics.push_back("another korvaxi is at work in " +
+                                  run.files.HostPathOf(run.work.TempDir) +
+                                  "; this run changed nothing there and ended");
 }
 
 void NoteMissingBox(RunContext& run) {

@@ -10,8 +10,8 @@
 #include "config/settings.h"
 #include "files/file_services.h"
 #include "mail/mail_parts.h"
-#include "platform/terminal/exit_chain.h"
 #include "platform/fs/file_system.h"
+#include "platform/terminal/exit_chain.h"
 #include "platform/terminal/terminal.h"
 #include "run/run_state.h"
 #include "screen/dialog_colours.h"
@@ -42,8 +42,11 @@ void OpenNoticeBox(RunContext& run, std::string_view text);
 /// Deletes the work files in the temporary directory; XP's message too when
 /// `include_message`. Failures are ignored.
 void DeleteWorkFiles(RunContext& run, bool include_message);
+/// Marks the work files that this run writes to be removed should a signal end it.
+void RemoveWorkFilesOnSignal(RunContext& run);
 
-/// Appends the part files of the attachments to the body; false when the body is incomplete.
+/// Joins the attachments' part files to the text: each one that can be read, with its size,
+/// goes into `Parts`, to follow the text in the message; false when one cannot be measured.
 bool JoinParts(RunContext& run);
 /// Finds the box from the *.PP files when the message named none; false when none is found.
 bool FindBoxName(RunContext& run);
@@ -61,6 +64,8 @@ void NoteStartUpProblems(RunContext& run);
 /// Notes what to fix when attaching `chosen` set an error code.
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
 
+/// Notes that another run holds the temporary directory.
+void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.
 void NoteMissingBox(RunContext& run);
 /// Notes what stands in the way of delivering into the import directory.

@@ -50,6 +50,19 @@ void RefuseUnreadableMessage(RunContext& run) {
   WaitForAnyKey(run.terminal);
 }
 
+// Another run works on the same temporary directory: its files are its own, so this run
+// ends before it touches any of them.
+bool OwnsWorkDirectory(RunContext& run) {
+  if (run.files.LockDirectory(run.work.TempDir) != platform::kSharingViolation) return true;
+  WriteConsoleLine(run.terminal,
+                   "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
+  WriteConsoleLine(run.terminal, "Programm beendet, es wurde nichts ver\x84ndert.");
+  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
+  WaitForAnyKey(run.terminal);
+  NoteAnotherRun(run);
+  return false;
+}
+
 enum class ReadOutcome { kRead, kEnded };
 
 // The header and the body of XP's message into their work files.
@@ -93,6 +106,7 @@ ReadOutcome ReadMessage(RunContext& run) {
 
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
+  run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
   EncodeContext encode{run.files, run.screen, run.colours, run.settings, run.state.AttachmentCount};
   run.state.Report(EncodeAttachment(encode, chosen));
   NoteAttachmentProblem(run, chosen);
@@ -122,7 +136,12 @@ void SelectionLoop(RunContext& run) {
     if (!chosen) break;
     AttachChosenFile(run, *chosen);
   }
-  if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
+  if (state.Error != ErrorCode::kNone) {
+    // The error box stands over the screen as the selector left it, not over the last
+    // notice box.
+    CloseWindow(run.screen);
+    ShowError(run.screen, run.colours, state.Error);
+  }
   CloseWindow(run.screen);
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
@@ -161,10 +180,13 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
                std::vector<std::string>& diagnostics) {
   RunContext run(fs, terminal, exits);
   StartUp(run);
-  DeleteWorkFiles(run, false);
-  if (ReadMessage(run) == ReadOutcome::kRead) {
-    SelectionLoop(run);
-    Deliver(run);
+  if (OwnsWorkDirectory(run)) {
+    DeleteWorkFiles(run, false);
+    RemoveWorkFilesOnSignal(run);
+    if (ReadMessage(run) == ReadOutcome::kRead) {
+      SelectionLoop(run);
+      Deliver(run);
+    }
   }
   while (run.screen.BoxesOpen()) CloseWindow(run.screen);
   run.screen.Update(platform::UpdateReason::kExit);

@@ -53,6 +53,12 @@ OutputFiles MakeOutputFiles(std::string_view import_dir, std::string_view box) {
   return {PathIn(import_dir, name + ".TMP"), PathIn(import_dir, name + ".IPS")};
 }
 
+void RemoveWorkFilesOnSignal(RunContext& run) {
+  for (const std::string* path : {&run.work.Head, &run.work.Body, &run.work.Head1}) {
+    run.files.RemoveOnSignal(*path);
+  }
+}
+
 void DeleteWorkFiles(RunContext& run, bool include_message) {
   FileServices& files = run.files;
   const WorkFiles& work = run.work;

@@ -92,8 +92,9 @@ class DiagnosticsTest(unittest.TestCase):
              lambda xp: "cannot read Q:\\TEMP\\KVXMMSG.TMP: drive Q: is not mapped; add it to "
                         f"KORVAXI_DRIVES (now {drives(xp)})"),
             ("unknown statement", unknown_statement,
-             lambda xp: f"{xp.path}/KORVAXI.INI holds a statement with an unknown key, or a "
-                        "MIME: line without its '='; the lines after it are not used"),
+             lambda xp: f"{xp.path}/KORVAXI.INI holds a statement with an unknown key, a "
+                        "MIME: line without its '=', or an ADDHEADER= value with a control "
+                        "character; the lines after it are not used"),
             ("no box", no_box,
              lambda xp: "no box for the message: it has no X-XP-BOX: line, and no *.PP file in "
                         f"{xp.path} holds its MID: line; start korvaxi in XP's directory"),

@@ -70,6 +70,7 @@ class TerminalTest(unittest.TestCase):
             result = s.wait_for_exit()
             self.assertEqual(xp.read("TEMP/KVXMMSG.TMP"), message, "XP's message is kept")
             self.assertEqual(xp.listing("AUTOEXEC"), [".keep"], "nothing delivered")
+            self.assertEqual(xp.listing("TEMP"), ["KVXMMSG.TMP"], "no work file left")
             self.assert_restored(s, result)
 
 

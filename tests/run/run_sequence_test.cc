@@ -279,3 +279,33 @@ TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {
 
 }  // namespace
 }  // namespace korvaxi
+
+namespace korvaxi {
+namespace {
+
+TEST(Run, TheErrorBoxAfterAFailedPartFileStandsOnTheSelectorsScreen) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "attached");
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.FailPath("KVXMA1.TMP", platform::kNotReady);
+  platform::VirtualTerminal terminal;
+  platform::VideoMemory error_screen{};
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) { error_screen = t.shown; };
+  xp.Run({kDown, kEnter, kEnter}, &faults, &terminal);
+  EXPECT_NE(ScreenText(error_screen).find("Fehler beim Erstellen der Nachricht"),
+            std::string::npos);
+  // Outside the error box (columns 21 to 61, rows 9 to 15 with its shadow) every cell is as
+  // it is once every box is closed.
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    for (int column = 0; column < platform::kScreenColumns; ++column) {
+      if (row >= 9 && row <= 15 && column >= 21 && column <= 61) continue;
+      SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+      EXPECT_EQ(error_screen.At(column, row), terminal.shown.At(column, row));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvaxi

@@ -52,6 +52,7 @@ struct RunOutcome {
   int exit_code = -1;
   std::string console;
   int key_waits = 0;
+  std::vector<std::string> diagnostics;  ///< the lines for standard error
 };
 
 class XpDir {
@@ -100,7 +101,7 @@ class XpDir {
     RunOutcome outcome;
     {
       platform::ExitChain exits;
-      outcome.exit_code = RunKorvaxi(fs ? *fs : *own_fs, term, exits);
+      outcome.exit_code = RunKorvaxi(fs ? *fs : *own_fs, term, exits, outcome.diagnostics);
     }
     outcome.console = term.console;
     outcome.key_waits = term.key_waits;

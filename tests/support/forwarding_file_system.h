@@ -38,6 +38,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode SyncDirectory(std::string_view directory) override {
     return inner_.SyncDirectory(directory);
   }
+  DosCode LockDirectory(std::string_view directory) override {
+    return inner_.LockDirectory(directory);
+  }
+  void RemoveOnSignal(std::string_view path) override { inner_.RemoveOnSignal(path); }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     return inner_.Stat(path, info);
   }

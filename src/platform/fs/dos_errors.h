@@ -17,6 +17,7 @@ inline constexpr DosCode kInvalidHandle = 6;
 inline constexpr DosCode kInvalidDrive = 15;
 inline constexpr DosCode kNotSameDevice = 17;
 inline constexpr DosCode kNoMoreFiles = 18;
+inline constexpr DosCode kSharingViolation = 32;
 inline constexpr DosCode kShortRead = 100;
 inline constexpr DosCode kShortWrite = 101;
 inline constexpr DosCode kWriteProtected = 150;

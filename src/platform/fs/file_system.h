@@ -39,6 +39,7 @@ struct EntryInfo {
   std::uint8_t attr = 0;
   std::uint64_t size = 0;
   bool regular = false;  ///< a plain file (not a directory, FIFO, device or socket)
+  bool link = false;     ///< the name itself is a symbolic link (`regular` tells its target)
 };
 
 /// Handle of an open file or a running search; negative is none.
@@ -71,6 +72,11 @@ class FileSystem {
   virtual DosCode Replace(std::string_view from, std::string_view to) = 0;
   /// Makes the entries of a directory durable (after a rename into it).
   virtual DosCode SyncDirectory(std::string_view directory) = 0;
+  /// Takes the lock of `directory` for as long as this file system lives (the host gives it
+  /// back when the process ends, however it ends); 32 when another run holds it.
+  virtual DosCode LockDirectory(std::string_view directory) = 0;
+  /// Marks the work file `path` to be removed should a signal end the program.
+  virtual void RemoveOnSignal(std::string_view path) = 0;
 
   /// Status of one entry; `info.name` is its name as the host spells it, in code page 437.
   virtual DosCode Stat(std::string_view path, EntryInfo& info) = 0;

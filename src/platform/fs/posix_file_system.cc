@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
+#include "platform/fs/scratch_files.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -77,10 +79,35 @@ DosCode PosixFileSystem::OpenHost(const std::string& host, int flags, Handle& ha
     ::close(fd);
     return kAccessDenied;
   }
+  // A file written through a second name would change another file as well.
+  if ((flags & O_ACCMODE) != O_RDONLY && st.st_nlink > 1) {
+    ::close(fd);
+    return kSharingViolation;
+  }
+  if ((flags & O_ACCMODE) != O_RDONLY && (flags & O_APPEND) == 0 && ::ftruncate(fd, 0) != 0) {
+    DosCode code = LastError();
+    ::close(fd);
+    return code;
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = next_file_++;
   files_.emplace(handle, fd);
   return kOk;
+}
+
+DosCode PosixFileSystem::CreateHost(const std::string& host, Handle& handle) {
+  // Never through a link at the name: a symbolic link or a second name of another file
+  // there is removed and a new file made in its place.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DosCode code = OpenHost(host, O_WRONLY | O_CREAT | O_NOFOLLOW, handle);
+    if (code == kOk) return code;
+    struct stat st;
+    bool replaceable =
+        code == kSharingViolation || (::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    if (!replaceable) return code;
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT) return LastError();
+  }
+  return kAccessDenied;
 }
 
 DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& handle) {
@@ -89,20 +116,27 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
   DosCode code = Resolve(path, resolved);
   if (code != kOk) return code;
   if (resolved.root) return kAccessDenied;
-  // FIFOs, devices and sockets are no files to DOS callers; they are not even opened.
+  // FIFOs, devices and sockets are no files to DOS callers; they are not even opened. A
+  // link is looked at itself when the file is written, followed when it is read.
   struct stat st;
-  if (resolved.exists && ::stat(resolved.host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-      !S_ISDIR(st.st_mode))
+  bool written = kind != OpenKind::kRead;
+  int looked = resolved.exists ? (written ? ::lstat(resolved.host.c_str(), &st)
+                                          : ::stat(resolved.host.c_str(), &st))
+                               : -1;
+  if (looked == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
     return kAccessDenied;
   switch (kind) {
     case OpenKind::kRead:
       if (!resolved.exists) return kFileNotFound;
       return OpenHost(resolved.host, O_RDONLY, handle);
     case OpenKind::kCreate:
-      return OpenHost(resolved.host, O_WRONLY | O_CREAT | O_TRUNC, handle);
+      return CreateHost(resolved.host, handle);
     case OpenKind::kAppend:
       if (!resolved.exists) return kFileNotFound;
-      return OpenHost(resolved.host, O_WRONLY | O_APPEND, handle);
+      // Appending never writes through a link; the caller sees a file it may not change.
+      code = OpenHost(resolved.host, O_WRONLY | O_APPEND | O_NOFOLLOW, handle);
+      return code == kSharingViolation || (looked == 0 && S_ISLNK(st.st_mode)) ? kAccessDenied
+                                                                               : code;
   }
   return kAccessDenied;
 }
@@ -197,18 +231,42 @@ DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
   return kOk;
 }
 
-DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
+DosCode PosixFileSystem::OpenDirectory(std::string_view directory, int& fd) {
   Resolved resolved;
-  DosCode code = Resolve(directory, resolved);
-  if (code != kOk) return code;
+  if (DosCode code = Resolve(directory, resolved)) return code;
   if (!resolved.exists) return kPathNotFound;
-  int fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? LastError() : kOk;
+}
+
+DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
+  int fd = -1;
+  if (DosCode code = OpenDirectory(directory, fd)) return code;
   int result = ::fsync(fd);
   int error = errno;
   ::close(fd);
   if (result != 0 && error != EINVAL) return DosCodeFromErrno(error);
   return kOk;
+}
+
+DosCode PosixFileSystem::LockDirectory(std::string_view directory) {
+  int fd = -1;
+  if (DosCode code = OpenDirectory(directory, fd)) return code;
+  // A lock on the open directory: the kernel drops it with the process, even after SIGKILL,
+  // so no lock is ever left behind.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    DosCode code = errno == EWOULDBLOCK ? kSharingViolation : LastError();
+    ::close(fd);
+    return code;
+  }
+  locks_.push_back(fd);
+  return kOk;
+}
+
+void PosixFileSystem::RemoveOnSignal(std::string_view path) {
+  Resolved resolved;
+  if (Resolve(path, resolved) == kOk && !resolved.root) AddScratchFile(resolved.host);
 }
 
 EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st) {
@@ -229,10 +287,12 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   if (code != kOk) return code;
   if (!resolved.exists) return kFileNotFound;
   struct stat st;
-  if (::stat(resolved.host.c_str(), &st) != 0 && ::lstat(resolved.host.c_str(), &st) != 0)
-    return LastError();
+  if (::lstat(resolved.host.c_str(), &st) != 0) return LastError();
+  bool link = S_ISLNK(st.st_mode);
+  if (link && ::stat(resolved.host.c_str(), &st) != 0) ::lstat(resolved.host.c_str(), &st);
   std::string host_name = resolved.root ? std::string() : BaseName(resolved.host);
   info = DescribeHostEntry(host_name, &st);
+  info.link = link;
   info.name = HostNameToDos(host_name);
   return kOk;
 }

@@ -31,6 +31,8 @@ class PosixFileSystem final : public FileSystem {
   DosCode Delete(std::string_view path) override;
   DosCode Replace(std::string_view from, std::string_view to) override;
   DosCode SyncDirectory(std::string_view directory) override;
+  DosCode LockDirectory(std::string_view directory) override;
+  void RemoveOnSignal(std::string_view path) override;
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
@@ -56,6 +58,8 @@ class PosixFileSystem final : public FileSystem {
                         Resolved& target);
   /// The DOS path of an absolute host path, under the drive that holds it; empty if none.
   std::string DosPathOf(const std::string& host_path) const;
+  /// Opens the existing directory `directory` into `fd` for syncing or locking.
+  DosCode OpenDirectory(std::string_view directory, int& fd);
 
  private:
   struct Candidate {
@@ -75,6 +79,8 @@ class PosixFileSystem final : public FileSystem {
   const DriveMapping* Drive(char letter) const;
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
+  /// Creates or empties the file at `host`, never through a link at its name.
+  DosCode CreateHost(const std::string& host, Handle& handle);
   int FileDescriptor(Handle handle) const;
 
   std::vector<DriveMapping> drives_;
@@ -83,6 +89,7 @@ class PosixFileSystem final : public FileSystem {
   std::string current_directory_;
   std::map<Handle, int> files_;
   std::map<Handle, Search> searches_;
+  std::vector<int> locks_;  ///< descriptors of the locked directories
   Handle next_file_ = 5;
   Handle next_search_ = 1;
 };

@@ -11,6 +11,7 @@
 #include "platform/fs/dos_names.h"
 #include "platform/fs/mount_names.h"
 #include "platform/fs/posix_file_system.h"
+#include "platform/fs/scratch_files.h"
 #include "text/ascii.h"
 
 namespace korvaxi::platform {
@@ -106,6 +107,8 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
 PosixFileSystem::~PosixFileSystem() {
   for (auto& [handle, fd] : files_) ::close(fd);
   for (auto& [handle, search] : searches_) ::close(search.dir_fd);
+  for (int fd : locks_) ::close(fd);
+  ClearScratchFiles();
 }
 
 const DriveMapping* PosixFileSystem::Drive(char letter) const {

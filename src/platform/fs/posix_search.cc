@@ -15,9 +15,14 @@ constexpr std::uint8_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrDirector
 // The status of the entry `name` in the open directory `dir_fd`, following links.
 EntryInfo DescribeInDirectory(int dir_fd, const std::string& name) {
   struct stat st;
+  struct stat link_st;
+  bool link = ::fstatat(dir_fd, name.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+              S_ISLNK(link_st.st_mode);
   bool known = ::fstatat(dir_fd, name.c_str(), &st, 0) == 0 ||
                ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  return DescribeHostEntry(name, known ? &st : nullptr);
+  EntryInfo info = DescribeHostEntry(name, known ? &st : nullptr);
+  info.link = link;
+  return info;
 }
 
 }  // namespace

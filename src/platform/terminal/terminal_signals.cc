@@ -33,6 +33,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> g_armed{0};
 std::atomic<int> g_full_screen{0};
 std::atomic<int> g_resized{0};
+std::atomic<int> g_installed{0};
+std::atomic<void (*)()> g_cleanup{nullptr};
 int g_wake[2] = {-1, -1};
 
 void CopyBytes(const std::string& from, char* to, std::size_t& length) {
@@ -68,6 +70,7 @@ void RestoreNow() {
 // so that whoever started the program sees how it ended.
 void OnFatalSignal(int signal_number) {
   RestoreNow();
+  if (void (*cleanup)() = g_cleanup.load()) cleanup();
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
@@ -85,6 +88,19 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
+void InstallFatalHandlers() {
+  if (g_installed.exchange(1) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigfillset(&action.sa_mask);
+  for (int i = 0; i < 4; ++i) sigaction(kFatalSignals[i], &action, &g_state.previous[i]);
+}
+
+void UninstallFatalHandlers() {
+  if (g_installed.exchange(0) == 0) return;
+  for (int i = 0; i < 4; ++i) sigaction(kFatalSignals[i], &g_state.previous[i], nullptr);
+}
+
 }  // namespace
 
 void ArmTerminalRestore(int in_fd, int out_fd, const TerminalRestoreBytes& bytes) {
@@ -98,10 +114,7 @@ void ArmTerminalRestore(int in_fd, int out_fd, const TerminalRestoreBytes& bytes
     std::atexit(RestoreNow);
     exit_hook = true;
   }
-  struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
-  sigfillset(&action.sa_mask);
-  for (int i = 0; i < 4; ++i) sigaction(kFatalSignals[i], &action, &g_state.previous[i]);
+  InstallFatalHandlers();
   g_armed = 1;
 }
 
@@ -111,7 +124,16 @@ void DisarmTerminalRestore() {
   if (!g_armed) return;
   tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.modes);
   g_armed = 0;
-  for (int i = 0; i < 4; ++i) sigaction(kFatalSignals[i], &g_state.previous[i], nullptr);
+  if (g_cleanup.load() == nullptr) UninstallFatalHandlers();
+}
+
+void SetFatalSignalCleanup(void (*cleanup)()) {
+  g_cleanup = cleanup;
+  if (cleanup != nullptr) {
+    InstallFatalHandlers();
+  } else if (g_armed == 0) {
+    UninstallFatalHandlers();
+  }
 }
 
 void RestoreTerminalNow() { RestoreNow(); }

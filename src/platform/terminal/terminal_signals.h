@@ -20,6 +20,10 @@ void ArmTerminalRestore(int in_fd, int out_fd, const TerminalRestoreBytes& bytes
 void SetFullScreenShown(bool shown);
 /// Puts the terminal's modes back and gives the signals their old handlers.
 void DisarmTerminalRestore();
+/// Has `cleanup` (which must be safe in a signal handler) called when one of those signals
+/// ends the program, after the terminal is put back; installs the handlers when the terminal
+/// did not. Null takes it back.
+void SetFatalSignalCleanup(void (*cleanup)());
 /// Writes the restore bytes and puts the modes back now (idempotent).
 void RestoreTerminalNow();
 

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -312,6 +314,76 @@ TEST_F(HostFileSystemTest, ReplaceGivesTheNewNameInOneStep) {
   EXPECT_EQ(fs_->SyncDirectory("C:\\"), kOk);
   EXPECT_EQ(fs_->Delete("C:\\TWO.TMP"), kOk);
   EXPECT_FALSE(fs::exists(tmp_.path() / "two.tmp"));
+}
+
+TEST_F(HostFileSystemTest, WritingNeverGoesThroughALinkAtTheName) {
+  ScopedTempDir outside;
+  std::string secret = outside.Write("secret.txt", "private").string();
+  fs::create_symlink(secret, tmp_.path() / "link.tmp");
+  fs::create_symlink(outside.path() / "created.txt", tmp_.path() / "dangling.tmp");
+  ASSERT_EQ(::link(secret.c_str(), (tmp_.path() / "second.tmp").c_str()), 0);
+  for (std::string name : {"link.tmp", "dangling.tmp", "second.tmp"}) {
+    SCOPED_TRACE(name);
+    std::string path = "C:\\" + name;
+    Handle handle = -1;
+    // Appending through the link is refused; creating replaces the link by a new file.
+    EXPECT_EQ(fs_->Open(path, OpenKind::kAppend, handle), kAccessDenied);
+    ASSERT_EQ(fs_->Open(path, OpenKind::kCreate, handle), kOk);
+    std::size_t done = 0;
+    EXPECT_EQ(fs_->Write(handle, "new", 3, done), kOk);
+    EXPECT_EQ(fs_->Close(handle), kOk);
+    EXPECT_FALSE(fs::is_symlink(tmp_.path() / name));
+    EXPECT_EQ(fs::hard_link_count(tmp_.path() / name), 1u);
+    EXPECT_EQ(ReadAll(path), "new");
+  }
+  EXPECT_EQ(outside.Read("secret.txt"), "private");
+  EXPECT_FALSE(fs::exists(outside.path() / "created.txt"));
+  EXPECT_EQ(fs::hard_link_count(secret), 1u);
+}
+
+TEST_F(HostFileSystemTest, StatTellsALinkFromTheFileItLeadsTo) {
+  tmp_.Write("plain.txt", "x");
+  fs::create_symlink(tmp_.path() / "plain.txt", tmp_.path() / "link.txt");
+  EntryInfo info;
+  ASSERT_EQ(fs_->Stat("C:\\LINK.TXT", info), kOk);
+  EXPECT_TRUE(info.link);
+  EXPECT_TRUE(info.regular);  // what it leads to
+  ASSERT_EQ(fs_->Stat("C:\\PLAIN.TXT", info), kOk);
+  EXPECT_FALSE(info.link);
+  EXPECT_EQ(ReadAll("C:\\LINK.TXT"), "x");  // reading follows it
+}
+
+TEST_F(HostFileSystemTest, ADirectoryLockIsHeldByOneFileSystemAndDiesWithItsProcess) {
+  tmp_.MakeDir("temp");
+  HostFileSystemOptions options;
+  options.drives = {{'C', tmp_.path().string(), true}};
+  PosixFileSystem other(options);
+  EXPECT_EQ(fs_->LockDirectory("C:\\MISSING"), kPathNotFound);
+  ASSERT_EQ(fs_->LockDirectory("C:\\TEMP"), kOk);
+  EXPECT_EQ(other.LockDirectory("C:\\TEMP"), kSharingViolation);
+  fs_.reset();
+  EXPECT_EQ(other.LockDirectory("C:\\TEMP"), kOk);
+  // A process killed outright leaves no lock behind.
+  tmp_.MakeDir("killed");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    PosixFileSystem locker(options);
+    char ok = locker.LockDirectory("C:\\KILLED") == kOk ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  EXPECT_EQ(other.LockDirectory("C:\\KILLED"), kSharingViolation);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(other.LockDirectory("C:\\KILLED"), kOk);
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 TEST_F(HostFileSystemTest, DrivesAndLongNames) {

@@ -1,0 +1,122 @@
+// One whole run over an XP directory in which the fuzzer's input is one of the files the
+// program reads: XP's message (header rewriting and body conversion), KORVAXI.INI or
+// XPOINT.COL. Whatever the input, the run ends with exit code 0, and XP's message is either
+// delivered whole (LEN true) or kept as it was: never both missing.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/host_file_system.h"
+#include "platform/terminal/exit_chain.h"
+#include "platform/terminal/virtual_terminal.h"
+#include "run/run.h"
+#include "support/forwarding_file_system.h"
+
+#ifndef KORVAXI_FUZZ_INPUT
+#error "KORVAXI_FUZZ_INPUT names the file the input becomes"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kIni =
+    "SOURCEDIR=C:\\FILES\r\nAUTOEXECDIR=C:\\AUTOEXEC\r\nXPTEMPDIR=C:\\TEMP\r\n"
+    "MIME:TXT=text/plain\r\n";
+constexpr std::string_view kColours = "Dialog=112 113 31 127\r\n";
+constexpr std::string_view kMessage =
+    "EMP: ann@example.org\r\nMID: a1@box.example\r\nLEN: 6\r\nX-XP-BOX: BOXA\r\n\r\nHallo\r\n";
+
+const fs::path& Root() {
+  static const fs::path root = [] {
+    std::string pattern = (fs::temp_directory_path() / "korvaxi-fuzz-XXXXXX").string();
+    fs::path made = mkdtemp(pattern.data());
+    std::atexit([] { fs::remove_all(Root()); });
+    return made;
+  }();
+  return root;
+}
+
+// The host's files without waiting for the disk: nothing here needs to outlive a crash.
+class WithoutSync : public korvaxi::testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  DosCode Sync(Handle) override { return korvaxi::platform::kOk; }
+  DosCode SyncDirectory(std::string_view) override { return korvaxi::platform::kOk; }
+};
+
+void Write(const fs::path& file, std::string_view bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary).write(bytes.data(), bytes.size());
+}
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+// LEN of a delivered file, checked against the bytes after its header's empty line.
+void CheckDelivered(const std::string& bytes) {
+  std::size_t end = bytes.find("\r\n\r\n");
+  if (bytes.rfind("\r\n\r\n", 0) == 0) end = 0;  // a message whose first line is empty
+  if (end == std::string::npos) return;
+  std::string header = "\r\n" + bytes.substr(0, end + 2);
+  std::size_t len = header.find("\r\nLEN: ");
+  if (len == std::string::npos) return;
+  std::size_t value_end = header.find("\r\n", len + 7);
+  std::string value = header.substr(len + 7, value_end - len - 7);
+  if (value != std::to_string(bytes.size() - end - 4)) Fail("LEN is not the body's size");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path xp = Root() / "xp";
+  fs::remove_all(xp);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view target = KORVAXI_FUZZ_INPUT;
+  Write(xp / "KORVAXI.INI", target == "KORVAXI.INI" ? input : kIni);
+  Write(xp / "XPOINT.COL", target == "XPOINT.COL" ? input : kColours);
+  Write(xp / "TEMP/KVXMMSG.TMP", target == "KVXMMSG.TMP" ? input : kMessage);
+  Write(xp / "FILES/NOTE.TXT", "a note\r\n");
+  Write(xp / "BOXA.PP", "MID: a1@box.example\r\n");
+  fs::create_directories(xp / "AUTOEXEC");
+  const std::string message = Read(xp / "TEMP/KVXMMSG.TMP");
+
+  int exit_code = -1;
+  {
+    auto host =
+        korvaxi::platform::MakeHostFileSystem({.drives = {{'C', xp.string(), true}},
+                                               .program_file = (xp / "KORVAXI.EXE").string(),
+                                               .current_directory = xp.string()});
+    WithoutSync files(*host);
+    korvaxi::platform::VirtualTerminal terminal;
+    terminal.interactive = false;
+    korvaxi::platform::ExitChain exits;
+    exit_code = korvaxi::RunKorvaxi(files, terminal, exits);
+  }
+  if (exit_code != 0) Fail("exit code");
+
+  bool delivered = false;
+  for (const auto& entry : fs::recursive_directory_iterator(xp)) {
+    if (entry.path().extension() != ".IPS") continue;
+    delivered = true;
+    CheckDelivered(Read(entry.path()));
+  }
+  bool kept = fs::exists(xp / "TEMP/KVXMMSG.TMP");
+  if (kept && Read(xp / "TEMP/KVXMMSG.TMP") != message) Fail("the message was changed");
+  if (!kept && !delivered) Fail("the message is gone and nothing was delivered");
+  return 0;
+}

@@ -1,0 +1,152 @@
+// Whole runs in a hostile world: links planted at the names the run writes, a second run on
+// the same XP directory, configuration values that would break the header.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "xp_fixture.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::kDown;
+using testing::kEnter;
+using testing::kEsc;
+using testing::ScopedTempDir;
+using testing::Split;
+using testing::XpDir;
+namespace fs = std::filesystem;
+
+void ExpectDeliveredPlainFile(const XpDir& xp) {
+  fs::path result = xp.Host("AUTOEXEC/BOXA.IPS");
+  EXPECT_FALSE(fs::is_symlink(result));
+  ASSERT_TRUE(fs::is_regular_file(result));
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ASSERT_TRUE(out.complete);
+  EXPECT_EQ(out.Value("LEN"), std::to_string(out.body.size()));
+  EXPECT_NE(out.body.find("Hallo Welt"), std::string::npos);
+  EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
+}
+
+TEST(RunLinks, LinksAtTheImportNamesAreReplacedNeverFollowed) {
+  struct Case {
+    const char* name;  // where the link is planted
+    bool dangling;
+  };
+  for (Case c : {Case{"BOXA.TMP", false}, Case{"BOXA.TMP", true}, Case{"BOXA.IPS", false},
+                 Case{"BOXA.IPS", true}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.dangling ? " dangling" : ""));
+    XpDir xp;
+    ScopedTempDir outside;
+    fs::path target = outside.path() / "private.txt";
+    if (!c.dangling) outside.Write("private.txt", "PRIVATE");
+    fs::create_symlink(target, xp.Host("AUTOEXEC") / c.name);
+    xp.SetMessage(testing::Message());
+    xp.Run({kEsc});
+    ExpectDeliveredPlainFile(xp);
+    // The file the link led to is neither changed, nor made, nor sent.
+    EXPECT_EQ(fs::exists(target), !c.dangling);
+    if (!c.dangling) {
+      EXPECT_EQ(outside.Read("private.txt"), "PRIVATE");
+    }
+    EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS").find("PRIVATE"), std::string::npos);
+    EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+  }
+}
+
+TEST(RunLinks, LinksPlantedWhileTheSelectorIsShownAreNeverWrittenThrough) {
+  for (const char* name : {"KVXMA1.TMP", "KVXHEAD1.TMP", "KVXBODY.TMP"}) {
+    SCOPED_TRACE(name);
+    XpDir xp;
+    ScopedTempDir outside;
+    outside.Write("victim.txt", "VICTIM");
+    xp.Write("FILES/A.TXT", "attached");
+    xp.SetMessage(testing::Message());
+    platform::VirtualTerminal terminal;
+    bool planted = false;
+    terminal.on_key_wait = [&](const platform::VirtualTerminal&) {
+      if (planted) return;
+      planted = true;
+      fs::path at = xp.Host("TEMP") / name;
+      fs::remove(at);
+      fs::create_symlink(outside.path() / "victim.txt", at);
+    };
+    xp.Run({kDown, kEnter, kEsc}, nullptr, &terminal);
+    EXPECT_EQ(outside.Read("victim.txt"), "VICTIM");
+    if (std::string(name) == "KVXBODY.TMP") {
+      // The body was swapped for a link: the message cannot be completed and stays.
+      EXPECT_NE(xp.MessageFile().find("Hallo Welt"), std::string::npos);
+      EXPECT_FALSE(xp.Exists("AUTOEXEC/BOXA.IPS"));
+    } else {
+      ExpectDeliveredPlainFile(xp);
+      EXPECT_NE(xp.Read("AUTOEXEC/BOXA.IPS").find("A.TXT"), std::string::npos);
+    }
+    EXPECT_EQ(xp.Names("TEMP").size(), fs::exists(xp.Host("TEMP/KVXMMSG.TMP")) ? 1u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace korvaxi
+
+namespace korvaxi {
+namespace {
+
+TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("TEMP/KVXHEAD.TMP", "first run's header");
+  xp.Write("TEMP/KVXMA1.TMP", "first run's part");
+  auto first = xp.MakeFileSystem();  // the run that is still at work
+  ASSERT_EQ(first->LockDirectory("C:\\TEMP"), platform::kOk);
+  testing::RunOutcome second = xp.Run({kEsc});
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_NE(second.console.find("Ein anderes KORVAXI arbeitet bereits in C:\\TEMP.\r\n"
+                                "Programm beendet, es wurde nichts ver\x84ndert.\r\n"
+                                "Weiter mit beliebiger Taste...\r\n"),
+            std::string::npos)
+      << second.console;
+  EXPECT_EQ(second.key_waits, 1);
+  ASSERT_FALSE(second.diagnostics.empty());
+  EXPECT_EQ(second.diagnostics.back(), "another korvaxi is at work in " +
+                                           xp.Host("TEMP").string() +
+                                           "; this run changed nothing there and ended");
+  EXPECT_EQ(xp.MessageFile(), testing::Message());
+  EXPECT_EQ(xp.Read("TEMP/KVXHEAD.TMP"), "first run's header");
+  EXPECT_EQ(xp.Read("TEMP/KVXMA1.TMP"), "first run's part");
+  EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+  // Once the first run has ended, the next one works as usual.
+  first.reset();
+  xp.Run({kEsc});
+  EXPECT_TRUE(xp.Exists("AUTOEXEC/BOXA.IPS"));
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+}  // namespace
+}  // namespace korvaxi
+
+namespace korvaxi {
+namespace {
+
+TEST(RunAddHeader, AControlCharacterNeverReachesTheHeaderAndTheUserIsTold) {
+  XpDir xp(testing::Ini("NO", "ADDHEADER=X-Note: a\nTYP: BIN\r\n"));
+  xp.SetMessage(testing::Message());
+  platform::VirtualTerminal terminal;
+  std::string error_screen;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    for (int row = 0; row < platform::kScreenRows; ++row)
+      for (int column = 0; column < platform::kScreenColumns; ++column)
+        error_screen.push_back(static_cast<char>(t.shown.At(column, row).ch));
+  };
+  xp.Run({kEsc}, nullptr, &terminal);
+  EXPECT_NE(error_screen.find("unbekanntes Kommando in INI-Datei"), std::string::npos);
+  std::string delivered = xp.Read("AUTOEXEC/BOXA.IPS");
+  EXPECT_EQ(delivered.find("X-Note"), std::string::npos);
+  testing::Delivered out = Split(delivered);
+  ASSERT_TRUE(out.complete);
+  for (const std::string& line : out.header) EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvaxi
