@@ -63,20 +63,6 @@ std::string BaseName(const std::string& host_path) {
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
-// Renames without replacing; false with errno set when that cannot be done.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // The host file system cannot refuse by itself: a hard link fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-  if (errno != EPERM) return false;
-  if (::access(to.c_str(), F_OK) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 }  // namespace
 
 int PosixFileSystem::FileDescriptor(Handle handle) const {
@@ -236,14 +222,6 @@ DosCode PosixFileSystem::ResolveRename(std::string_view from, std::string_view t
   if (code == kOk) code = Resolve(to, target);
   if (code != kOk) return code;
   return source.root || target.root ? kAccessDenied : kOk;
-}
-
-DosCode PosixFileSystem::Rename(std::string_view from, std::string_view to) {
-  Resolved source, target;
-  if (DosCode code = ResolveRename(from, to, source, target)) return code;
-  if (target.exists) return kAccessDenied;
-  if (!RenameNoReplace(source.host, target.host)) return LastError();
-  return kOk;
 }
 
 DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
