@@ -20,11 +20,10 @@ constexpr std::size_t kSkipPiece = 64 * 1024;
 
 DosCode FileReader::Open(std::string_view path) {
   Close();
-  path_ = path;
   begin_ = end_ = 0;
   file_end_ = text_end_ = false;
   read_error_ = platform::kOk;
-  DosCode code = HostAccess::Fs(files_).Open(path_, platform::OpenKind::kRead, handle_);
+  DosCode code = HostAccess::Fs(files_).Open(path, platform::OpenKind::kRead, handle_);
   if (code != platform::kOk) handle_ = -1;
   return code;
 }

@@ -29,8 +29,6 @@ class FileReader {
   /// Opens the existing file at `path` as it is written; the result of the open.
   DosCode Open(std::string_view path);
   bool IsOpen() const { return handle_ >= 0; }
-  /// The path the reader was last opened with.
-  const std::string& Path() const { return path_; }
   /// Reads up to `count` bytes.
   ReadResult Read(void* buffer, std::size_t count);
 
@@ -63,7 +61,6 @@ class FileReader {
 
   FileServices& files_;
   platform::Handle handle_ = -1;
-  std::string path_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool file_end_ = false;  ///< nothing more comes from the file
