@@ -59,7 +59,7 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
             AppendFile(files, target, run.work.Body, body);
   // LEN was computed from the body's size: the copy must have moved exactly that.
   ok = ok && body == run.state.BodySize;
-  ok = ok && target.Write(ClosingLine()) == platform::kOk && target.Sync() == platform::kOk;
+  ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk && target.Sync() == platform::kOk;
   return target.Close() == platform::kOk && ok;
 }
 
@@ -111,7 +111,7 @@ bool WriteLengthHeader(RunContext& run) {
   if (run.files.Status(run.work.Body, body) != platform::kOk) return false;
   RunState& state = run.state;
   state.BodySize = body.size;
-  state.LenCorrection += static_cast<std::int64_t>(body.size + LenConstant(run.settings));
+  state.LenCorrection += static_cast<std::int64_t>(body.size + LenConstant(run.settings, state.Boundary));
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);
