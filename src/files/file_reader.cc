@@ -20,11 +20,10 @@ constexpr std::size_t kSkipPiece = 64 * 1024;
 
 DosCode FileReader::Open(std::string_view path) {
   Close();
-  path_ = path;
   begin_ = end_ = 0;
   file_end_ = text_end_ = false;
   read_error_ = platform::kOk;
-  DosCode code = HostAccess::Fs(files_).Open(path_, platform::OpenKind::kRead, handle_);
+  DosCode code = HostAccess::Fs(files_).Open(path, platform::OpenKind::kRead, handle_);
   if (code != platform::kOk) handle_ = -1;
   return code;
 }
@@ -103,11 +102,22 @@ std::string_view FileReader::ReadPiece(std::size_t limit, bool& line_ended) {
   return piece;
 }
 
+std::string FileReader::ReadLineStart(std::size_t limit, bool& whole) {
+  std::string start;
+  whole = false;
+  while (!whole && start.size() < limit) start += ReadPiece(limit - start.size(), whole);
+  return start;
+}
+
+void FileReader::SkipRestOfLine() {
+  bool ended = false;
+  while (!ended) ReadPiece(kSkipPiece, ended);
+}
+
 std::string FileReader::ReadLine(std::size_t limit) {
-  std::string line;
-  bool line_ended = false;
-  while (!line_ended && line.size() < limit) line += ReadPiece(limit - line.size(), line_ended);
-  while (!line_ended) ReadPiece(kSkipPiece, line_ended);
+  bool whole = false;
+  std::string line = ReadLineStart(limit, whole);
+  if (!whole) SkipRestOfLine();
   return line;
 }
 

@@ -29,8 +29,6 @@ class FileReader {
   /// Opens the existing file at `path` as it is written; the result of the open.
   DosCode Open(std::string_view path);
   bool IsOpen() const { return handle_ >= 0; }
-  /// The path the reader was last opened with.
-  const std::string& Path() const { return path_; }
   /// Reads up to `count` bytes.
   ReadResult Read(void* buffer, std::size_t count);
 
@@ -41,6 +39,11 @@ class FileReader {
   /// holds); `line_ended` tells whether it ends the line. So a long line streams in pieces.
   /// The view stays valid until the next call on the reader.
   std::string_view ReadPiece(std::size_t limit, bool& line_ended);
+  /// The next line's first `limit` bytes; `whole` tells whether that is all of it, else the
+  /// rest waits to be read.
+  std::string ReadLineStart(std::size_t limit, bool& whole);
+  /// Skips what is left of the current line, up to and including its end.
+  void SkipRestOfLine();
   /// The next line's first `limit` bytes; the rest of the line is skipped.
   std::string ReadLine(std::size_t limit = kUnlimited);
   /// Once a 1Ah byte has ended the text: whether anything but more 1Ah bytes and line ends
@@ -61,7 +64,6 @@ class FileReader {
 
   FileServices& files_;
   platform::Handle handle_ = -1;
-  std::string path_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool file_end_ = false;  ///< nothing more comes from the file

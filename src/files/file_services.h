@@ -61,12 +61,8 @@ bool DriveHasLongNames(FileServices& files, char letter);
 std::string FullPath(FileServices& files, std::string_view name);
 /// Turns a file name (without directory) into a valid 8.3 name, in place.
 void MakeShortName(std::string& name);
-/// Whether `ch` may stand in an 8.3 name.
 /// Removes / * ? " < > and every colon past the drive's from `path`, in place.
 void StripInvalidChars(std::string& path);
-/// The path under which `name` is opened: for reading its full path, for creating on a
-/// drive without long names with an 8.3 name; invalid characters taken out.
-std::string LongFilePath(FileServices& files, std::string_view name, bool create);
 
 // ---- Directory search ----
 

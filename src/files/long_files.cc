@@ -53,6 +53,19 @@ std::string ExpandPath(FileServices& files, std::string_view name) {
   return expanded;
 }
 
+// The path under which `name` is opened: for reading its full path, for creating on a drive
+// without long names with an 8.3 name; invalid characters taken out.
+std::string LongFilePath(FileServices& files, std::string_view name, bool create) {
+  std::string path = FullPath(files, name);
+  if (create && !DriveHasLongNames(files, path.empty() ? '\0' : path[0])) {
+    std::string short_name = NamePart(path);
+    MakeShortName(short_name);
+    path = DirectoryPart(path) + short_name;
+  }
+  StripInvalidChars(path);
+  return path;
+}
+
 }  // namespace
 
 bool DriveHasLongNames(FileServices& files, char letter) {
@@ -104,17 +117,6 @@ void StripInvalidChars(std::string& path) {
   for (char invalid : kInvalidNameChars) std::erase(path, invalid);
   for (std::size_t i = path.size(); i-- > 2;)
     if (path[i] == ':') path.erase(i, 1);
-}
-
-std::string LongFilePath(FileServices& files, std::string_view name, bool create) {
-  std::string path = FullPath(files, name);
-  if (create && !DriveHasLongNames(files, path.empty() ? '\0' : path[0])) {
-    std::string short_name = NamePart(path);
-    MakeShortName(short_name);
-    path = DirectoryPart(path) + short_name;
-  }
-  StripInvalidChars(path);
-  return path;
 }
 
 DosCode OpenLongFile(FileReader& file, std::string_view name) {

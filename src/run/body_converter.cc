@@ -154,13 +154,13 @@ PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& st
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
-  std::string start = ReadLineStart(reader, std::max(kPieceSize, closing.size()), whole);
+  std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (!BeginsWith(start, opening)) {
     state.BodyLines.See(start);
     FinishLine(reader, writer, start, whole);
     return PartLine::kCopied;
   }
-  if (!whole) SkipRestOfLine(reader);
+  if (!whole) reader.SkipRestOfLine();
   if (BeginsWith(start, closing)) return PartLine::kClosing;
   writer.WriteLine(BoundaryLine(state.Boundary));
   return PartLine::kCopied;
@@ -202,7 +202,7 @@ void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& setting
     } else if (RenameBoundaryLine(reader, writer, state) == PartLine::kClosing) {
       // What follows the closing line is the old message's epilogue, which readers ignore;
       // kept, it would run on into the last part.
-      while (!reader.AtEnd()) SkipRestOfLine(reader);
+      while (!reader.AtEnd()) reader.SkipRestOfLine();
     }
   }
   state.TextAfterEndMark = reader.TextAfterEnd();

@@ -12,16 +12,15 @@ namespace korvaxi {
 
 namespace {
 
-
 // Whether the file at `path` holds a line that is exactly `wanted`.
 bool HoldsLine(FileServices& files, const std::string& path, const std::string& wanted) {
   FileReader reader(files);
   if (reader.Open(path) != platform::kOk) return false;
   while (!reader.AtEnd()) {
     bool whole = false;
-    std::string start = ReadLineStart(reader, wanted.size() + 1, whole);
+    std::string start = reader.ReadLineStart(wanted.size() + 1, whole);
     if (whole && start == wanted) return true;
-    if (!whole) SkipRestOfLine(reader);
+    if (!whole) reader.SkipRestOfLine();
   }
   return false;
 }
@@ -32,6 +31,17 @@ bool AppendFile(FileServices& files, FileWriter& target, const std::string& path
   FileReader source(files);
   return OpenLongFile(source, path) == platform::kOk &&
          target.CopyFrom(source, copied) == platform::kOk;
+}
+
+// Appends the part files that joined the text, each opened as the join found it.
+bool AppendParts(FileServices& files, FileWriter& target, const std::vector<PartFile>& parts,
+                 std::uint64_t& copied) {
+  for (const PartFile& part : parts) {
+    FileReader source(files);
+    if (source.Open(part.Path) != platform::kOk || target.CopyFrom(source, copied) != platform::kOk)
+      return false;
+  }
+  return true;
 }
 
 // The earlier result that XP has not imported yet: true with `exists` when there is none or
@@ -56,8 +66,10 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
   std::uint64_t before_body = 0, body = 0;
   bool ok = (!earlier || AppendFile(files, target, out.Result, before_body)) &&
             AppendFile(files, target, run.work.Head1, before_body) &&
-            AppendFile(files, target, run.work.Body, body);
-  // LEN was computed from the body's size: the copy must have moved exactly that.
+            AppendFile(files, target, run.work.Body, body) &&
+            AppendParts(files, target, run.state.Parts, body);
+  // LEN was computed from the sizes of the text and the parts: the copy must have moved
+  // exactly that.
   ok = ok && body == run.state.BodySize;
   ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk && target.Sync() == platform::kOk;
   return target.Close() == platform::kOk && ok;
@@ -66,18 +78,28 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
 }  // namespace
 
 bool JoinParts(RunContext& run) {
+  // The parts go from their own files straight into the import file after the text, so
+  // the text's work file is not copied through once more. It is still opened as for
+  // appending: what cannot be written to (a link put in its place) fails the join.
   FileWriter body(run.files);
   if (body.Append(run.work.Body) != platform::kOk) return false;
-  OpenNoticeBox(run, "Einen Moment bitte");
-  // The part files are the program's own CR LF lines without 1Ah: they are copied as blocks.
-  for (std::uint16_t n = 1; n <= run.state.AttachmentCount; ++n) {
+  OpenNoticeBox(run, kWaitNotice);
+  RunState& state = run.state;
+  state.Parts.clear();
+  bool ok = true;
+  for (std::uint16_t n = 1; n <= state.AttachmentCount; ++n) {
+    std::string path = PartFilePath(run.work.TempDir, n);
     FileReader part(run.files);
     // A part file that cannot be read gives no lines, as a missing one does.
-    if (part.Open(PartFilePath(run.work.TempDir, n)) != platform::kOk) continue;
-    std::uint64_t copied = 0;
-    body.CopyFrom(part, copied);
+    if (part.Open(path) != platform::kOk) continue;
+    platform::EntryInfo info;
+    if (run.files.Status(path, info) != platform::kOk) {
+      ok = false;
+      continue;
+    }
+    state.Parts.push_back(PartFile{std::move(path), info.size});
   }
-  bool ok = body.Close() == platform::kOk;
+  ok = body.Close() == platform::kOk && ok;
   CloseWindow(run.screen);
   return ok;
 }
@@ -111,7 +133,9 @@ bool WriteLengthHeader(RunContext& run) {
   if (run.files.Status(run.work.Body, body) != platform::kOk) return false;
   RunState& state = run.state;
   state.BodySize = body.size;
-  state.LenCorrection += static_cast<std::int64_t>(body.size + LenConstant(run.settings, state.Boundary));
+  for (const PartFile& part : state.Parts) state.BodySize += part.Size;
+  state.LenCorrection +=
+      static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);
@@ -119,10 +143,10 @@ bool WriteLengthHeader(RunContext& run) {
     return false;
   while (!reader.AtEnd()) {
     bool whole = false;
-    std::string start = ReadLineStart(reader, kPieceSize, whole);
+    std::string start = reader.ReadLineStart(kPieceSize, whole);
     if (BeginsWith(start, "LEN")) {
       writer.WriteLine(len_line);
-      if (!whole) SkipRestOfLine(reader);
+      if (!whole) reader.SkipRestOfLine();
       continue;
     }
     FinishLine(reader, writer, start, whole);
@@ -153,8 +177,7 @@ void KeepMessage(RunContext& run, std::string_view reason) {
   DeleteWorkFiles(run, false);
   WriteConsoleLine(run.terminal, reason);
   WriteConsoleLine(run.terminal, "Die Nachricht bleibt erhalten: " + run.work.Message);
-  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
-  WaitForAnyKey(run.terminal);
+  PromptForAnyKey(run.terminal);
 }
 
 }  // namespace korvaxi

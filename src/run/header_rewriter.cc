@@ -90,7 +90,7 @@ HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Setting
   bool first = true;
   while (!reader.AtEnd()) {
     bool whole = false;
-    std::string line = ReadLineStart(reader, kHeldLineSize, whole);
+    std::string line = reader.ReadLineStart(kHeldLineSize, whole);
     if (line.empty()) {
       // An empty first line is no header at all: nothing is written.
       if (!first) WriteClosingRows(writer, settings, state);
@@ -100,7 +100,7 @@ HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Setting
     if (BeginsWith(line, "TYP: BIN")) return HeaderResult::kBinary;
     CheckLine(line, whole, settings, state, random);
     if (Dropped(line, whole, settings)) {
-      if (!whole) SkipRestOfLine(reader);
+      if (!whole) reader.SkipRestOfLine();
       continue;
     }
     FinishLine(reader, writer, line, whole);
@@ -149,7 +149,7 @@ void RefuseBinaryMessage(platform::Terminal& terminal) {
                    "Die Bearbeitung von Binaernachrichten mit KORVAXI ist nicht moeglich!");
   WriteConsoleLine(terminal,
                    "Die Ausgangsnachricht wird in XP geloescht - legen Sie diese neu an!");
-  terminal.ConsoleWrite("Weiter mit beliebiger Taste...");
+  terminal.ConsoleWrite(kAnyKeyPrompt);  // no line end: the cursor waits after the prompt
   WaitForAnyKey(terminal);
 }
 

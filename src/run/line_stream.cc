@@ -2,18 +2,6 @@
 
 namespace korvaxi {
 
-std::string ReadLineStart(FileReader& reader, std::size_t limit, bool& whole) {
-  std::string start;
-  whole = false;
-  while (!whole && start.size() < limit) start += reader.ReadPiece(limit - start.size(), whole);
-  return start;
-}
-
-void SkipRestOfLine(FileReader& reader) {
-  bool ended = false;
-  while (!ended && !reader.AtEnd()) reader.ReadPiece(kPieceSize, ended);
-}
-
 void CopyRestOfLine(FileReader& reader, FileWriter& writer) {
   bool ended = false;
   while (!ended && !reader.AtEnd()) writer.Write(reader.ReadPiece(kPieceSize, ended));

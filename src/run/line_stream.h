@@ -1,4 +1,4 @@
-// Reading text lines of any length: the start of a line is held, the rest streams.
+// Copying text lines of any length: the start of a line is held, the rest streams.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +15,6 @@ inline constexpr std::size_t kPieceSize = 64 * 1024;
 /// The longest line that is held whole where a step needs all of it.
 inline constexpr std::size_t kHeldLineSize = 1024 * 1024;
 
-/// Reads the next line's first `limit` bytes; `whole` tells whether that is all of it.
-std::string ReadLineStart(FileReader& reader, std::size_t limit, bool& whole);
-/// Skips what is left of the current line, up to and including its end.
-void SkipRestOfLine(FileReader& reader);
 /// Copies what is left of the current line to `writer` as it is, without the line end.
 void CopyRestOfLine(FileReader& reader, FileWriter& writer);
 /// Writes `start`, the rest of its line unless it was `whole`, and a line end.

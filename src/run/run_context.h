@@ -10,8 +10,8 @@
 #include "config/settings.h"
 #include "files/file_services.h"
 #include "mail/mail_parts.h"
-#include "platform/terminal/exit_chain.h"
 #include "platform/fs/file_system.h"
+#include "platform/terminal/exit_chain.h"
 #include "platform/terminal/terminal.h"
 #include "run/run_state.h"
 #include "screen/dialog_colours.h"
@@ -36,6 +36,9 @@ struct RunContext {
   std::mt19937 random;
 };
 
+/// The notice while the run works on its files.
+inline constexpr std::string_view kWaitNotice = "Einen Moment bitte";
+
 /// Opens the run's notice box with `text`.
 void OpenNoticeBox(RunContext& run, std::string_view text);
 
@@ -45,7 +48,8 @@ void DeleteWorkFiles(RunContext& run, bool include_message);
 /// Marks the work files that this run writes to be removed should a signal end it.
 void RemoveWorkFilesOnSignal(RunContext& run);
 
-/// Appends the part files of the attachments to the body; false when the body is incomplete.
+/// Joins the attachments' part files to the text: each one that can be read, with its size,
+/// goes into `Parts`, to follow the text in the message; false when one cannot be measured.
 bool JoinParts(RunContext& run);
 /// Finds the box from the *.PP files when the message named none; false when none is found.
 bool FindBoxName(RunContext& run);

@@ -13,6 +13,12 @@
 
 namespace korvaxi {
 
+/// An attachment's part file as it follows the text in the message.
+struct PartFile {
+  std::string Path;        ///< KVXMA<n>.TMP in the temporary directory
+  std::uint64_t Size = 0;  ///< its size when the parts were joined
+};
+
 /// Everything the steps of one run share; a fresh value is a clean start.
 struct RunState {
   std::string BoxName;     ///< the box the message goes through
@@ -24,13 +30,14 @@ struct RunState {
   std::int64_t LenCorrection = 0;  ///< what the LEN constant is off by for this message
   std::uint16_t AttachmentCount = 0;
   int SavedCursorX = 0, SavedCursorY = 0;
-  ErrorCode Error = ErrorCode::kNone;     ///< the run's first error; once set never cleared
-  bool HeaderEnded = false;               ///< the header's empty line was met
-  std::uint64_t BodySize = 0;             ///< size of the joined body that LEN counts
-  std::vector<std::string> Diagnostics;   ///< what to fix on the host, one line each
-  std::string Boundary{kBoundary};        ///< the boundary this message is written with
-  BoundaryChoice BodyLines;               ///< what the delivered body's lines allow of it
-  bool TextAfterEndMark = false;          ///< text follows a 1Ah byte in mid-message
+  ErrorCode Error = ErrorCode::kNone;    ///< the run's first error; once set never cleared
+  bool HeaderEnded = false;              ///< the header's empty line was met
+  std::vector<PartFile> Parts;           ///< the part files that follow the text, in order
+  std::uint64_t BodySize = 0;            ///< size of the text and the parts, what LEN counts
+  std::vector<std::string> Diagnostics;  ///< what to fix on the host, one line each
+  std::string Boundary{kBoundary};       ///< the boundary this message is written with
+  BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
+  bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

@@ -213,6 +213,30 @@ TEST(RunDelivery, FailuresKeepTheMessageAndTheEarlierResult) {
   }
 }
 
+// The part files go straight from the temporary directory into the import file: a part that
+// fails there fails the delivery as a failed join did.
+TEST(RunDelivery, APartFileThatFailsOnItsWayKeepsTheMessage) {
+  for (bool disk_full : {false, true}) {
+    SCOPED_TRACE(disk_full ? "disk full in the import directory" : "part file read fails");
+    XpDir xp;
+    const std::string earlier = Lines({"EMP: x@y", "LEN: 4", ""}) + "old\r\n";
+    const std::string message = testing::Message();
+    xp.Write("AUTOEXEC/BOXA.IPS", earlier);
+    xp.SetMessage(message);
+    xp.Write("FILES/A.BIN", std::string(300000, 'a'));
+    auto host = xp.MakeFileSystem();
+    testing::FaultFileSystem faults(*host);
+    if (disk_full) {
+      faults.FillDiskAfter(200000, "AUTOEXEC");
+    } else {
+      faults.FailReadsAfter(100000, platform::kGeneralFailure, "KVXMA1");
+    }
+    testing::RunOutcome outcome = xp.Run({testing::kDown, testing::kEnter, kEsc, kEsc}, &faults);
+    ExpectKept(xp, outcome, message, "Fehler beim Ablegen der Nachricht.");
+    EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS"), earlier);
+  }
+}
+
 TEST(RunDelivery, NoImportDirectoryKeepsTheMessage) {
   struct Case {
     const char* name;

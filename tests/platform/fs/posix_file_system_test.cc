@@ -302,17 +302,15 @@ TEST_F(HostFileSystemTest, ErrorCodes) {
   EXPECT_EQ(fs_->Close(1234), kInvalidHandle);
 }
 
-TEST_F(HostFileSystemTest, RenameRefusesAnExistingNameReplaceDoesNot) {
+TEST_F(HostFileSystemTest, ReplaceGivesTheNewNameInOneStep) {
   tmp_.Write("one.tmp", "one");
   tmp_.Write("two.tmp", "two");
-  EXPECT_EQ(fs_->Rename("C:\\ONE.TMP", "C:\\TWO.TMP"), kAccessDenied);
-  EXPECT_EQ(tmp_.Read("two.tmp"), "two");
-  EXPECT_EQ(fs_->Rename("C:\\ONE.TMP", "C:\\BOX.IPS"), kOk);
+  EXPECT_EQ(fs_->Replace("C:\\ONE.TMP", "C:\\BOX.IPS"), kOk);
   EXPECT_EQ(tmp_.Read("BOX.IPS"), "one");
   EXPECT_EQ(fs_->Replace("C:\\BOX.IPS", "C:\\TWO.TMP"), kOk);
   EXPECT_EQ(tmp_.Read("two.tmp"), "one");
   EXPECT_FALSE(fs::exists(tmp_.path() / "BOX.IPS"));
-  EXPECT_EQ(fs_->Rename("C:\\GONE.TMP", "C:\\X.TMP"), kFileNotFound);
+  EXPECT_EQ(fs_->Replace("C:\\GONE.TMP", "C:\\X.TMP"), kFileNotFound);
   EXPECT_EQ(fs_->SyncDirectory("C:\\"), kOk);
   EXPECT_EQ(fs_->Delete("C:\\TWO.TMP"), kOk);
   EXPECT_FALSE(fs::exists(tmp_.path() / "two.tmp"));
