@@ -83,7 +83,7 @@ bool JoinParts(RunContext& run) {
   // appending: what cannot be written to (a link put in its place) fails the join.
   FileWriter body(run.files);
   if (body.Append(run.work.Body) != platform::kOk) return false;
-  OpenNoticeBox(run, "Einen Moment bitte");
+  OpenNoticeBox(run, kWaitNotice);
   RunState& state = run.state;
   state.Parts.clear();
   bool ok = true;
@@ -176,8 +176,7 @@ void KeepMessage(RunContext& run, std::string_view reason) {
   DeleteWorkFiles(run, false);
   WriteConsoleLine(run.terminal, reason);
   WriteConsoleLine(run.terminal, "Die Nachricht bleibt erhalten: " + run.work.Message);
-  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
-  WaitForAnyKey(run.terminal);
+  PromptForAnyKey(run.terminal);
 }
 
 }  // namespace korvaxi

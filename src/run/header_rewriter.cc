@@ -148,7 +148,7 @@ void RefuseBinaryMessage(platform::Terminal& terminal) {
                    "Die Bearbeitung von Binaernachrichten mit KORVAXI ist nicht moeglich!");
   WriteConsoleLine(terminal,
                    "Die Ausgangsnachricht wird in XP geloescht - legen Sie diese neu an!");
-  terminal.ConsoleWrite("Weiter mit beliebiger Taste...");
+  terminal.ConsoleWrite(kAnyKeyPrompt);  // no line end: the cursor waits after the prompt
   WaitForAnyKey(terminal);
 }
 

@@ -36,6 +36,9 @@ struct RunContext {
   std::mt19937 random;
 };
 
+/// The notice while the run works on its files.
+inline constexpr std::string_view kWaitNotice = "Einen Moment bitte";
+
 /// Opens the run's notice box with `text`.
 void OpenNoticeBox(RunContext& run, std::string_view text);
 

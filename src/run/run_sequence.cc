@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kBanner = KORVAXI_BANNER;
 constexpr int kNoticePauseMs = 500;
+constexpr std::string_view kNotDelivered = "Fehler beim Ablegen der Nachricht.";
 
 std::uint32_t TimeOfDaySeed() {
   platform::TimeOfDay now = platform::CurrentTimeOfDay();
@@ -46,8 +47,7 @@ void RefuseUnreadableMessage(RunContext& run) {
                    "Programm beendet. Bitte Nachricht in XP \x81"
                    "berpr\x81"
                    "fen!");
-  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
-  WaitForAnyKey(run.terminal);
+  PromptForAnyKey(run.terminal);
 }
 
 // Another run works on the same temporary directory: its files are its own, so this run
@@ -57,8 +57,7 @@ bool OwnsWorkDirectory(RunContext& run) {
   WriteConsoleLine(run.terminal,
                    "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
   WriteConsoleLine(run.terminal, "Programm beendet, es wurde nichts ver\x84ndert.");
-  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
-  WaitForAnyKey(run.terminal);
+  PromptForAnyKey(run.terminal);
   NoteAnotherRun(run);
   return false;
 }
@@ -79,7 +78,7 @@ ReadOutcome ReadMessage(RunContext& run) {
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
-  OpenNoticeBox(run, "Einen Moment bitte");
+  OpenNoticeBox(run, kWaitNotice);
   if (RewriteHeader(reader, writer, run.settings, run.state, run.random) == HeaderResult::kBinary) {
     RefuseBinaryMessage(run.terminal);
     return ReadOutcome::kEnded;
@@ -98,7 +97,7 @@ ReadOutcome ReadMessage(RunContext& run) {
     return ReadOutcome::kEnded;
   }
   if (!written) {
-    KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
+    KeepMessage(run, kNotDelivered);
     return ReadOutcome::kEnded;
   }
   return ReadOutcome::kRead;
@@ -150,13 +149,13 @@ void SelectionLoop(RunContext& run) {
 // successor is safely in the import directory.
 void Deliver(RunContext& run) {
   bool joined = JoinParts(run);
-  OpenNoticeBox(run, "Einen Moment bitte");
+  OpenNoticeBox(run, kWaitNotice);
   if (!FindBoxName(run)) {
     NoteMissingBox(run);
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
   } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
     NoteDeliveryProblem(run);
-    KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
+    KeepMessage(run, kNotDelivered);
   } else {
     DeleteWorkFiles(run, true);
   }
