@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building and testing need (Debian packages), when it is missing.
+# Installs what building and testing need (Debian packages), when it is missing: as root
+# directly, otherwise through sudo.
 set -euo pipefail
 
 # With --fuzz also clang and its libFuzzer, for the fuzz step of CI (fuzz/run.sh).
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-          tmux mpack python3 groff-base man-db locales file)
+          tmux mpack python3 groff-base man-db mandoc shellcheck locales file)
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+((${#missing[@]})) || exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: these Debian packages are missing: ${missing[*]}" >&2
+    echo "setup.sh: install them as root (apt-get install ${missing[*]}), then run this again" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"

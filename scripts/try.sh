@@ -43,6 +43,10 @@ sed -n '1,/^\r$/p' "$ips" | tr -d '\r' | show | sed 's/^/    /'
 echo "Its parts:"
 grep -a -E '^(Content-Type|Content-Disposition):' "$ips" | tr -d '\r' | show | sed 's/^/    /'
 echo
-echo "Look at it:  less '$ips'"
-echo "Unpack it:   mkdir /tmp/parts && sed '1,/^\\r\$/s/^U-//' '$ips' | munpack -t -C /tmp/parts"
-echo "Once more:   scripts/try.sh (each run takes a fresh copy)"
+printf '%s\n' \
+  "Look at it:   less '$ips'" \
+  "Unpack it:    scripts/unpack.py '$ips'" \
+  "              (each part with its exact bytes, into a fresh directory)" \
+  "Or munpack:   parts=\$(mktemp -d) && sed '1,/^\\r\$/s/^U-//' '$ips' | munpack -t -C \"\$parts\"" \
+  "              (it writes text parts with LF line ends)" \
+  "Once more:    scripts/try.sh (each run takes a fresh copy)"

@@ -29,8 +29,6 @@ class FileReader {
   /// Opens the existing file at `path` as it is written; the result of the open.
   DosCode Open(std::string_view path);
   bool IsOpen() const { return handle_ >= 0; }
-  /// The path the reader was last opened with.
-  const std::string& Path() const { return path_; }
   /// Reads up to `count` bytes.
   ReadResult Read(void* buffer, std::size_t count);
 
@@ -48,6 +46,9 @@ class FileReader {
   void SkipRestOfLine();
   /// The next line's first `limit` bytes; the rest of the line is skipped.
   std::string ReadLine(std::size_t limit = kUnlimited);
+  /// Once a 1Ah byte has ended the text: whether anything but more 1Ah bytes and line ends
+  /// follows it (text that the end mark cuts off). Reads on to find out.
+  bool TextAfterEnd();
   /// The code of the read that ended the text early; 0 while every read went well.
   DosCode ReadError() const { return read_error_; }
 
@@ -60,10 +61,14 @@ class FileReader {
   std::size_t Held() const { return end_ - begin_; }
   /// Reads until the buffer holds `wanted` bytes, or the file has no more.
   void Fill(std::size_t wanted);
+  /// Where the next piece of at most `limit` bytes ends in the bytes held: at a CR, a 1Ah
+  /// or the limit.
+  std::size_t PieceEnd(std::size_t limit) const;
+  /// Whether the bytes held tell how a piece that ends at `stop` ends its line.
+  bool Decides(std::size_t stop) const;
 
   FileServices& files_;
   platform::Handle handle_ = -1;
-  std::string path_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool file_end_ = false;  ///< nothing more comes from the file

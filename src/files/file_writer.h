@@ -41,8 +41,6 @@ class FileWriter {
   DosCode Sync();
   /// Writes out what waits and closes; the first failure of this file, or the close's own.
   DosCode Close();
-  /// The first failure since the file was opened; 0 when there was none.
-  DosCode Error() const { return error_; }
 
  private:
   friend DosCode OpenLongFile(FileWriter& file, std::string_view name);

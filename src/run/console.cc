@@ -10,4 +10,9 @@ void WriteConsoleLine(platform::Terminal& terminal, std::string_view text) {
 
 void WaitForAnyKey(platform::Terminal& terminal) { terminal.ReadKey(); }
 
+void PromptForAnyKey(platform::Terminal& terminal) {
+  WriteConsoleLine(terminal, kAnyKeyPrompt);
+  WaitForAnyKey(terminal);
+}
+
 }  // namespace korvaxi

@@ -71,7 +71,7 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
   // LEN was computed from the sizes of the text and the parts: the copy must have moved
   // exactly that.
   ok = ok && body == run.state.BodySize;
-  ok = ok && target.Write(ClosingLine()) == platform::kOk && target.Sync() == platform::kOk;
+  ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk && target.Sync() == platform::kOk;
   return target.Close() == platform::kOk && ok;
 }
 
@@ -83,7 +83,7 @@ bool JoinParts(RunContext& run) {
   // appending: what cannot be written to (a link put in its place) fails the join.
   FileWriter body(run.files);
   if (body.Append(run.work.Body) != platform::kOk) return false;
-  OpenNoticeBox(run, "Einen Moment bitte");
+  OpenNoticeBox(run, kWaitNotice);
   RunState& state = run.state;
   state.Parts.clear();
   bool ok = true;
@@ -134,7 +134,8 @@ bool WriteLengthHeader(RunContext& run) {
   RunState& state = run.state;
   state.BodySize = body.size;
   for (const PartFile& part : state.Parts) state.BodySize += part.Size;
-  state.LenCorrection += static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings));
+  state.LenCorrection +=
+      static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);
@@ -176,8 +177,7 @@ void KeepMessage(RunContext& run, std::string_view reason) {
   DeleteWorkFiles(run, false);
   WriteConsoleLine(run.terminal, reason);
   WriteConsoleLine(run.terminal, "Die Nachricht bleibt erhalten: " + run.work.Message);
-  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
-  WaitForAnyKey(run.terminal);
+  PromptForAnyKey(run.terminal);
 }
 
 }  // namespace korvaxi

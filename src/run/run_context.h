@@ -36,6 +36,9 @@ struct RunContext {
   std::mt19937 random;
 };
 
+/// The notice while the run works on its files.
+inline constexpr std::string_view kWaitNotice = "Einen Moment bitte";
+
 /// Opens the run's notice box with `text`.
 void OpenNoticeBox(RunContext& run, std::string_view text);
 
@@ -64,6 +67,8 @@ void NoteStartUpProblems(RunContext& run);
 /// Notes what to fix when attaching `chosen` set an error code.
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
 
+/// Notes that the message holds text after a 1Ah byte and stays where it is.
+void NoteTextAfterEndMark(RunContext& run);
 /// Notes that another run holds the temporary directory.
 void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.

@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kBanner = KORVAXI_BANNER;
 constexpr int kNoticePauseMs = 500;
+constexpr std::string_view kNotDelivered = "Fehler beim Ablegen der Nachricht.";
 
 std::uint32_t TimeOfDaySeed() {
   platform::TimeOfDay now = platform::CurrentTimeOfDay();
@@ -46,8 +47,7 @@ void RefuseUnreadableMessage(RunContext& run) {
                    "Programm beendet. Bitte Nachricht in XP \x81"
                    "berpr\x81"
                    "fen!");
-  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
-  WaitForAnyKey(run.terminal);
+  PromptForAnyKey(run.terminal);
 }
 
 // Another run works on the same temporary directory: its files are its own, so this run
@@ -57,16 +57,16 @@ bool OwnsWorkDirectory(RunContext& run) {
   WriteConsoleLine(run.terminal,
                    "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
   WriteConsoleLine(run.terminal, "Programm beendet, es wurde nichts ver\x84ndert.");
-  WriteConsoleLine(run.terminal, "Weiter mit beliebiger Taste...");
-  WaitForAnyKey(run.terminal);
+  PromptForAnyKey(run.terminal);
   NoteAnotherRun(run);
   return false;
 }
 
 enum class ReadOutcome { kRead, kEnded };
 
-// The header and the body of XP's message into their work files.
-ReadOutcome ReadMessage(RunContext& run) {
+// The header and the body of XP's message into their work files, with the boundary in
+// `run.state.Boundary`.
+ReadOutcome ReadMessageWith(RunContext& run) {
   FileReader reader(run.files);
   FileWriter writer(run.files);
   if (reader.Open(run.work.Message) != platform::kOk) {
@@ -79,7 +79,7 @@ ReadOutcome ReadMessage(RunContext& run) {
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
-  OpenNoticeBox(run, "Einen Moment bitte");
+  OpenNoticeBox(run, kWaitNotice);
   if (RewriteHeader(reader, writer, run.settings, run.state, run.random) == HeaderResult::kBinary) {
     RefuseBinaryMessage(run.terminal);
     return ReadOutcome::kEnded;
@@ -97,17 +97,39 @@ ReadOutcome ReadMessage(RunContext& run) {
     KeepMessage(run, "Nachrichtenkopf unvollst\x84ndig.");
     return ReadOutcome::kEnded;
   }
+  // XP's texts end at a 1Ah byte; text after one in mid-message would be lost unseen.
+  if (run.state.TextAfterEndMark) {
+    NoteTextAfterEndMark(run);
+    KeepMessage(run, "Die Nachricht enth\x84lt Text hinter einem Dateiende-Zeichen (1Ah).");
+    return ReadOutcome::kEnded;
+  }
   if (!written) {
-    KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
+    KeepMessage(run, kNotDelivered);
     return ReadOutcome::kEnded;
   }
   return ReadOutcome::kRead;
 }
 
+// A body line that begins with "--" and the usual boundary would end a part early at the
+// recipient: the message is then read again and written with a boundary no line begins with.
+ReadOutcome ReadMessage(RunContext& run) {
+  const RunState fresh = run.state;
+  ReadOutcome outcome = ReadMessageWith(run);
+  if (outcome == ReadOutcome::kRead && run.state.BodyLines.Clashed()) {
+    std::string boundary = run.state.BodyLines.Boundary();
+    run.state = fresh;
+    run.state.Boundary = std::move(boundary);
+    outcome = ReadMessageWith(run);
+  }
+  return outcome;
+}
+
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
-  EncodeContext encode{run.files, run.screen, run.colours, run.settings, run.state.AttachmentCount};
+  EncodeContext encode{run.files,    run.screen,
+                       run.colours,  run.settings,
+                       run.state.AttachmentCount, run.state.Boundary};
   run.state.Report(EncodeAttachment(encode, chosen));
   NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
@@ -150,13 +172,13 @@ void SelectionLoop(RunContext& run) {
 // successor is safely in the import directory.
 void Deliver(RunContext& run) {
   bool joined = JoinParts(run);
-  OpenNoticeBox(run, "Einen Moment bitte");
+  OpenNoticeBox(run, kWaitNotice);
   if (!FindBoxName(run)) {
     NoteMissingBox(run);
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
   } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
     NoteDeliveryProblem(run);
-    KeepMessage(run, "Fehler beim Ablegen der Nachricht.");
+    KeepMessage(run, kNotDelivered);
   } else {
     DeleteWorkFiles(run, true);
   }

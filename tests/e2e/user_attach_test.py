@@ -1,6 +1,8 @@
 """A user who attaches three files from two directories, by letter search and navigation."""
 
 import pathlib
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -73,6 +75,23 @@ class AttachFilesTest(unittest.TestCase):
             ("text/plain", "Bericht \ufffdber.txt", files["Bericht über.txt"]),
         ])
 
+        # The README's exact unpacking gives back every byte, the text part's CR LF too.
+        with tempfile.TemporaryDirectory() as tmp:
+            source = pathlib.Path(tmp) / "HEIMNETZ.IPS"
+            source.write_bytes(delivered)
+            out = pathlib.Path(tmp) / "parts"
+            done = subprocess.run([sys.executable, str(h.SOURCE_DIR / "scripts" / "unpack.py"),
+                                   str(source), str(out)], capture_output=True, text=True,
+                                  timeout=h.TIMEOUT)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stdout.splitlines()[0], str(out))
+            written = {p.name: p.read_bytes() for p in out.iterdir()}
+        # The line end before a boundary belongs to the boundary, so the text comes without
+        # its last CR LF.
+        self.assertEqual(written, {"message.txt": latin1.removesuffix(b"\r\n"), "telefon.csv": files["telefon.csv"],
+                                   "wochenende.png": files["Bilder/wochenende.png"],
+                                   "Bericht über.txt": files["Bericht über.txt"]})
+
         with tempfile.TemporaryDirectory() as tmp:
             unpacked = h.munpack(delivered, pathlib.Path(tmp))
         # munpack writes text parts with the host's line ends.
@@ -80,7 +99,6 @@ class AttachFilesTest(unittest.TestCase):
         for name, data in files.items():
             self.assertIn(data.replace(b"\r\n", b"\n"), contents,
                           f"munpack did not give back {name}; it wrote {sorted(unpacked)}")
-
 
     def test_drive_without_long_names_lists_and_attaches_short_names(self):
         with h.XpDir() as xp, h.Session(xp, drives=f"C=/;X={xp.path},8.3") as s:

@@ -24,14 +24,17 @@ class InstallTest(unittest.TestCase):
                                   capture_output=True, timeout=h.TIMEOUT)
             self.assertEqual((done.returncode, done.stdout.splitlines()[:1]),
                              (0, [b"KORVAXI v1.28"]))
-            self.assertTrue((prefix / "share" / "man" / "man1" / "korvaxi.1").is_file())
+            page_file = prefix / "share" / "man" / "man1" / "korvaxi.1.gz"
+            self.assertTrue(page_file.is_file())
+            docs = prefix / "share" / "doc" / "korvaxi"
+            self.assertTrue((docs / "copyright").is_file())
+            self.assertTrue((docs / "changelog.gz").is_file())
             sample = prefix / "share" / "doc" / "korvaxi" / "examples" / "xp"
             for name in ("KORVAXI.INI", "XPOINT.COL", "TEMP/KVXMMSG.TMP", "FILES/notizen.txt"):
                 self.assertEqual((sample / name).read_bytes(), (h.SAMPLE_XP / name).read_bytes(),
                                  name)
             if shutil.which("man"):
-                page = subprocess.run(["man", "-P", "cat", "-l", str(prefix / "share" / "man" /
-                                                                      "man1" / "korvaxi.1")],
+                page = subprocess.run(["man", "-P", "cat", "-l", str(page_file)],
                                       capture_output=True, text=True, timeout=h.TIMEOUT,
                                       env=dict(os.environ, MANWIDTH="80"))
                 self.assertIn("KORVAXI_DRIVES", page.stdout)

@@ -82,7 +82,6 @@ TEST_F(FileWriterTest, TheFirstFailureSticksAndNothingMoreIsWritten) {
   DosCode last = platform::kOk;
   for (int i = 0; i < 30000; ++i) last = writer.WriteLine(std::string(98, 'w'));
   EXPECT_EQ(last, platform::kShortWrite);
-  EXPECT_EQ(writer.Error(), platform::kShortWrite);
   EXPECT_EQ(writer.Close(), platform::kShortWrite);  // a good close does not hide it
   EXPECT_EQ(faults_.write_sizes, (std::vector<std::size_t>{kBlock, kBlock}));
   EXPECT_EQ(faults_.open_files, 0);

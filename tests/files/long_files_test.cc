@@ -134,9 +134,11 @@ TEST_F(FilesTest, DriveWithoutLongNamesCreatesShortNamesOnly) {
   EXPECT_EQ(out.Path(), "A:\\QUAR2024.TXT");
   out.Close();
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "QUAR2024.TXT"));
+  // Reading derives no name: the file is found under the name it has.
   FileReader in(files_);
-  EXPECT_EQ(OpenLongFile(in, "A:\\long file name.txt"), platform::kOk);  // reading derives no name
-  EXPECT_EQ(in.Path(), "A:\\long file name.txt");
+  ASSERT_EQ(OpenLongFile(in, "A:\\long file name.txt"), platform::kOk);
+  char buffer[8];
+  EXPECT_EQ(std::string(buffer, in.Read(buffer, sizeof buffer).done), "long");
 }
 
 TEST_F(FilesTest, FailuresReturnTheirCode) {

@@ -1,6 +1,6 @@
 // The file layer for failure tests: passes every call to a real `FileSystem`, records what
 // was asked, and injects faults (a disk full after N bytes, read errors, missing or
-// unwritable paths, failing closes, syncs and renames). A fault given a path part applies
+// unwritable paths, failing closes, syncs and replacing renames). A fault given a path part applies
 // to the paths that contain it, letter case ignored; without one, to every path.
 #pragma once
 
@@ -47,7 +47,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   /// Replacing renames fail with `code`.
   void FailReplaces(DosCode code) { replace_error_ = code; }
 
-  /// Every call, as "Open C:\X.TMP", "Write 2048", "Close", "Rename A -> B" and so on.
+  /// Every call, as "Open C:\X.TMP", "Write 1048576", "Close", "Replace A -> B" and so on.
   std::vector<std::string> calls;
   /// The byte count asked of each Write call, in order.
   std::vector<std::size_t> write_sizes;
@@ -113,11 +113,6 @@ class FaultFileSystem : public ForwardingFileSystem {
     if (DosCode code = PathFault(path, true)) return code;
     return inner_.Delete(path);
   }
-  DosCode Rename(std::string_view from, std::string_view to) override {
-    calls.push_back("Rename " + std::string(from) + " -> " + std::string(to));
-    if (DosCode code = PairFault(from, to)) return code;
-    return inner_.Rename(from, to);
-  }
   DosCode Replace(std::string_view from, std::string_view to) override {
     calls.push_back("Replace " + std::string(from) + " -> " + std::string(to));
     if (DosCode code = PairFault(from, to)) return code;
@@ -174,7 +169,7 @@ class FaultFileSystem : public ForwardingFileSystem {
     bool writes_only;
   };
 
-  // The fault of a rename: the source's, else the target's.
+  // The fault of a replacing rename: the source's, else the target's.
   DosCode PairFault(std::string_view from, std::string_view to) const {
     DosCode code = PathFault(from, true);
     return code != 0 ? code : PathFault(to, true);

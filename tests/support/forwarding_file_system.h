@@ -32,9 +32,6 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode Sync(Handle handle) override { return inner_.Sync(handle); }
   DosCode Close(Handle handle) override { return inner_.Close(handle); }
   DosCode Delete(std::string_view path) override { return inner_.Delete(path); }
-  DosCode Rename(std::string_view from, std::string_view to) override {
-    return inner_.Rename(from, to);
-  }
   DosCode Replace(std::string_view from, std::string_view to) override {
     return inner_.Replace(from, to);
   }

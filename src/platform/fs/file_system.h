@@ -68,8 +68,6 @@ class FileSystem {
   virtual DosCode Close(Handle handle) = 0;
 
   virtual DosCode Delete(std::string_view path) = 0;
-  /// Gives `from` the name `to`; fails with 5 when `to` exists.
-  virtual DosCode Rename(std::string_view from, std::string_view to) = 0;
   /// Gives `from` the name `to`, replacing an existing `to` in one step.
   virtual DosCode Replace(std::string_view from, std::string_view to) = 0;
   /// Makes the entries of a directory durable (after a rename into it).

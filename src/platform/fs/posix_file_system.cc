@@ -63,20 +63,6 @@ std::string BaseName(const std::string& host_path) {
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
-// Renames without replacing; false with errno set when that cannot be done.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // The host file system cannot refuse by itself: a hard link fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-  if (errno != EPERM) return false;
-  if (::access(to.c_str(), F_OK) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 }  // namespace
 
 int PosixFileSystem::FileDescriptor(Handle handle) const {
@@ -238,14 +224,6 @@ DosCode PosixFileSystem::ResolveRename(std::string_view from, std::string_view t
   return source.root || target.root ? kAccessDenied : kOk;
 }
 
-DosCode PosixFileSystem::Rename(std::string_view from, std::string_view to) {
-  Resolved source, target;
-  if (DosCode code = ResolveRename(from, to, source, target)) return code;
-  if (target.exists) return kAccessDenied;
-  if (!RenameNoReplace(source.host, target.host)) return LastError();
-  return kOk;
-}
-
 DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
   Resolved source, target;
   if (DosCode code = ResolveRename(from, to, source, target)) return code;
@@ -253,13 +231,17 @@ DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
   return kOk;
 }
 
-DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
+DosCode PosixFileSystem::OpenDirectory(std::string_view directory, int& fd) {
   Resolved resolved;
-  DosCode code = Resolve(directory, resolved);
-  if (code != kOk) return code;
+  if (DosCode code = Resolve(directory, resolved)) return code;
   if (!resolved.exists) return kPathNotFound;
-  int fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? LastError() : kOk;
+}
+
+DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
+  int fd = -1;
+  if (DosCode code = OpenDirectory(directory, fd)) return code;
   int result = ::fsync(fd);
   int error = errno;
   ::close(fd);
@@ -268,17 +250,13 @@ DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
 }
 
 DosCode PosixFileSystem::LockDirectory(std::string_view directory) {
-  Resolved resolved;
-  DosCode code = Resolve(directory, resolved);
-  if (code != kOk) return code;
-  if (!resolved.exists) return kPathNotFound;
-  int fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  int fd = -1;
+  if (DosCode code = OpenDirectory(directory, fd)) return code;
   // A lock on the open directory: the kernel drops it with the process, even after SIGKILL,
   // so no lock is ever left behind.
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    code = errno == EWOULDBLOCK ? kSharingViolation : LastError();
+    DosCode code = errno == EWOULDBLOCK ? kSharingViolation : LastError();
     ::close(fd);
     return code;
   }

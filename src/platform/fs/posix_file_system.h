@@ -29,7 +29,6 @@ class PosixFileSystem final : public FileSystem {
   DosCode Sync(Handle handle) override;
   DosCode Close(Handle handle) override;
   DosCode Delete(std::string_view path) override;
-  DosCode Rename(std::string_view from, std::string_view to) override;
   DosCode Replace(std::string_view from, std::string_view to) override;
   DosCode SyncDirectory(std::string_view directory) override;
   DosCode LockDirectory(std::string_view directory) override;
@@ -54,11 +53,13 @@ class PosixFileSystem final : public FileSystem {
   };
   /// Resolves `path`: exact names first, then without regard to case, then 8.3 aliases.
   DosCode Resolve(std::string_view path, Resolved& resolved);
-  /// Resolves both names of a rename; the source must exist and neither be a drive root.
+  /// Resolves both names of a replacing rename; the source must exist and neither be a drive root.
   DosCode ResolveRename(std::string_view from, std::string_view to, Resolved& source,
                         Resolved& target);
   /// The DOS path of an absolute host path, under the drive that holds it; empty if none.
   std::string DosPathOf(const std::string& host_path) const;
+  /// Opens the existing directory `directory` into `fd` for syncing or locking.
+  DosCode OpenDirectory(std::string_view directory, int& fd);
 
  private:
   struct Candidate {

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Unpacks a message that KORVAXI delivered (<box>.IPS) into a directory, every part with
+its exact bytes: the text part as message.txt, with its CR LF line ends (only the last one
+belongs to the boundary after it, as MIME has it), and each attachment under its own name.
+Unlike munpack, nothing is converted, so `cmp` with the original files holds.
+
+    scripts/unpack.py AUTOEXEC/HEIMNETZ.IPS [DIR]
+
+Without DIR a fresh temporary directory is made. Prints the directory and its files.
+Standard library only.
+"""
+
+import email
+import email.header
+import email.policy
+import os
+import pathlib
+import re
+import sys
+import tempfile
+
+
+def rfc822(data: bytes) -> bytes:
+    """The message with XP's "U-" prefix taken off the header's Internet fields."""
+    head, sep, body = data.partition(b"\r\n\r\n")
+    if not sep:
+        sys.exit("unpack.py: no empty line after the header; is this a delivered message?")
+    lines = [line[2:] if line.startswith(b"U-") else line for line in head.split(b"\r\n")]
+    return b"\r\n".join(lines) + sep + body
+
+
+def raw_header(part, name: str) -> bytes:
+    """A header field of `part` as its bytes; the parser keeps 8-bit bytes only this way."""
+    value = part.get(name)
+    if value is None:
+        return b""
+    return b"".join(chunk if isinstance(chunk, bytes) else chunk.encode("ascii", "replace")
+                    for chunk, _ in email.header.decode_header(value))
+
+
+def file_name(part, number: int) -> str:
+    """The part's file name as the host spells it (the message holds code page 437)."""
+    found = re.search(rb'filename="([^"]*)"', raw_header(part, "Content-Disposition"))
+    if found is None:
+        return "message.txt" if number == 0 else f"part{number}"
+    name = os.path.basename(found.group(1).decode("cp437").replace("\\", "/"))
+    return name if name not in ("", ".", "..") else f"part{number}"
+
+
+def main() -> None:
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: scripts/unpack.py FILE.IPS [DIR]")
+    message = email.message_from_bytes(rfc822(pathlib.Path(sys.argv[1]).read_bytes()),
+                                       policy=email.policy.compat32)
+    if not message.is_multipart():
+        sys.exit("unpack.py: the message is not multipart")
+    into = pathlib.Path(sys.argv[2] if len(sys.argv) == 3 else
+                        tempfile.mkdtemp(prefix="korvaxi-parts."))
+    into.mkdir(parents=True, exist_ok=True)
+    report = [str(into)]
+    for number, part in enumerate(message.get_payload()):
+        data = part.get_payload(decode=True) or b""
+        target = into / file_name(part, number)
+        while target.exists():  # two attachments of the same name: keep both
+            target = target.with_name("_" + target.name)
+        target.write_bytes(data)
+        report.append(f"  {len(data):>10}  {part.get_content_type():<26} {target.name}")
+    # Only once every file is written, so that a reader that stops early loses nothing.
+    print("\n".join(report))
+
+
+if __name__ == "__main__":
+    main()
