@@ -75,13 +75,21 @@ bool PlainWord(const char* bytes) {
   return (word & kHighBits) == 0 && ((word + 0x6060606060606060) & kHighBits) == kHighBits;
 }
 
+// `count` bytes from `in` through `table` into `out`. Kept apart, so that the compiler sees
+// an `out` that may overlap the table and keeps to the plain loop: its vector form builds
+// its vectors in memory and costs twice as much.
+[[gnu::noinline]] void MapBytes(const char* in, std::size_t count, char* out,
+                                const std::uint8_t* table) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>(table[Byte(in[i])]);
+}
+
 // Writes `piece` through the byte table `table`, a block at a time.
 void WriteMapped(FileWriter& writer, std::string_view piece,
                  const std::array<std::uint8_t, 256>& table) {
   std::array<char, kBlockSize> block;
   while (!piece.empty()) {
     const std::size_t count = std::min(piece.size(), block.size());
-    for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<char>(table[Byte(piece[i])]);
+    MapBytes(piece.data(), count, block.data(), table.data());
     writer.Write(std::string_view(block.data(), count));
     piece.remove_prefix(count);
   }
@@ -135,6 +143,20 @@ std::string ConvertedStart(BodyTreatment treatment, std::string_view piece, std:
   }
 }
 
+// The first character that `ch` becomes.
+char FirstConverted(BodyTreatment treatment, char ch) {
+  switch (treatment) {
+    case BodyTreatment::kIso:
+      return static_cast<char>(Cp437ToIsoTable[Byte(ch)]);
+    case BodyTreatment::kAsciiFrom437:
+      return AsciiFrom437()[Byte(ch)].text[0];
+    case BodyTreatment::kAsciiFromIso:
+      return AsciiFromIso()[Byte(ch)].text[0];
+    default:
+      return ch;
+  }
+}
+
 void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view piece) {
   switch (treatment) {
     case BodyTreatment::kIso:
@@ -165,6 +187,18 @@ void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment
   } while (!ended && !reader.AtEnd());
   writer.Write("\r\n");
   choice.See(start);
+}
+
+// Shows `choice` the start of each of `lines` (whole lines, each ending in CR LF) as
+// `ConvertLine` does. Only a line whose converted text begins with a dash can matter to it.
+void SeeLineStarts(BodyTreatment treatment, std::string_view lines, BoundaryChoice& choice) {
+  while (!lines.empty()) {
+    std::size_t end = lines.find('\r');
+    std::string_view line = lines.substr(0, end);
+    if (!line.empty() && FirstConverted(treatment, line[0]) == '-')
+      choice.See(ConvertedStart(treatment, line, BoundaryChoice::kLineStartSize));
+    lines.remove_prefix(end + 2);
+  }
 }
 
 enum class PartLine { kCopied, kClosing };
@@ -219,7 +253,15 @@ void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& setting
   const BodyTreatment treatment = TreatmentFor(settings, state);
   while (!reader.AtEnd()) {
     if (treatment != BodyTreatment::kBoundaries) {
-      ConvertLine(reader, writer, treatment, state.BodyLines);
+      // Every table keeps CR and LF, so lines that end in CR LF convert as one run, line
+      // ends and all; any other line goes on its own.
+      std::string_view lines = reader.ReadPlainLines(kPieceSize);
+      if (lines.empty()) {
+        ConvertLine(reader, writer, treatment, state.BodyLines);
+      } else {
+        SeeLineStarts(treatment, lines, state.BodyLines);
+        WritePiece(writer, treatment, lines);
+      }
     } else if (RenameBoundaryLine(reader, writer, state) == PartLine::kClosing) {
       // What follows the closing line is the old message's epilogue, which readers ignore;
       // kept, it would run on into the last part.
