@@ -57,14 +57,16 @@ def main() -> None:
     into = pathlib.Path(sys.argv[2] if len(sys.argv) == 3 else
                         tempfile.mkdtemp(prefix="korvaxi-parts."))
     into.mkdir(parents=True, exist_ok=True)
-    print(into)
+    report = [str(into)]
     for number, part in enumerate(message.get_payload()):
         data = part.get_payload(decode=True) or b""
         target = into / file_name(part, number)
         while target.exists():  # two attachments of the same name: keep both
             target = target.with_name("_" + target.name)
         target.write_bytes(data)
-        print(f"  {len(data):>10}  {part.get_content_type():<26} {target.name}")
+        report.append(f"  {len(data):>10}  {part.get_content_type():<26} {target.name}")
+    # Only once every file is written, so that a reader that stops early loses nothing.
+    print("\n".join(report))
 
 
 if __name__ == "__main__":

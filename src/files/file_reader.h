@@ -61,6 +61,11 @@ class FileReader {
   std::size_t Held() const { return end_ - begin_; }
   /// Reads until the buffer holds `wanted` bytes, or the file has no more.
   void Fill(std::size_t wanted);
+  /// Where the next piece of at most `limit` bytes ends in the bytes held: at a CR, a 1Ah
+  /// or the limit.
+  std::size_t PieceEnd(std::size_t limit) const;
+  /// Whether the bytes held tell how a piece that ends at `stop` ends its line.
+  bool Decides(std::size_t stop) const;
 
   FileServices& files_;
   platform::Handle handle_ = -1;
