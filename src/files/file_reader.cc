@@ -133,6 +133,19 @@ std::string FileReader::ReadLine(std::size_t limit) {
   return line;
 }
 
+bool FileReader::TextAfterEnd() {
+  if (!text_end_) return false;
+  for (;;) {
+    Fill(1);
+    if (Held() == 0) return false;
+    const char* bytes = buffer_.get() + begin_;
+    for (std::size_t i = 0; i < Held(); ++i) {
+      if (bytes[i] != kTextEnd && bytes[i] != '\r' && bytes[i] != '\n') return true;
+    }
+    begin_ = end_;
+  }
+}
+
 DosCode FileReader::Close() {
   if (!IsOpen()) return platform::kOk;
   DosCode code = HostAccess::Fs(files_).Close(handle_);

@@ -46,6 +46,9 @@ class FileReader {
   void SkipRestOfLine();
   /// The next line's first `limit` bytes; the rest of the line is skipped.
   std::string ReadLine(std::size_t limit = kUnlimited);
+  /// Once a 1Ah byte has ended the text: whether anything but more 1Ah bytes and line ends
+  /// follows it (text that the end mark cuts off). Reads on to find out.
+  bool TextAfterEnd();
   /// The code of the read that ended the text early; 0 while every read went well.
   DosCode ReadError() const { return read_error_; }
 

@@ -71,7 +71,7 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
   // LEN was computed from the sizes of the text and the parts: the copy must have moved
   // exactly that.
   ok = ok && body == run.state.BodySize;
-  ok = ok && target.Write(ClosingLine()) == platform::kOk && target.Sync() == platform::kOk;
+  ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk && target.Sync() == platform::kOk;
   return target.Close() == platform::kOk && ok;
 }
 
@@ -134,7 +134,8 @@ bool WriteLengthHeader(RunContext& run) {
   RunState& state = run.state;
   state.BodySize = body.size;
   for (const PartFile& part : state.Parts) state.BodySize += part.Size;
-  state.LenCorrection += static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings));
+  state.LenCorrection +=
+      static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);

@@ -81,6 +81,12 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
   }
 }
 
+void NoteTextAfterEndMark(RunContext& run) {
+  run.state.Diagnostics.push_back(run.files.HostPathOf(run.work.Message) +
+                                  " holds text after a 1Ah byte, which ends XP's texts; the "
+                                  "message stays there, remove the byte or the text after it");
+}
+
 void NoteAnotherRun(RunContext& run) {
   run.state.Diagnostics.push_back("another korvaxi is at work in " +
                                   run.files.HostPathOf(run.work.TempDir) +

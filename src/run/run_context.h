@@ -67,6 +67,8 @@ void NoteStartUpProblems(RunContext& run);
 /// Notes what to fix when attaching `chosen` set an error code.
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
 
+/// Notes that the message holds text after a 1Ah byte and stays where it is.
+void NoteTextAfterEndMark(RunContext& run);
 /// Notes that another run holds the temporary directory.
 void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.
