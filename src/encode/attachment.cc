@@ -103,7 +103,7 @@ ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   FileReader in(context.files);
   if (IsPlainFile(context.files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk) {
     error = WritePartFile(context, in, chosen,
-                          BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes));
+                          BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));
     in.Close();
   }
   CloseWindow(context.screen);

@@ -17,7 +17,8 @@ namespace korvaxi {
 std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry>& mime_types);
 
 /// The four header lines of the part, each ended by CR LF.
-std::string BuildPartHeader(std::string_view name, const std::vector<MimeTypeEntry>& mime_types);
+std::string BuildPartHeader(std::string_view name, const std::vector<MimeTypeEntry>& mime_types,
+                            std::string_view boundary = kBoundary);
 
 /// What one attachment needs from the run.
 struct EncodeContext {
@@ -26,6 +27,7 @@ struct EncodeContext {
   const DialogColours& colours;
   const Settings& settings;
   std::uint16_t AttachmentCount;  ///< number of this attachment, from 1
+  std::string_view Boundary = kBoundary;  ///< the boundary of the message the part joins
 };
 
 /// The part file's path: TempDir, a backslash, KVXMA<n>.TMP.

@@ -38,11 +38,12 @@ std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry
   return std::string(kDefaultContentType);
 }
 
-std::string BuildPartHeader(std::string_view name, const std::vector<MimeTypeEntry>& mime_types) {
+std::string BuildPartHeader(std::string_view name, const std::vector<MimeTypeEntry>& mime_types,
+                            std::string_view boundary) {
   std::string safe_name = HeaderSafe(name);
   std::string header;
   header += "--";
-  header += kBoundary;
+  header += boundary;
   header += "\r\nContent-Type: ";
   header += HeaderSafe(ContentTypeOf(name, mime_types));
   header += "; name=\"" + safe_name + "\"\r\n";

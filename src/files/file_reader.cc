@@ -76,21 +76,33 @@ bool FileReader::AtEnd() {
   return text_end_ || Held() == 0;
 }
 
+std::size_t FileReader::PieceEnd(std::size_t limit) const {
+  const char* start = buffer_.get() + begin_;
+  std::size_t stop = std::min(Held(), limit);
+  if (const void* cr = std::memchr(start, '\r', stop)) stop = static_cast<const char*>(cr) - start;
+  if (const void* eot = std::memchr(start, kTextEnd, stop))
+    stop = static_cast<const char*>(eot) - start;
+  return stop;
+}
+
+bool FileReader::Decides(std::size_t stop) const {
+  // The byte after the piece, and after a CR the one after that, tell how the piece ends.
+  return file_end_ || stop + 2 <= Held() || (stop < Held() && buffer_[begin_ + stop] == kTextEnd);
+}
+
 std::string_view FileReader::ReadPiece(std::size_t limit, bool& line_ended) {
   line_ended = true;
   if (AtEnd()) return {};
   limit = std::min(limit, kLargestPiece);
-  Fill(limit + 2);
-  const char* start = buffer_.get() + begin_;
-  std::size_t window = std::min(Held(), limit);
-  std::size_t stop = window;
-  if (const void* cr = std::memchr(start, '\r', window))
-    stop = static_cast<const char*>(cr) - start;
-  if (const void* eot = std::memchr(start, kTextEnd, stop))
-    stop = static_cast<const char*>(eot) - start;
-  std::string_view piece(start, stop);
+  std::size_t stop = PieceEnd(limit);
+  // More is read only when what the buffer holds cannot decide, so that a short line costs
+  // no more than its own bytes, whatever the limit.
+  if (!Decides(stop)) {
+    Fill(limit + 2);
+    stop = PieceEnd(limit);
+  }
+  std::string_view piece(buffer_.get() + begin_, stop);
   begin_ += stop;
-  // What follows the piece decides whether it ends the line; it is in the buffer already.
   if (Held() == 0 || buffer_[begin_] == kTextEnd) {
     text_end_ = Held() > 0;
   } else if (buffer_[begin_] == '\r') {
@@ -119,6 +131,19 @@ std::string FileReader::ReadLine(std::size_t limit) {
   std::string line = ReadLineStart(limit, whole);
   if (!whole) SkipRestOfLine();
   return line;
+}
+
+bool FileReader::TextAfterEnd() {
+  if (!text_end_) return false;
+  for (;;) {
+    Fill(1);
+    if (Held() == 0) return false;
+    const char* bytes = buffer_.get() + begin_;
+    for (std::size_t i = 0; i < Held(); ++i) {
+      if (bytes[i] != kTextEnd && bytes[i] != '\r' && bytes[i] != '\n') return true;
+    }
+    begin_ = end_;
+  }
 }
 
 DosCode FileReader::Close() {

@@ -35,9 +35,9 @@ class FileReader {
   /// True at the end of the text (a 1Ah byte, the end of the file, a failed read), or when
   /// the file is not open.
   bool AtEnd();
-  /// The next piece of the current line, at most `limit` bytes (and at most what the buffer
-  /// holds); `line_ended` tells whether it ends the line. So a long line streams in pieces.
-  /// The view stays valid until the next call on the reader.
+  /// The next piece of the current line, at most `limit` bytes (and never more than the
+  /// reader's 1 MiB buffer); `line_ended` tells whether it ends the line. So a long line
+  /// streams in pieces. The view stays valid until the next call on the reader.
   std::string_view ReadPiece(std::size_t limit, bool& line_ended);
   /// The next line's first `limit` bytes; `whole` tells whether that is all of it, else the
   /// rest waits to be read.
@@ -46,6 +46,9 @@ class FileReader {
   void SkipRestOfLine();
   /// The next line's first `limit` bytes; the rest of the line is skipped.
   std::string ReadLine(std::size_t limit = kUnlimited);
+  /// Once a 1Ah byte has ended the text: whether anything but more 1Ah bytes and line ends
+  /// follows it (text that the end mark cuts off). Reads on to find out.
+  bool TextAfterEnd();
   /// The code of the read that ended the text early; 0 while every read went well.
   DosCode ReadError() const { return read_error_; }
 
@@ -58,6 +61,11 @@ class FileReader {
   std::size_t Held() const { return end_ - begin_; }
   /// Reads until the buffer holds `wanted` bytes, or the file has no more.
   void Fill(std::size_t wanted);
+  /// Where the next piece of at most `limit` bytes ends in the bytes held: at a CR, a 1Ah
+  /// or the limit.
+  std::size_t PieceEnd(std::size_t limit) const;
+  /// Whether the bytes held tell how a piece that ends at `stop` ends its line.
+  bool Decides(std::size_t stop) const;
 
   FileServices& files_;
   platform::Handle handle_ = -1;

@@ -61,7 +61,6 @@ bool DriveHasLongNames(FileServices& files, char letter);
 std::string FullPath(FileServices& files, std::string_view name);
 /// Turns a file name (without directory) into a valid 8.3 name, in place.
 void MakeShortName(std::string& name);
-/// Whether `ch` may stand in an 8.3 name.
 /// Removes / * ? " < > and every colon past the drive's from `path`, in place.
 void StripInvalidChars(std::string& path);
 

@@ -94,6 +94,26 @@ void WriteAscii(FileWriter& writer, std::string_view piece, const AsciiTable& ta
   writer.Write(std::string_view(block.data(), used));
 }
 
+// The converted form of the first bytes of `piece`, for a look at how a line begins.
+std::string ConvertedStart(BodyTreatment treatment, std::string_view piece, std::size_t wanted) {
+  std::string out(piece.substr(0, wanted));
+  switch (treatment) {
+    case BodyTreatment::kIso:
+      MapThrough(out, Cp437ToIsoTable);
+      return out;
+    case BodyTreatment::kAsciiFrom437:
+    case BodyTreatment::kAsciiFromIso: {
+      const AsciiTable& table =
+          treatment == BodyTreatment::kAsciiFrom437 ? AsciiFrom437() : AsciiFromIso();
+      std::string ascii;
+      for (char ch : out) ascii.append(table[Byte(ch)].text.data(), table[Byte(ch)].length);
+      return ascii;
+    }
+    default:
+      return out;
+  }
+}
+
 void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view piece) {
   switch (treatment) {
     case BodyTreatment::kIso:
@@ -110,28 +130,40 @@ void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view pi
   }
 }
 
-// Copies one line through the conversion, piece by piece, so that no line is held whole.
-void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment) {
+// Copies one line through the conversion, piece by piece, so that no line is held whole;
+// shows its converted start to the boundary choice.
+void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment,
+                 BoundaryChoice& choice) {
+  constexpr std::size_t kStart = BoundaryChoice::kLineStartSize;
+  std::string start;
   bool ended = false;
   do {
-    WritePiece(writer, treatment, reader.ReadPiece(kPieceSize, ended));
+    std::string_view piece = reader.ReadPiece(kPieceSize, ended);
+    if (start.size() < kStart) start += ConvertedStart(treatment, piece, kStart - start.size());
+    WritePiece(writer, treatment, piece);
   } while (!ended && !reader.AtEnd());
   writer.Write("\r\n");
+  choice.See(start);
 }
 
-// An old multipart message: its boundary lines become ours, its closing lines go, since the
+enum class PartLine { kCopied, kClosing };
+
+// An old multipart message: its boundary lines become ours; its closing line goes, since the
 // run writes one closing line of its own at the very end.
-void RenameBoundaryLine(FileReader& reader, FileWriter& writer, const RunState& state) {
+PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state) {
   const std::string opening = "--" + state.OldBoundary;
   const std::string closing = opening + "--";
   bool whole = false;
   std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (!BeginsWith(start, opening)) {
+    state.BodyLines.See(start);
     FinishLine(reader, writer, start, whole);
-    return;
+    return PartLine::kCopied;
   }
-  if (!BeginsWith(start, closing)) writer.WriteLine(BoundaryLine());
   if (!whole) reader.SkipRestOfLine();
+  if (BeginsWith(start, closing)) return PartLine::kClosing;
+  writer.WriteLine(BoundaryLine(state.Boundary));
+  return PartLine::kCopied;
 }
 
 }  // namespace
@@ -165,12 +197,15 @@ void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& setting
                  RunState& state) {
   const BodyTreatment treatment = TreatmentFor(settings, state);
   while (!reader.AtEnd()) {
-    if (treatment == BodyTreatment::kBoundaries) {
-      RenameBoundaryLine(reader, writer, state);
-    } else {
-      ConvertLine(reader, writer, treatment);
+    if (treatment != BodyTreatment::kBoundaries) {
+      ConvertLine(reader, writer, treatment, state.BodyLines);
+    } else if (RenameBoundaryLine(reader, writer, state) == PartLine::kClosing) {
+      // What follows the closing line is the old message's epilogue, which readers ignore;
+      // kept, it would run on into the last part.
+      while (!reader.AtEnd()) reader.SkipRestOfLine();
     }
   }
+  state.TextAfterEndMark = reader.TextAfterEnd();
 }
 
 }  // namespace korvaxi

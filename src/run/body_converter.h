@@ -45,7 +45,8 @@ enum class BodyTreatment { kBoundaries, kIso, kCopy, kAsciiFrom437, kAsciiFromIs
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state);
 
 /// Copies the rest of the message (the body) from `reader` to `writer`, line by line, as
-/// `TreatmentFor` says; counts the old closing boundary lines it leaves out.
+/// `TreatmentFor` says, up to an old multipart message's closing line; shows each delivered
+/// line to `state.BodyLines` and notes text after a 1Ah byte.
 void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings, RunState& state);
 
 }  // namespace korvaxi

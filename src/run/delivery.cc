@@ -6,6 +6,7 @@
 #include "run/header_rewriter.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
+#include "platform/terminal/terminal_signals.h"
 #include "run/run_context.h"
 
 namespace korvaxi {
@@ -71,7 +72,7 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
   // LEN was computed from the sizes of the text and the parts: the copy must have moved
   // exactly that.
   ok = ok && body == run.state.BodySize;
-  ok = ok && target.Write(ClosingLine()) == platform::kOk && target.Sync() == platform::kOk;
+  ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk && target.Sync() == platform::kOk;
   return target.Close() == platform::kOk && ok;
 }
 
@@ -90,8 +91,13 @@ bool JoinParts(RunContext& run) {
   for (std::uint16_t n = 1; n <= state.AttachmentCount; ++n) {
     std::string path = PartFilePath(run.work.TempDir, n);
     FileReader part(run.files);
-    // A part file that cannot be read gives no lines, as a missing one does.
-    if (part.Open(path) != platform::kOk) continue;
+    // Only the part whose encoding failed (the last; its error ended the choice) is missing
+    // rightly; any other that cannot be read would drop an attachment without a word.
+    bool encoded = n < state.AttachmentCount || state.Error == ErrorCode::kNone;
+    if (part.Open(path) != platform::kOk) {
+      if (encoded) ok = false;
+      continue;
+    }
     platform::EntryInfo info;
     if (run.files.Status(path, info) != platform::kOk) {
       ok = false;
@@ -134,7 +140,8 @@ bool WriteLengthHeader(RunContext& run) {
   RunState& state = run.state;
   state.BodySize = body.size;
   for (const PartFile& part : state.Parts) state.BodySize += part.Size;
-  state.LenCorrection += static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings));
+  state.LenCorrection +=
+      static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);
@@ -163,13 +170,21 @@ bool DeliverMessage(RunContext& run) {
   bool earlier = false;
   std::string written = out.Target;
   files.RemoveOnSignal(out.Target);
-  bool ok = EarlierResult(files, out.Result, earlier) && WriteTarget(run, out, earlier, written) &&
-            files.Replace(written, out.Result) == platform::kOk;
-  if (!ok) {
+  if (!EarlierResult(files, out.Result, earlier) || !WriteTarget(run, out, earlier, written)) {
     files.Delete(written);
     return false;
   }
-  return files.SyncDirectory(import_dir) == platform::kOk;
+  // From the rename on, XP's message goes with it: a signal waits until both are done, so
+  // that none leaves the message delivered and kept at once.
+  platform::FatalSignalsHeld hold;
+  if (files.Replace(written, out.Result) != platform::kOk) {
+    files.Delete(written);
+    return false;
+  }
+  if (files.SyncDirectory(import_dir) != platform::kOk) return false;
+  DosCode removed = files.Delete(run.work.Message);
+  run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
+  return true;
 }
 
 void KeepMessage(RunContext& run, std::string_view reason) {

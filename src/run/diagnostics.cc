@@ -81,6 +81,18 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
   }
 }
 
+void NoteTextAfterEndMark(RunContext& run) {
+  run.state.Diagnostics.push_back(run.files.HostPathOf(run.work.Message) +
+                                  " holds text after a 1Ah byte, which ends XP's texts; the "
+                                  "message stays there, remove the byte or the text after it");
+}
+
+void NoteMessageLeftBehind(RunContext& run) {
+  run.state.Diagnostics.push_back("the message was delivered, but " +
+                                  run.files.HostPathOf(run.work.Message) +
+                                  " could not be removed; remove it before XP sends it again");
+}
+
 void NoteAnotherRun(RunContext& run) {
   run.state.Diagnostics.push_back("another korvaxi is at work in " +
                                   run.files.HostPathOf(run.work.TempDir) +

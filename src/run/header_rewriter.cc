@@ -51,15 +51,16 @@ void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& st
     writer.WriteLine(settings.AddHeader.view());
   }
   writer.WriteLine("U-MIME-Version: 1.0");
-  writer.WriteLine("U-Content-Type: multipart/mixed; boundary=\"" + std::string(kBoundary) + "\"");
-  writer.WriteLine("X-XP-Boundary: " + std::string(kBoundary));
+  writer.WriteLine("U-Content-Type: multipart/mixed; boundary=\"" + state.Boundary + "\"");
+  writer.WriteLine("X-XP-Boundary: " + state.Boundary);
   writer.WriteLine("");
   if (!state.WasMultipart) {
-    for (const std::string& line : TextPartHeader(settings)) writer.WriteLine(line);
+    for (const std::string& line : TextPartHeader(settings, state.Boundary)) writer.WriteLine(line);
   }
   // The LEN constant counts the text part's header; a multipart message has none of it.
   state.LenCorrection =
-      state.WasMultipart ? -static_cast<std::int64_t>(TextPartHeaderSize(settings)) : 0;
+      state.WasMultipart ? -static_cast<std::int64_t>(TextPartHeaderSize(settings, state.Boundary))
+                         : 0;
   state.HeaderEnded = true;
 }
 

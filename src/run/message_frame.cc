@@ -11,26 +11,29 @@ bool IsYes(const Settings& settings) { return settings.ConvChar.view() == "YES";
 
 }  // namespace
 
-std::string BoundaryLine() { return "--" + std::string(kBoundary); }
+std::string BoundaryLine(std::string_view boundary) { return "--" + std::string(boundary); }
 
-std::string ClosingLine() { return BoundaryLine() + "--" + std::string(kLineEnd); }
+std::string ClosingLine(std::string_view boundary) {
+  return BoundaryLine(boundary) + "--" + std::string(kLineEnd);
+}
 
-std::array<std::string, 5> TextPartHeader(const Settings& settings) {
-  return {"This is a multi-part message in MIME format.", BoundaryLine(),
+std::array<std::string, 5> TextPartHeader(const Settings& settings, std::string_view boundary) {
+  return {"This is a multi-part message in MIME format.", BoundaryLine(boundary),
           IsYes(settings) ? "Content-Type: text/plain; charset=us-ascii"
                           : "Content-Type: text/plain; charset=iso-8859-1",
           IsYes(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
           ""};
 }
 
-std::size_t TextPartHeaderSize(const Settings& settings) {
+std::size_t TextPartHeaderSize(const Settings& settings, std::string_view boundary) {
   std::size_t size = 0;
-  for (const std::string& line : TextPartHeader(settings)) size += line.size() + kLineEnd.size();
+  for (const std::string& line : TextPartHeader(settings, boundary))
+    size += line.size() + kLineEnd.size();
   return size;
 }
 
-std::uint64_t LenConstant(const Settings& settings) {
-  return TextPartHeaderSize(settings) + ClosingLine().size();
+std::uint64_t LenConstant(const Settings& settings, std::string_view boundary) {
+  return TextPartHeaderSize(settings, boundary) + ClosingLine(boundary).size();
 }
 
 }  // namespace korvaxi

@@ -8,24 +8,26 @@
 #include <string>
 
 #include "config/settings.h"
+#include "mail/mail_parts.h"
 
 namespace korvaxi {
 
 /// A line that opens a part: "--" and the boundary.
-std::string BoundaryLine();
+std::string BoundaryLine(std::string_view boundary = kBoundary);
 
 /// The line that ends the message, "--Next_Part_KORVAXI--", with its CR LF.
-std::string ClosingLine();
+std::string ClosingLine(std::string_view boundary = kBoundary);
 
 /// The text part's header, written after the header's empty line when the message was not
 /// multipart yet: preamble, boundary, content type, transfer encoding, empty line.
-std::array<std::string, 5> TextPartHeader(const Settings& settings);
+std::array<std::string, 5> TextPartHeader(const Settings& settings,
+                                          std::string_view boundary = kBoundary);
 
 /// Bytes that the text part's header adds after the header's empty line, CR LF included.
-std::size_t TextPartHeaderSize(const Settings& settings);
+std::size_t TextPartHeaderSize(const Settings& settings, std::string_view boundary = kBoundary);
 
 /// What LEN counts beyond the joined body for a message that was not multipart: the text
 /// part's header and the closing line.
-std::uint64_t LenConstant(const Settings& settings);
+std::uint64_t LenConstant(const Settings& settings, std::string_view boundary = kBoundary);
 
 }  // namespace korvaxi

@@ -64,8 +64,9 @@ bool OwnsWorkDirectory(RunContext& run) {
 
 enum class ReadOutcome { kRead, kEnded };
 
-// The header and the body of XP's message into their work files.
-ReadOutcome ReadMessage(RunContext& run) {
+// The header and the body of XP's message into their work files, with the boundary in
+// `run.state.Boundary`.
+ReadOutcome ReadMessageWith(RunContext& run) {
   FileReader reader(run.files);
   FileWriter writer(run.files);
   if (reader.Open(run.work.Message) != platform::kOk) {
@@ -96,6 +97,12 @@ ReadOutcome ReadMessage(RunContext& run) {
     KeepMessage(run, "Nachrichtenkopf unvollst\x84ndig.");
     return ReadOutcome::kEnded;
   }
+  // XP's texts end at a 1Ah byte; text after one in mid-message would be lost unseen.
+  if (run.state.TextAfterEndMark) {
+    NoteTextAfterEndMark(run);
+    KeepMessage(run, "Die Nachricht enth\x84lt Text hinter einem Dateiende-Zeichen (1Ah).");
+    return ReadOutcome::kEnded;
+  }
   if (!written) {
     KeepMessage(run, kNotDelivered);
     return ReadOutcome::kEnded;
@@ -103,10 +110,35 @@ ReadOutcome ReadMessage(RunContext& run) {
   return ReadOutcome::kRead;
 }
 
+// Delivered, but XP's message could not be removed: sent again, it would go out twice.
+void TellMessageLeftBehind(RunContext& run) {
+  NoteMessageLeftBehind(run);
+  WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt, konnte aber nicht gel\x94scht "
+                                 "werden: " + run.work.Message);
+  WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
+  PromptForAnyKey(run.terminal);
+}
+
+// A body line that begins with "--" and the usual boundary would end a part early at the
+// recipient: the message is then read again and written with a boundary no line begins with.
+ReadOutcome ReadMessage(RunContext& run) {
+  const RunState fresh = run.state;
+  ReadOutcome outcome = ReadMessageWith(run);
+  if (outcome == ReadOutcome::kRead && run.state.BodyLines.Clashed()) {
+    std::string boundary = run.state.BodyLines.Boundary();
+    run.state = fresh;
+    run.state.Boundary = std::move(boundary);
+    outcome = ReadMessageWith(run);
+  }
+  return outcome;
+}
+
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
-  EncodeContext encode{run.files, run.screen, run.colours, run.settings, run.state.AttachmentCount};
+  EncodeContext encode{run.files,    run.screen,
+                       run.colours,  run.settings,
+                       run.state.AttachmentCount, run.state.Boundary};
   run.state.Report(EncodeAttachment(encode, chosen));
   NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
@@ -158,6 +190,7 @@ void Deliver(RunContext& run) {
     KeepMessage(run, kNotDelivered);
   } else {
     DeleteWorkFiles(run, true);
+    if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
   }
   CloseWindow(run.screen);
 }

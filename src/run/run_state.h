@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "mail/boundary_choice.h"
+#include "mail/mail_parts.h"
 #include "screen/error_codes.h"
 
 namespace korvaxi {
@@ -33,6 +35,10 @@ struct RunState {
   std::vector<PartFile> Parts;           ///< the part files that follow the text, in order
   std::uint64_t BodySize = 0;            ///< size of the text and the parts, what LEN counts
   std::vector<std::string> Diagnostics;  ///< what to fix on the host, one line each
+  std::string Boundary{kBoundary};       ///< the boundary this message is written with
+  BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
+  bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
+  bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

@@ -99,7 +99,7 @@ std::string FormatSize(std::uint64_t size) {
 }
 
 std::string EntryText(const DirEntry& entry) {
-  if (entry.Attr & platform::kAttrDirectory) return Spaces(14) + "[" + entry.Name + "]";
+  if (entry.IsDirectory()) return Spaces(14) + "[" + entry.Name + "]";
   std::string letters = "....";
   if (entry.Attr & platform::kAttrReadOnly) letters[0] = 'R';
   if (entry.Attr & platform::kAttrHidden) letters[1] = 'H';

@@ -19,6 +19,8 @@ struct DirEntry {
   std::string Name;        ///< the whole name, code page 437 (long name or 8.3 form)
   std::uint8_t Attr = 0;   ///< the DOS attribute byte
   std::uint64_t Size = 0;  ///< size in bytes
+
+  bool IsDirectory() const { return (Attr & platform::kAttrDirectory) != 0; }
 };
 
 /// The entries of one directory: directories first, then plain files, each group sorted.

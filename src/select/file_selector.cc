@@ -36,15 +36,13 @@ std::string ApplyNameMode(const std::string& name, std::uint8_t mode) {
   return name;
 }
 
-bool IsDirectory(const DirEntry& entry) { return (entry.Attr & platform::kAttrDirectory) != 0; }
-
 enum class DirectoryExit { kChanged, kChosen, kLeft };
 
 // Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
 // the choice.
 DirectoryExit EnterEntry(SelectorState& state) {
   const DirEntry& entry = state.entries[state.CurrentIndex - 1];
-  if (!IsDirectory(entry)) return DirectoryExit::kChosen;
+  if (!entry.IsDirectory()) return DirectoryExit::kChosen;
   if (entry.Name == "..") {
     state.Directory = DirectoryPart(RemoveBackslash(state.Directory));
   } else {

@@ -6,13 +6,12 @@
 namespace korvaxi {
 namespace {
 
-bool IsFile(const DirEntry& entry) { return (entry.Attr & platform::kAttrDirectory) == 0; }
-
 // Highlights the first file whose name starts with `wanted` or a later character, or the
 // last file when there is none; directories are never reached this way.
 void LetterSearch(SelectorState& state, std::uint8_t wanted) {
   const EntryList& entries = state.entries;
-  auto first_file = std::find_if(entries.begin(), entries.end(), IsFile);
+  auto first_file = std::find_if(entries.begin(), entries.end(),
+                                 [](const DirEntry& entry) { return !entry.IsDirectory(); });
   if (first_file == entries.end()) {
     state.CurrentIndex = 1;
     return;

@@ -18,7 +18,7 @@ constexpr ErrorCode kFileUnreadable = ErrorCode::kFileUnreadable;
 constexpr ErrorCode kPartNotCreated = ErrorCode::kPartNotCreated;
 
 TEST_F(EncodeTest, PartFilesAreStandardBase64In72CharacterLines) {
-  // Around the line length, the file services' 2048-byte buffer and the encoder's own blocks.
+  // Around the line length, a few kilobytes, and the encoder's own blocks of 884736 bytes.
   const std::size_t sizes[] = {0,    1,    2,    3,    53,     54,     55,     108,
                                2048, 2049, 2102, 2103, 884736, 884737, 884790, 1769473};
   for (std::size_t size : sizes) {

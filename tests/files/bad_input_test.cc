@@ -92,7 +92,7 @@ TEST_F(FilesTest, OverLongAndBrokenPathsGiveCodes) {
       {"C:\\" + long_name, true, platform::kPathNotFound},
       {"C:\\" + long_name + "\\x", false, platform::kPathNotFound},
       {"C:\\a\\" + long_name, false, platform::kPathNotFound},
-      {std::string("C:\\x\0y", 6), false, platform::kFileNotFound},
+      {std::string("C:\\x\0y", 6), false, platform::kPathNotFound},  // never cut at the NUL
       {"\xFF:\\x", false, platform::kPathNotFound},  // no drive: the directory \xFF is missing
       {"C:\\\\\\x.txt", true, 0},
   };

@@ -1,5 +1,7 @@
 #include "files/file_reader.h"
 
+#include <algorithm>
+
 #include "files_fixture.h"
 
 namespace korvaxi {
@@ -110,6 +112,27 @@ TEST_F(FileReaderTest, LinesAcrossTheBuffersEdge) {
   }
   std::string longer(3 * edge + 5, 'l');
   EXPECT_EQ(ReadInPieces(longer + "\r\nz", 65536), longer + "|z|");
+}
+
+TEST_F(FileReaderTest, ShortLinesUnderALargeLimitTakeTheFileInLargeReads) {
+  std::string text;
+  for (int i = 0; i < 300000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  dir_.Write("MANY.TXT", text);
+  FileReader reader(files_);
+  ASSERT_EQ(reader.Open("C:\\MANY.TXT"), platform::kOk);
+  int lines = 0;
+  while (!reader.AtEnd()) {
+    bool whole = false;
+    std::string line = reader.ReadLineStart(platform::kCopyBlock, whole);
+    EXPECT_TRUE(whole);
+    if (line != "line " + std::to_string(lines++)) break;
+  }
+  EXPECT_EQ(lines, 300000);
+  // Not a read (and a move of the buffer) per line: a read per buffer's worth, and the end.
+  std::size_t reads =
+      std::count_if(faults_.calls.begin(), faults_.calls.end(),
+                    [](const std::string& call) { return call.starts_with("Read"); });
+  EXPECT_LE(reads, text.size() / (platform::kCopyBlock / 2) + 2);
 }
 
 TEST_F(FileReaderTest, AFailedReadEndsTheTextAndIsKept) {

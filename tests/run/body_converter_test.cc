@@ -268,12 +268,13 @@ TEST_F(ConvertBodyTest, MultipartRenamesBoundariesAndDropsClosingLines) {
   std::string body = Lines({"preamble \x84", "--abc", "Content-Type: text/plain", "",
                             "Gr\x81\xE1"
                             "e",
-                            "--abcd", "--abc--", "--abc-- trailing", "-- ", "--ab"});
+                            "-- ", "--ab", "--abcd", "--abc-- trailing", "epilogue", "--abc--"});
+  // The closing line goes, and with it the epilogue after it, which readers ignore.
   EXPECT_EQ(Convert(body, "YES", false, "abc"),
             Lines({"preamble \x84", "--Next_Part_KORVAXI", "Content-Type: text/plain", "",
                    "Gr\x81\xE1"
                    "e",
-                   "--Next_Part_KORVAXI", "-- ", "--ab"}));
+                   "-- ", "--ab", "--Next_Part_KORVAXI"}));
 }
 
 }  // namespace

@@ -348,10 +348,8 @@ TEST(RunBadInput, OddBytesAndHugeLinesPassWithTheTrueLength) {
       {"binary bytes", binary + "\r\n", binary + "\r\n"},
       {"a huge line", huge + "\r\nend\r\n", huge + "\r\nend\r\n"},
       {"a 300-character line", std::string(300, 'l') + "\r\n", std::string(300, 'l') + "\r\n"},
-      {"1Ah ends the text",
-       "before\r\nmid\x1A"
-       "after\r\n",
-       "before\r\nmid\r\n"},
+      {"1Ah at the end ends the text", "before\r\nmid\x1A", "before\r\nmid\r\n"},
+      {"only 1Ah and line ends after it", "before\r\n\x1A\r\n\x1A\x1A\n", "before\r\n"},
       {"last line without its end", "no end", "no end\r\n"},
   };
   for (const Case& c : cases) {
@@ -363,6 +361,22 @@ TEST(RunBadInput, OddBytesAndHugeLinesPassWithTheTrueLength) {
     ExpectTrueLength(out);
     std::string text = out.body.substr(out.body.find("8bit\r\n\r\n") + 8);
     EXPECT_EQ(text, c.delivered_text + "--Next_Part_KORVAXI--\r\n");
+  }
+}
+
+TEST(RunRefusals, TextAfterA1AhInMidMessageKeepsTheMessage) {
+  for (const char* conv : {"NO", "YES"}) {
+    for (std::string body : {"before\r\nmid\x1A" "after\r\n", "text\r\n\x1A\r\n\x1A\r\nmore"}) {
+      SCOPED_TRACE(conv + (": " + body));
+      XpDir xp(testing::Ini(conv));
+      const std::string message = testing::Message(body);
+      xp.SetMessage(message);
+      testing::RunOutcome outcome = xp.Run({kEsc});
+      ExpectKept(xp, outcome, message,
+                 "Die Nachricht enth\x84lt Text hinter einem Dateiende-Zeichen (1Ah).");
+      EXPECT_EQ(outcome.key_waits, 1);  // before any selector
+      EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+    }
   }
 }
 

@@ -150,3 +150,21 @@ TEST(RunAddHeader, AControlCharacterNeverReachesTheHeaderAndTheUserIsTold) {
 
 }  // namespace
 }  // namespace korvaxi
+
+namespace korvaxi {
+namespace {
+
+// Found by fuzzing the configuration: cut at the NUL, the import file and its final name
+// were one file beside the import directory, and the message was removed as delivered.
+TEST(RunBadSettings, ANulInTheImportDirectoryKeepsTheMessage) {
+  XpDir xp("SOURCEDIR=C:\\FILES\r\nXPTEMPDIR=C:\\TEMP\r\nAUTOEXECDIR=C:\\INBOX" +
+           std::string(1, '\0') + "\\AUTOEXEC\r\n");
+  xp.SetMessage(testing::Message());
+  xp.Run({kEsc});
+  EXPECT_EQ(xp.MessageFile(), testing::Message());
+  EXPECT_FALSE(xp.Exists("INBOX"));
+  EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+}
+
+}  // namespace
+}  // namespace korvaxi

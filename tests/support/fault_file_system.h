@@ -47,7 +47,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   /// Replacing renames fail with `code`.
   void FailReplaces(DosCode code) { replace_error_ = code; }
 
-  /// Every call, as "Open C:\X.TMP", "Write 2048", "Close", "Replace A -> B" and so on.
+  /// Every call, as "Open C:\X.TMP", "Write 1048576", "Close", "Replace A -> B" and so on.
   std::vector<std::string> calls;
   /// The byte count asked of each Write call, in order.
   std::vector<std::size_t> write_sizes;

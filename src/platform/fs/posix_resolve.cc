@@ -156,7 +156,9 @@ bool PosixFileSystem::FindEntry(const std::string& dir, std::string_view compone
 }
 
 DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
-  path = path.substr(0, path.find('\0'));
+  // No DOS path holds a NUL; cut there, one from a broken setting would name another file
+  // (a directory and the file in it would become one).
+  if (path.find('\0') != std::string_view::npos) return kPathNotFound;
   // A path without a drive, or without a root on the current drive, starts from the current
   // directory; another drive's current directory is its root.
   std::string full;

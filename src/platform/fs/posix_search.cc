@@ -30,7 +30,7 @@ EntryInfo DescribeInDirectory(int dir_fd, const std::string& name) {
 DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
                                    Handle& search, EntryInfo& entry) {
   search = -1;
-  pattern = pattern.substr(0, pattern.find('\0'));
+  if (pattern.find('\0') != std::string_view::npos) return kPathNotFound;
   std::size_t cut = pattern.find_last_of("\\/");
   std::string_view dir_part, name_part;
   if (cut != std::string_view::npos) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -300,6 +301,90 @@ TEST_F(HostFileSystemTest, ErrorCodes) {
   char byte;
   EXPECT_EQ(fs_->Read(1234, &byte, 1, done), kInvalidHandle);
   EXPECT_EQ(fs_->Close(1234), kInvalidHandle);
+}
+
+TEST_F(HostFileSystemTest, CopyDataMovesTheRestOfAFileToTheEndOfAnother) {
+  std::string bytes(2 * kCopyBlock + 3, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 253);
+  tmp_.Write("in.bin", bytes);
+  for (OpenKind kind : {OpenKind::kCreate, OpenKind::kAppend}) {
+    SCOPED_TRACE(kind == OpenKind::kAppend ? "appending" : "created");
+    tmp_.Write("out.bin", "old");
+    Handle in = -1, out = -1;
+    ASSERT_EQ(fs_->Open("C:\\IN.BIN", OpenKind::kRead, in), kOk);
+    ASSERT_EQ(fs_->Open("C:\\OUT.BIN", kind, out), kOk);
+    std::size_t done = 0;
+    char first[5];
+    ASSERT_EQ(fs_->Read(in, first, sizeof first, done), kOk);
+    std::uint64_t copied = 0;
+    EXPECT_EQ(fs_->CopyData(in, out, copied), kOk);
+    EXPECT_EQ(copied, bytes.size() - 5);
+    EXPECT_EQ(fs_->CopyData(in, out, copied), kOk);  // at the end nothing more comes
+    EXPECT_EQ(copied, 0u);
+    fs_->Close(in);
+    fs_->Close(out);
+    EXPECT_EQ(tmp_.Read("out.bin"), (kind == OpenKind::kAppend ? "old" : "") + bytes.substr(5));
+  }
+  std::uint64_t copied = 0;
+  EXPECT_EQ(fs_->CopyData(1234, 1235, copied), kInvalidHandle);
+}
+
+TEST_F(HostFileSystemTest, CopyDataOntoAFullDiskStopsShortWith101) {
+  tmp_.Write("in.bin", std::string(3 * kCopyBlock, 'c'));
+  // The host's file size limit stands in for a full disk: it refuses with EFBIG.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  Handle in = -1, out = -1;
+  ASSERT_EQ(fs_->Open("C:\\IN.BIN", OpenKind::kRead, in), kOk);
+  ASSERT_EQ(fs_->Open("C:\\OUT.BIN", OpenKind::kCreate, out), kOk);
+  struct rlimit small = saved;
+  small.rlim_cur = kCopyBlock + 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::uint64_t copied = 0;
+  DosCode code = fs_->CopyData(in, out, copied);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(code, kShortWrite);
+  EXPECT_EQ(copied, kCopyBlock + 10);
+  fs_->Close(in);
+  fs_->Close(out);
+  EXPECT_EQ(fs::file_size(tmp_.path() / "OUT.BIN"), kCopyBlock + 10);
+}
+
+TEST(HostFileSystemCopy, CopyDataBetweenTwoHostFileSystems) {
+  // Where the kernel cannot copy between the two, the blocks must: the bytes are the same.
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm beside the temporary directory";
+  ScopedTempDir tmp;
+  std::string shm = "/dev/shm/korvaxi-XXXXXX";
+  ASSERT_NE(::mkdtemp(shm.data()), nullptr);
+  struct Removed {
+    std::string dir;
+    ~Removed() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } removed{shm};
+  PosixFileSystem host({.drives = {{'C', tmp.path().string(), true}, {'D', shm, true}},
+                        .program_file = (tmp.path() / "KORVAXI.EXE").string(),
+                        .current_directory = tmp.path().string()});
+  std::string bytes(2 * kCopyBlock + 1, 'x');
+  bytes[kCopyBlock] = 'y';
+  tmp.Write("in.bin", bytes);
+  const std::pair<const char*, const char*> copies[] = {{"C:\\IN.BIN", "D:\\MID.BIN"},
+                                                        {"D:\\MID.BIN", "C:\\OUT.BIN"}};
+  for (const auto& [from, to] : copies) {
+    SCOPED_TRACE(from);
+    Handle in = -1, out = -1;
+    ASSERT_EQ(host.Open(from, OpenKind::kRead, in), kOk);
+    ASSERT_EQ(host.Open(to, OpenKind::kCreate, out), kOk);
+    std::uint64_t copied = 0;
+    EXPECT_EQ(host.CopyData(in, out, copied), kOk);
+    EXPECT_EQ(copied, bytes.size());
+    host.Close(in);
+    host.Close(out);
+  }
+  EXPECT_EQ(tmp.Read("OUT.BIN"), bytes);
 }
 
 TEST_F(HostFileSystemTest, ReplaceGivesTheNewNameInOneStep) {
