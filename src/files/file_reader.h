@@ -35,9 +35,9 @@ class FileReader {
   /// True at the end of the text (a 1Ah byte, the end of the file, a failed read), or when
   /// the file is not open.
   bool AtEnd();
-  /// The next piece of the current line, at most `limit` bytes (and at most what the buffer
-  /// holds); `line_ended` tells whether it ends the line. So a long line streams in pieces.
-  /// The view stays valid until the next call on the reader.
+  /// The next piece of the current line, at most `limit` bytes (and never more than the
+  /// reader's 1 MiB buffer); `line_ended` tells whether it ends the line. So a long line
+  /// streams in pieces. The view stays valid until the next call on the reader.
   std::string_view ReadPiece(std::size_t limit, bool& line_ended);
   /// The next whole lines as the buffer holds them, at most `limit` bytes: each one ends
   /// with CR LF and holds no other CR and no 1Ah. Empty when the next line is no such line

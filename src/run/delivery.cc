@@ -6,6 +6,7 @@
 #include "run/header_rewriter.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
+#include "platform/terminal/terminal_signals.h"
 #include "run/run_context.h"
 
 namespace korvaxi {
@@ -90,8 +91,13 @@ bool JoinParts(RunContext& run) {
   for (std::uint16_t n = 1; n <= state.AttachmentCount; ++n) {
     std::string path = PartFilePath(run.work.TempDir, n);
     FileReader part(run.files);
-    // A part file that cannot be read gives no lines, as a missing one does.
-    if (part.Open(path) != platform::kOk) continue;
+    // Only the part whose encoding failed (the last; its error ended the choice) is missing
+    // rightly; any other that cannot be read would drop an attachment without a word.
+    bool encoded = n < state.AttachmentCount || state.Error == ErrorCode::kNone;
+    if (part.Open(path) != platform::kOk) {
+      if (encoded) ok = false;
+      continue;
+    }
     platform::EntryInfo info;
     if (run.files.Status(path, info) != platform::kOk) {
       ok = false;
@@ -164,13 +170,21 @@ bool DeliverMessage(RunContext& run) {
   bool earlier = false;
   std::string written = out.Target;
   files.RemoveOnSignal(out.Target);
-  bool ok = EarlierResult(files, out.Result, earlier) && WriteTarget(run, out, earlier, written) &&
-            files.Replace(written, out.Result) == platform::kOk;
-  if (!ok) {
+  if (!EarlierResult(files, out.Result, earlier) || !WriteTarget(run, out, earlier, written)) {
     files.Delete(written);
     return false;
   }
-  return files.SyncDirectory(import_dir) == platform::kOk;
+  // From the rename on, XP's message goes with it: a signal waits until both are done, so
+  // that none leaves the message delivered and kept at once.
+  platform::FatalSignalsHeld hold;
+  if (files.Replace(written, out.Result) != platform::kOk) {
+    files.Delete(written);
+    return false;
+  }
+  if (files.SyncDirectory(import_dir) != platform::kOk) return false;
+  DosCode removed = files.Delete(run.work.Message);
+  run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
+  return true;
 }
 
 void KeepMessage(RunContext& run, std::string_view reason) {

@@ -87,6 +87,12 @@ void NoteTextAfterEndMark(RunContext& run) {
                                   "message stays there, remove the byte or the text after it");
 }
 
+void NoteMessageLeftBehind(RunContext& run) {
+  run.state.Diagnostics.push_back("the message was delivered, but " +
+                                  run.files.HostPathOf(run.work.Message) +
+                                  " could not be removed; remove it before XP sends it again");
+}
+
 void NoteAnotherRun(RunContext& run) {
   run.state.Diagnostics.push_back("another korvaxi is at work in " +
                                   run.files.HostPathOf(run.work.TempDir) +

@@ -56,7 +56,7 @@ bool FindBoxName(RunContext& run);
 /// Writes the header with the true LEN line; false when it could not be written.
 bool WriteLengthHeader(RunContext& run);
 /// Puts the finished message into the import directory as <BoxName>.IPS, after an earlier
-/// result that is still there; false when nothing was delivered.
+/// result that is still there, and removes XP's message; false when the message stays.
 bool DeliverMessage(RunContext& run);
 
 /// Notes for standard error why `path` cannot serve as `need`, after `what` ("cannot read").
@@ -69,6 +69,8 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
 
 /// Notes that the message holds text after a 1Ah byte and stays where it is.
 void NoteTextAfterEndMark(RunContext& run);
+/// Notes that the message was delivered but could not be removed.
+void NoteMessageLeftBehind(RunContext& run);
 /// Notes that another run holds the temporary directory.
 void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.

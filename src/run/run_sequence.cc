@@ -110,6 +110,15 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   return ReadOutcome::kRead;
 }
 
+// Delivered, but XP's message could not be removed: sent again, it would go out twice.
+void TellMessageLeftBehind(RunContext& run) {
+  NoteMessageLeftBehind(run);
+  WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt, konnte aber nicht gel\x94scht "
+                                 "werden: " + run.work.Message);
+  WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
+  PromptForAnyKey(run.terminal);
+}
+
 // A body line that begins with "--" and the usual boundary would end a part early at the
 // recipient: the message is then read again and written with a boundary no line begins with.
 ReadOutcome ReadMessage(RunContext& run) {
@@ -181,6 +190,7 @@ void Deliver(RunContext& run) {
     KeepMessage(run, kNotDelivered);
   } else {
     DeleteWorkFiles(run, true);
+    if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
   }
   CloseWindow(run.screen);
 }

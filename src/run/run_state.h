@@ -38,6 +38,7 @@ struct RunState {
   std::string Boundary{kBoundary};       ///< the boundary this message is written with
   BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
   bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
+  bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

@@ -34,7 +34,7 @@ class ErrorBoxTest(unittest.TestCase):
         self.assertEqual(len(list(h.parse_message(delivered).iter_parts())), 1)
 
 
-NO_TERMINAL = "korvaxi: standard input or output is not a terminal, so no file can be chosen"
+NO_TERMINAL = h.NO_TERMINAL
 
 
 def replace_line(xp: h.XpDir, relative: str, old: bytes, new: bytes) -> None:

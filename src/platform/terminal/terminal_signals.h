@@ -24,6 +24,19 @@ void DisarmTerminalRestore();
 /// ends the program, after the terminal is put back; installs the handlers when the terminal
 /// did not. Null takes it back.
 void SetFatalSignalCleanup(void (*cleanup)());
+/// Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT back while it lives, for steps that must not be
+/// parted; one that came meanwhile takes effect when it goes.
+class FatalSignalsHeld {
+ public:
+  FatalSignalsHeld();
+  ~FatalSignalsHeld();
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+
+ private:
+  alignas(8) unsigned char previous_[256];  ///< the signal mask before, as the host keeps it
+};
+
 /// Writes the restore bytes and puts the modes back now (idempotent).
 void RestoreTerminalNow();
 

@@ -352,6 +352,41 @@ TEST_F(HostFileSystemTest, CopyDataOntoAFullDiskStopsShortWith101) {
   EXPECT_EQ(fs::file_size(tmp_.path() / "OUT.BIN"), kCopyBlock + 10);
 }
 
+TEST(HostFileSystemCopy, CopyDataBetweenTwoHostFileSystems) {
+  // Where the kernel cannot copy between the two, the blocks must: the bytes are the same.
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm beside the temporary directory";
+  ScopedTempDir tmp;
+  std::string shm = "/dev/shm/korvaxi-XXXXXX";
+  ASSERT_NE(::mkdtemp(shm.data()), nullptr);
+  struct Removed {
+    std::string dir;
+    ~Removed() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } removed{shm};
+  PosixFileSystem host({.drives = {{'C', tmp.path().string(), true}, {'D', shm, true}},
+                        .program_file = (tmp.path() / "KORVAXI.EXE").string(),
+                        .current_directory = tmp.path().string()});
+  std::string bytes(2 * kCopyBlock + 1, 'x');
+  bytes[kCopyBlock] = 'y';
+  tmp.Write("in.bin", bytes);
+  const std::pair<const char*, const char*> copies[] = {{"C:\\IN.BIN", "D:\\MID.BIN"},
+                                                        {"D:\\MID.BIN", "C:\\OUT.BIN"}};
+  for (const auto& [from, to] : copies) {
+    SCOPED_TRACE(from);
+    Handle in = -1, out = -1;
+    ASSERT_EQ(host.Open(from, OpenKind::kRead, in), kOk);
+    ASSERT_EQ(host.Open(to, OpenKind::kCreate, out), kOk);
+    std::uint64_t copied = 0;
+    EXPECT_EQ(host.CopyData(in, out, copied), kOk);
+    EXPECT_EQ(copied, bytes.size());
+    host.Close(in);
+    host.Close(out);
+  }
+  EXPECT_EQ(tmp.Read("OUT.BIN"), bytes);
+}
+
 TEST_F(HostFileSystemTest, ReplaceGivesTheNewNameInOneStep) {
   tmp_.Write("one.tmp", "one");
   tmp_.Write("two.tmp", "two");

@@ -1,0 +1,257 @@
+// The whole run walked through its file operations: each open, write, sync, rename and
+// delete fails in turn, the disk fills after N bytes, or SIGTERM ends a forked run at
+// operation N. After each: the complete message is in the import directory, or XP's message
+// is there unchanged and the user was told; never both gone, never a part of a message.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fs/scratch_files.h"
+#include "platform/terminal/terminal_signals.h"
+#include "support/forwarding_file_system.h"
+#include "xp_fixture.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::kDown;
+using testing::kEnter;
+using testing::kEsc;
+using testing::Split;
+using testing::XpDir;
+
+enum class Op { kOpen, kWrite, kSync, kRename, kDelete, kCount };
+constexpr const char* kOpNames[] = {"open", "write", "sync", "rename", "delete"};
+
+// Counts the file operations of a run by kind and acts at one of them: fails it, or hands
+// it to `at_target` (which may end the process) before it is done.
+class OperationWalk : public testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+
+  Op target_kind = Op::kCount;           ///< none: nothing fails
+  int target_index = -1;                 ///< which operation of that kind, from 0
+  std::uint64_t disk_room = UINT64_MAX;  ///< bytes the disk takes, across all files
+  std::function<void()> at_target;       ///< instead of failing, when set
+  int counts[static_cast<int>(Op::kCount)] = {};
+  std::uint64_t written = 0;
+
+  DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
+    if (Hit(Op::kOpen)) {
+      handle = -1;
+      return platform::kNotReady;
+    }
+    return inner_.Open(path, kind, handle);
+  }
+  DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
+    if (Hit(Op::kWrite)) {
+      done = 0;
+      return platform::kOk;  // a disk that is full: nothing written
+    }
+    std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(count, disk_room));
+    DosCode code = inner_.Write(handle, buffer, allowed, done);
+    disk_room -= std::min<std::uint64_t>(done, disk_room);
+    written += done;
+    return code;
+  }
+  // Copies go through this layer's reads and writes, so that every write counts.
+  DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override {
+    return FileSystem::CopyData(from, to, copied);
+  }
+  DosCode Sync(Handle handle) override {
+    return Hit(Op::kSync) ? platform::kGeneralFailure : inner_.Sync(handle);
+  }
+  DosCode SyncDirectory(std::string_view directory) override {
+    return Hit(Op::kSync) ? platform::kGeneralFailure : inner_.SyncDirectory(directory);
+  }
+  DosCode Replace(std::string_view from, std::string_view to) override {
+    return Hit(Op::kRename) ? platform::kAccessDenied : inner_.Replace(from, to);
+  }
+  DosCode Delete(std::string_view path) override {
+    return Hit(Op::kDelete) ? platform::kAccessDenied : inner_.Delete(path);
+  }
+
+ private:
+  bool Hit(Op kind) {
+    int index = counts[static_cast<int>(kind)]++;
+    if (kind != target_kind || index != target_index) return false;
+    if (!at_target) return true;
+    at_target();
+    return false;
+  }
+};
+
+const std::string kAttachment = "attached file\r\n";
+
+void Prepare(const XpDir& xp) {
+  xp.Write("FILES/A.TXT", kAttachment);
+  xp.SetMessage(testing::Message(std::string(3000, 'b') + "\r\nEnde\r\n"));
+}
+
+// The delivered message with its new MID line taken out, which differs from run to run.
+std::string WithoutMid(const std::string& bytes) {
+  std::size_t at = bytes.find("MID: kvxm");
+  if (at == std::string::npos) return bytes;
+  return bytes.substr(0, at) + bytes.substr(bytes.find("\r\n", at));
+}
+
+// What a run without faults delivers: with the attachment, and (after an error that ended the
+// choice) without it.
+struct Expected {
+  std::string with_attachment, without;
+  int counts[static_cast<int>(Op::kCount)] = {};
+  std::uint64_t written = 0;
+};
+
+Expected CleanRuns() {
+  Expected expected;
+  {
+    XpDir xp;
+    Prepare(xp);
+    auto host = xp.MakeFileSystem();
+    OperationWalk walk(*host);
+    xp.Run({kDown, kEnter, kEsc}, &walk);
+    expected.with_attachment = WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS"));
+    std::copy(std::begin(walk.counts), std::end(walk.counts), std::begin(expected.counts));
+    expected.written = walk.written;
+  }
+  XpDir xp;
+  Prepare(xp);
+  xp.Run({kEsc});
+  expected.without = WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS"));
+  return expected;
+}
+
+// The rule that holds after every fault. `told` is what the user saw: console and screens.
+void ExpectMessageSafe(const XpDir& xp, const std::string& message, const Expected& expected,
+                       const std::string& told, bool may_lack_attachment) {
+  bool delivered = xp.Exists("AUTOEXEC/BOXA.IPS");
+  bool kept = xp.Exists("TEMP/KVXMMSG.TMP");
+  EXPECT_TRUE(delivered || kept) << "the message is lost";
+  if (delivered) {
+    std::string bytes = xp.Read("AUTOEXEC/BOXA.IPS");
+    testing::Delivered out = Split(bytes);
+    ASSERT_TRUE(out.complete);
+    EXPECT_EQ(out.Value("LEN"), std::to_string(out.body.size()));
+    std::string got = WithoutMid(bytes);
+    bool whole = got == expected.with_attachment ||
+                 (may_lack_attachment && got == expected.without &&
+                  told.find("Es trat ein Fehler auf:") != std::string::npos);
+    EXPECT_TRUE(whole) << "not the complete message:\n" << bytes.substr(0, 400);
+  }
+  if (kept) {
+    EXPECT_EQ(xp.MessageFile(), message);
+    EXPECT_TRUE(told.find("Die Nachricht bleibt erhalten") != std::string::npos ||
+                told.find("Fehler beim Einlesen der Nachricht.") != std::string::npos ||
+                told.find("konnte aber nicht gel\x94scht werden") != std::string::npos)
+        << "kept without a word:\n"
+        << told;
+  }
+  for (const std::string& name : xp.Names("AUTOEXEC")) {
+    EXPECT_TRUE(name == "BOXA.IPS" || name == "BOXA.TMP") << name;
+  }
+}
+
+// Runs with the fault `arrange` puts into the walk; what the user saw comes back.
+std::string RunWith(const XpDir& xp, const std::function<void(OperationWalk&)>& arrange) {
+  auto host = xp.MakeFileSystem();
+  OperationWalk walk(*host);
+  arrange(walk);
+  platform::VirtualTerminal terminal;
+  std::string told;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    told += testing::ScreenText(t.shown);
+  };
+  testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEsc, kEsc, kEsc}, &walk, &terminal);
+  EXPECT_EQ(outcome.exit_code, 0);
+  return told + outcome.console;
+}
+
+TEST(RunWalk, EveryFileOperationFailsInTurn) {
+  const Expected expected = CleanRuns();
+  ASSERT_FALSE(expected.with_attachment.empty());
+  for (int kind = 0; kind < static_cast<int>(Op::kCount); ++kind) {
+    ASSERT_GT(expected.counts[kind], 0) << kOpNames[kind];
+    for (int index = 0; index < expected.counts[kind]; ++index) {
+      SCOPED_TRACE(std::string(kOpNames[kind]) + " #" + std::to_string(index));
+      XpDir xp;
+      Prepare(xp);
+      const std::string message = xp.MessageFile();
+      std::string told = RunWith(xp, [&](OperationWalk& walk) {
+        walk.target_kind = static_cast<Op>(kind);
+        walk.target_index = index;
+      });
+      ExpectMessageSafe(xp, message, expected, told, true);
+    }
+  }
+}
+
+TEST(RunWalk, TheDiskFillsAfterAnyNumberOfBytes) {
+  const Expected expected = CleanRuns();
+  std::vector<std::uint64_t> rooms = {0, 1, 2, 50, 100, 500, 1000, 2000, 3000, 4000};
+  for (std::uint64_t step = 1; step < expected.written; step += 97) rooms.push_back(step);
+  rooms.push_back(expected.written - 1);
+  for (std::uint64_t room : rooms) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " of " + std::to_string(expected.written));
+    XpDir xp;
+    Prepare(xp);
+    const std::string message = xp.MessageFile();
+    std::string told = RunWith(xp, [&](OperationWalk& walk) { walk.disk_room = room; });
+    ExpectMessageSafe(xp, message, expected, told, true);
+  }
+}
+
+// The same walk with SIGTERM at each operation, in a forked run: the message is delivered
+// whole or kept, no work file is left, and the next run delivers it whole.
+TEST(RunWalk, SigtermAtEveryFileOperation) {
+  const Expected expected = CleanRuns();
+  for (int kind = 0; kind < static_cast<int>(Op::kCount); ++kind) {
+    for (int index = 0; index < expected.counts[kind]; ++index) {
+      SCOPED_TRACE(std::string("SIGTERM at ") + kOpNames[kind] + " #" + std::to_string(index));
+      XpDir xp;
+      Prepare(xp);
+      const std::string message = xp.MessageFile();
+      pid_t child = ::fork();
+      if (child == 0) {
+        platform::SetFatalSignalCleanup(&platform::RemoveScratchFilesNow);
+        auto host = xp.MakeFileSystem();
+        OperationWalk walk(*host);
+        walk.target_kind = static_cast<Op>(kind);
+        walk.target_index = index;
+        walk.at_target = [] { ::kill(::getpid(), SIGTERM); };
+        xp.Run({kDown, kEnter, kEsc}, &walk);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+      bool delivered = xp.Exists("AUTOEXEC/BOXA.IPS");
+      bool kept = xp.Exists("TEMP/KVXMMSG.TMP");
+      EXPECT_NE(delivered, kept) << "delivered " << delivered << ", kept " << kept;
+      if (delivered) {
+        EXPECT_EQ(WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS")), expected.with_attachment);
+      }
+      if (kept) {
+        EXPECT_EQ(xp.MessageFile(), message);
+      }
+      // Nothing half-made stays behind, and the next run starts clean.
+      EXPECT_TRUE(xp.Names("TEMP").empty() ||
+                  xp.Names("TEMP") == std::vector<std::string>{"KVXMMSG.TMP"});
+      for (const std::string& name : xp.Names("AUTOEXEC")) EXPECT_EQ(name, "BOXA.IPS");
+      if (kept) {
+        xp.Run({kDown, kEnter, kEsc});
+        EXPECT_EQ(WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS")), expected.with_attachment);
+        EXPECT_TRUE(xp.Names("TEMP").empty());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvaxi
