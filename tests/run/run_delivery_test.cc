@@ -366,7 +366,9 @@ TEST(RunBadInput, OddBytesAndHugeLinesPassWithTheTrueLength) {
 
 TEST(RunRefusals, TextAfterA1AhInMidMessageKeepsTheMessage) {
   for (const char* conv : {"NO", "YES"}) {
-    for (std::string body : {"before\r\nmid\x1A" "after\r\n", "text\r\n\x1A\r\n\x1A\r\nmore"}) {
+    for (std::string body : {"before\r\nmid\x1A"
+                             "after\r\n",
+                             "text\r\n\x1A\r\n\x1A\r\nmore"}) {
       SCOPED_TRACE(conv + (": " + body));
       XpDir xp(testing::Ini(conv));
       const std::string message = testing::Message(body);

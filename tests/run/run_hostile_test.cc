@@ -87,12 +87,6 @@ TEST(RunLinks, LinksPlantedWhileTheSelectorIsShownAreNeverWrittenThrough) {
   }
 }
 
-}  // namespace
-}  // namespace korvaxi
-
-namespace korvaxi {
-namespace {
-
 TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
   XpDir xp;
   xp.SetMessage(testing::Message());
@@ -109,8 +103,7 @@ TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
       << second.console;
   EXPECT_EQ(second.key_waits, 1);
   ASSERT_FALSE(second.diagnostics.empty());
-  EXPECT_EQ(second.diagnostics.back(), "another korvaxi is at work in " +
-                                           xp.Host("TEMP").string() +
+  EXPECT_EQ(second.diagnostics.back(), "another korvaxi is at work in " + xp.Host("TEMP").string() +
                                            "; this run changed nothing there and ended");
   EXPECT_EQ(xp.MessageFile(), testing::Message());
   EXPECT_EQ(xp.Read("TEMP/KVXHEAD.TMP"), "first run's header");
@@ -123,21 +116,13 @@ TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
   EXPECT_TRUE(xp.Names("TEMP").empty());
 }
 
-}  // namespace
-}  // namespace korvaxi
-
-namespace korvaxi {
-namespace {
-
 TEST(RunAddHeader, AControlCharacterNeverReachesTheHeaderAndTheUserIsTold) {
   XpDir xp(testing::Ini("NO", "ADDHEADER=X-Note: a\nTYP: BIN\r\n"));
   xp.SetMessage(testing::Message());
   platform::VirtualTerminal terminal;
   std::string error_screen;
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
-    for (int row = 0; row < platform::kScreenRows; ++row)
-      for (int column = 0; column < platform::kScreenColumns; ++column)
-        error_screen.push_back(static_cast<char>(t.shown.At(column, row).ch));
+    error_screen += testing::ScreenText(t.shown);
   };
   xp.Run({kEsc}, nullptr, &terminal);
   EXPECT_NE(error_screen.find("unbekanntes Kommando in INI-Datei"), std::string::npos);
@@ -147,12 +132,6 @@ TEST(RunAddHeader, AControlCharacterNeverReachesTheHeaderAndTheUserIsTold) {
   ASSERT_TRUE(out.complete);
   for (const std::string& line : out.header) EXPECT_EQ(line.find('\n'), std::string::npos);
 }
-
-}  // namespace
-}  // namespace korvaxi
-
-namespace korvaxi {
-namespace {
 
 // Found by fuzzing the configuration: cut at the NUL, the import file and its final name
 // were one file beside the import directory, and the message was removed as delivered.

@@ -27,19 +27,8 @@ std::string TextPart(bool ascii) {
                 ascii ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit", ""});
 }
 
-std::string RowText(const platform::VideoMemory& video, int row) {
-  std::string text;
-  for (int column = 0; column < platform::kScreenColumns; ++column) {
-    text.push_back(static_cast<char>(video.At(column, row).ch));
-  }
-  return text;
-}
-
-std::string ScreenText(const platform::VideoMemory& video) {
-  std::string text;
-  for (int row = 0; row < platform::kScreenRows; ++row) text += RowText(video, row) + "\n";
-  return text;
-}
+using testing::RowText;
+using testing::ScreenText;
 
 // LEN must be the count of the bytes after the header's empty line.
 void ExpectTrueLength(const testing::Delivered& message) {
@@ -276,12 +265,6 @@ TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {
   // A 44 x 7 box at column 18, row 9; its text at column 11, row 3 of the box.
   EXPECT_EQ(row.substr(18, 44), "\xB3          Einen Moment bitte              \xB3") << row;
 }
-
-}  // namespace
-}  // namespace korvaxi
-
-namespace korvaxi {
-namespace {
 
 TEST(Run, TheErrorBoxAfterAFailedPartFileStandsOnTheSelectorsScreen) {
   XpDir xp;

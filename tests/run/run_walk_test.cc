@@ -158,16 +158,6 @@ void ExpectMessageSafe(const XpDir& xp, const std::string& message, const Expect
   }
 }
 
-std::string ScreenText(const platform::VideoMemory& video) {
-  std::string text;
-  for (int row = 0; row < platform::kScreenRows; ++row) {
-    for (int column = 0; column < platform::kScreenColumns; ++column)
-      text.push_back(static_cast<char>(video.At(column, row).ch));
-    text.push_back('\n');
-  }
-  return text;
-}
-
 // Runs with the fault `arrange` puts into the walk; what the user saw comes back.
 std::string RunWith(const XpDir& xp, const std::function<void(OperationWalk&)>& arrange) {
   auto host = xp.MakeFileSystem();
@@ -175,7 +165,9 @@ std::string RunWith(const XpDir& xp, const std::function<void(OperationWalk&)>& 
   arrange(walk);
   platform::VirtualTerminal terminal;
   std::string told;
-  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) { told += ScreenText(t.shown); };
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    told += testing::ScreenText(t.shown);
+  };
   testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEsc, kEsc, kEsc}, &walk, &terminal);
   EXPECT_EQ(outcome.exit_code, 0);
   return told + outcome.console;

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/exit_chain.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
+#include "platform/terminal/exit_chain.h"
 #include "platform/terminal/virtual_terminal.h"
 #include "run/run.h"
 #include "support/temp_dir.h"
@@ -111,6 +111,22 @@ class XpDir {
  private:
   ScopedTempDir dir_;
 };
+
+/// The characters of one screen row.
+inline std::string RowText(const platform::VideoMemory& video, int row) {
+  std::string text;
+  for (int column = 0; column < platform::kScreenColumns; ++column) {
+    text.push_back(static_cast<char>(video.At(column, row).ch));
+  }
+  return text;
+}
+
+/// The characters of the whole screen, one line per row.
+inline std::string ScreenText(const platform::VideoMemory& video) {
+  std::string text;
+  for (int row = 0; row < platform::kScreenRows; ++row) text += RowText(video, row) + "\n";
+  return text;
+}
 
 /// A delivered message split at the header's empty line.
 struct Delivered {
