@@ -114,6 +114,25 @@ std::string_view FileReader::ReadPiece(std::size_t limit, bool& line_ended) {
   return piece;
 }
 
+std::string_view FileReader::ReadPlainLines(std::size_t limit) {
+  if (AtEnd()) return {};
+  limit = std::min(limit, kLargestPiece);
+  Fill(limit);
+  const char* start = buffer_.get() + begin_;
+  std::size_t window = std::min(Held(), limit);
+  // No line past the end of the text.
+  if (const void* eot = std::memchr(start, kTextEnd, window))
+    window = static_cast<std::size_t>(static_cast<const char*>(eot) - start);
+  std::size_t taken = 0;
+  while (const void* found = std::memchr(start + taken, '\r', window - taken)) {
+    std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    if (cr + 1 >= window || start[cr + 1] != '\n') break;
+    taken = cr + 2;
+  }
+  begin_ += taken;
+  return std::string_view(start, taken);
+}
+
 std::string FileReader::ReadLineStart(std::size_t limit, bool& whole) {
   std::string start;
   whole = false;

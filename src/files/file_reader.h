@@ -39,6 +39,10 @@ class FileReader {
   /// reader's 1 MiB buffer); `line_ended` tells whether it ends the line. So a long line
   /// streams in pieces. The view stays valid until the next call on the reader.
   std::string_view ReadPiece(std::size_t limit, bool& line_ended);
+  /// The next whole lines as the buffer holds them, at most `limit` bytes: each one ends
+  /// with CR LF and holds no other CR and no 1Ah. Empty when the next line is no such line
+  /// or does not fit; `ReadPiece` reads it then. The view stays valid until the next call.
+  std::string_view ReadPlainLines(std::size_t limit);
   /// The next line's first `limit` bytes; `whole` tells whether that is all of it, else the
   /// rest waits to be read.
   std::string ReadLineStart(std::size_t limit, bool& whole);

@@ -63,14 +63,33 @@ const AsciiTable& AsciiFromIso() {
 }
 
 constexpr std::size_t kBlockSize = 16 * 1024;
+constexpr std::size_t kWord = 8;
+
+// Whether the eight bytes at `bytes` all lie in 20h..7Fh, which the ASCII tables keep as
+// they are; most of a text in a language written in Latin letters does.
+bool PlainWord(const char* bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, kWord);
+  // Below 80h, adding 60h sets the high bit exactly for the bytes from 20h on.
+  return (word & kHighBits) == 0 && ((word + 0x6060606060606060) & kHighBits) == kHighBits;
+}
+
+// `count` bytes from `in` through `table` into `out`. Kept apart, so that the compiler sees
+// an `out` that may overlap the table and keeps to the plain loop: its vector form builds
+// its vectors in memory and costs twice as much.
+[[gnu::noinline]] void MapBytes(const char* in, std::size_t count, char* out,
+                                const std::uint8_t* table) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>(table[Byte(in[i])]);
+}
 
 // Writes `piece` through the byte table `table`, a block at a time.
 void WriteMapped(FileWriter& writer, std::string_view piece,
                  const std::array<std::uint8_t, 256>& table) {
   std::array<char, kBlockSize> block;
   while (!piece.empty()) {
-    std::size_t count = std::min(piece.size(), block.size());
-    for (std::size_t i = 0; i < count; ++i) block[i] = static_cast<char>(table[Byte(piece[i])]);
+    const std::size_t count = std::min(piece.size(), block.size());
+    MapBytes(piece.data(), count, block.data(), table.data());
     writer.Write(std::string_view(block.data(), count));
     piece.remove_prefix(count);
   }
@@ -80,17 +99,27 @@ void WriteMapped(FileWriter& writer, std::string_view piece,
 // copied with its padding, so the copy has one fixed size.
 void WriteAscii(FileWriter& writer, std::string_view piece, const AsciiTable& table) {
   constexpr std::size_t kPad = sizeof(AsciiText::text);
-  std::array<char, kBlockSize + kPad> block;
+  std::array<char, kBlockSize + kWord * kPad> block;
   std::size_t used = 0;
-  for (char ch : piece) {
+  auto put = [&](char ch) {
     const AsciiText& text = table[Byte(ch)];
     std::memcpy(block.data() + used, text.text.data(), kPad);
     used += text.length;
+  };
+  std::size_t i = 0;
+  for (; i + kWord <= piece.size(); i += kWord) {
+    if (PlainWord(piece.data() + i)) {
+      std::memcpy(block.data() + used, piece.data() + i, kWord);
+      used += kWord;
+    } else {
+      for (std::size_t k = i; k < i + kWord; ++k) put(piece[k]);
+    }
     if (used >= kBlockSize) {
       writer.Write(std::string_view(block.data(), used));
       used = 0;
     }
   }
+  for (; i < piece.size(); ++i) put(piece[i]);
   writer.Write(std::string_view(block.data(), used));
 }
 
@@ -111,6 +140,20 @@ std::string ConvertedStart(BodyTreatment treatment, std::string_view piece, std:
     }
     default:
       return out;
+  }
+}
+
+// The first character that `ch` becomes.
+char FirstConverted(BodyTreatment treatment, char ch) {
+  switch (treatment) {
+    case BodyTreatment::kIso:
+      return static_cast<char>(Cp437ToIsoTable[Byte(ch)]);
+    case BodyTreatment::kAsciiFrom437:
+      return AsciiFrom437()[Byte(ch)].text[0];
+    case BodyTreatment::kAsciiFromIso:
+      return AsciiFromIso()[Byte(ch)].text[0];
+    default:
+      return ch;
   }
 }
 
@@ -144,6 +187,18 @@ void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment
   } while (!ended && !reader.AtEnd());
   writer.Write("\r\n");
   choice.See(start);
+}
+
+// Shows `choice` the start of each of `lines` (whole lines, each ending in CR LF) as
+// `ConvertLine` does. Only a line whose converted text begins with a dash can matter to it.
+void SeeLineStarts(BodyTreatment treatment, std::string_view lines, BoundaryChoice& choice) {
+  while (!lines.empty()) {
+    std::size_t end = lines.find('\r');
+    std::string_view line = lines.substr(0, end);
+    if (!line.empty() && FirstConverted(treatment, line[0]) == '-')
+      choice.See(ConvertedStart(treatment, line, BoundaryChoice::kLineStartSize));
+    lines.remove_prefix(end + 2);
+  }
 }
 
 enum class PartLine { kCopied, kClosing };
@@ -198,7 +253,15 @@ void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& setting
   const BodyTreatment treatment = TreatmentFor(settings, state);
   while (!reader.AtEnd()) {
     if (treatment != BodyTreatment::kBoundaries) {
-      ConvertLine(reader, writer, treatment, state.BodyLines);
+      // Every table keeps CR and LF, so lines that end in CR LF convert as one run, line
+      // ends and all; any other line goes on its own.
+      std::string_view lines = reader.ReadPlainLines(kPieceSize);
+      if (lines.empty()) {
+        ConvertLine(reader, writer, treatment, state.BodyLines);
+      } else {
+        SeeLineStarts(treatment, lines, state.BodyLines);
+        WritePiece(writer, treatment, lines);
+      }
     } else if (RenameBoundaryLine(reader, writer, state) == PartLine::kClosing) {
       // What follows the closing line is the old message's epilogue, which readers ignore;
       // kept, it would run on into the last part.

@@ -59,8 +59,7 @@ class OptionsTest(unittest.TestCase):
             done = run(xp, "an", "ignored", "argument")
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertTrue(done.stdout.startswith(b"KORVAXI v1.28"), done.stdout)
-            self.assertEqual(done.stderr.decode(), "korvaxi: standard input or output is not a "
-                             "terminal, so no file can be chosen\n")
+            self.assertEqual(done.stderr.decode(), h.NO_TERMINAL + "\n")
             delivered = xp.delivered().read_bytes()
             h.check_length(delivered)
             self.assertEqual(len(list(h.parse_message(delivered).iter_parts())), 1)

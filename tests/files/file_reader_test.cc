@@ -114,6 +114,30 @@ TEST_F(FileReaderTest, LinesAcrossTheBuffersEdge) {
   EXPECT_EQ(ReadInPieces(longer + "\r\nz", 65536), longer + "|z|");
 }
 
+TEST_F(FileReaderTest, PlainLinesRunUpToTheFirstOtherLine) {
+  struct Case {
+    std::string bytes;
+    std::size_t limit;
+    std::string plain;  ///< what the first ReadPlainLines gives
+    std::string next;   ///< the line that ReadLine reads after it
+  };
+  const Case cases[] = {
+      {"a\r\nb\n\r\nc\rd\r\n", 100, "a\r\nb\n\r\n", "c"},  // a lone CR ends the run
+      {"a\r\nb\x1A\r\n", 100, "a\r\n", "b"},               // so does the text's end
+      {"ab\r\ncd\r\n", 5, "ab\r\n", "cd"},                 // and the limit
+      {"abc\r\n", 4, "", "abc"},                           // a line that does not fit
+      {"a\r\nb\r", 100, "a\r\n", "b"},                     // a last line without LF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    dir_.Write("TEXT.TXT", c.bytes);
+    FileReader reader(files_);
+    ASSERT_EQ(reader.Open("C:\\TEXT.TXT"), platform::kOk);
+    EXPECT_EQ(reader.ReadPlainLines(c.limit), c.plain);
+    EXPECT_EQ(reader.ReadLine(), c.next);
+  }
+}
+
 TEST_F(FileReaderTest, ShortLinesUnderALargeLimitTakeTheFileInLargeReads) {
   std::string text;
   for (int i = 0; i < 300000; ++i) text += "line " + std::to_string(i) + "\r\n";

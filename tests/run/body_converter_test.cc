@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,50 @@ TEST_F(ConvertBodyTest, EveryByteValueInEveryTreatment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.conv << " iso1=" << c.iso1);
     EXPECT_EQ(hex(Convert(line, c.conv, c.iso1)), c.out);
+  }
+}
+
+// What the conversion gives when every line is read and converted on its own: a line ends at
+// CR (an LF right after it is skipped), 1Ah ends the text, each line is written with CR LF.
+std::string LineByLine(std::string_view body, const char* conv, bool iso1) {
+  std::string out;
+  body = body.substr(0, body.find('\x1A'));
+  while (!body.empty()) {
+    std::size_t cr = body.find('\r');
+    std::string line(body.substr(0, cr));
+    body.remove_prefix(cr == std::string_view::npos ? body.size() : cr + 1);
+    if (cr != std::string_view::npos && body.starts_with('\n')) body.remove_prefix(1);
+    if (std::string_view(conv) == "ISO" && !iso1) MapCp437ToIso(line);
+    if (std::string_view(conv) == "YES") {
+      if (iso1) MapIsoToCp437(line);
+      std::string ascii;
+      AppendAscii(ascii, line);
+      line = ascii;
+    }
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+// Lines of every byte, ended in each way, some longer than the reader's buffer, and text
+// after a 1Ah: lines that are taken together convert as lines taken one by one.
+TEST_F(ConvertBodyTest, LinesTakenTogetherConvertAsOneByOne) {
+  std::mt19937 random(7);
+  std::string body;
+  while (body.size() < 5 * 1024 * 1024) {
+    std::size_t length = random() % 50 == 0 ? random() % 1500000 : random() % 120;
+    for (std::size_t i = 0; i < length; ++i) {
+      char ch = static_cast<char>(random() % 256);
+      body += ch == '\r' || ch == '\x1A' ? 'x' : ch;
+    }
+    const char* ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n"};
+    body += ends[random() % 6];
+  }
+  body += "last line\x1A" "after the end\r\n";
+  for (auto [conv, iso1] :
+       {std::pair{"NO", false}, {"ISO", false}, {"YES", false}, {"YES", true}}) {
+    SCOPED_TRACE(::testing::Message() << conv << " iso1=" << iso1);
+    EXPECT_TRUE(Convert(body, conv, iso1) == LineByLine(body, conv, iso1));
   }
 }
 

@@ -12,14 +12,17 @@ namespace {
 
 constexpr std::uint8_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolume;
 
-// The status of the entry `name` in the open directory `dir_fd`, following links.
+// The status of the entry `name` in the open directory `dir_fd`, following links; one call
+// for every entry that is no link.
 EntryInfo DescribeInDirectory(int dir_fd, const std::string& name) {
   struct stat st;
-  struct stat link_st;
-  bool link = ::fstatat(dir_fd, name.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0 &&
-              S_ISLNK(link_st.st_mode);
-  bool known = ::fstatat(dir_fd, name.c_str(), &st, 0) == 0 ||
-               ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  bool known = ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  bool link = known && S_ISLNK(st.st_mode);
+  if (link) {
+    // A dangling link keeps the link's own status.
+    struct stat target;
+    if (::fstatat(dir_fd, name.c_str(), &target, 0) == 0) st = target;
+  }
   EntryInfo info = DescribeHostEntry(name, known ? &st : nullptr);
   info.link = link;
   return info;

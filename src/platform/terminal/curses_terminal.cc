@@ -46,7 +46,8 @@ void WriteAllTo(int fd, std::string_view bytes) {
 class StreamTerminal : public Terminal {
  public:
   StreamTerminal() {
-    std::fputs("korvaxi: standard input or output is not a terminal, so no file can be chosen\n",
+    std::fputs("korvaxi: standard input or output is not a terminal, so no file can be chosen "
+               "(start korvaxi in a terminal to attach files)\n",
                stderr);
   }
   void Update(const VideoMemory&, bool, UpdateReason) override {}
