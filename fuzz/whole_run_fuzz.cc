@@ -67,6 +67,27 @@ void Fail(const char* what) {
   std::abort();
 }
 
+// No line of the body begins with "--" and the boundary but the boundary lines themselves,
+// and the closing line ends the message.
+void CheckBoundaryLines(const std::string& header, const std::string& body) {
+  std::size_t at = header.find("\r\nX-XP-Boundary: ");
+  if (at == std::string::npos) return;
+  at += 17;
+  const std::string opening = "--" + header.substr(at, header.find("\r\n", at) - at);
+  const std::string closing = opening + "--";
+  std::size_t start = 0;
+  while (start < body.size()) {
+    std::size_t stop = body.find("\r\n", start);
+    if (stop == std::string::npos) stop = body.size();
+    std::string_view line(body.data() + start, stop - start);
+    bool last = stop + 2 >= body.size();
+    if (line.substr(0, opening.size()) == opening && line != opening &&
+        !(last && line == closing))
+      Fail("a body line begins with the boundary");
+    start = stop + 2;
+  }
+}
+
 // LEN of a delivered file, checked against the bytes after its header's empty line.
 void CheckDelivered(const std::string& bytes) {
   std::size_t end = bytes.find("\r\n\r\n");
@@ -78,6 +99,7 @@ void CheckDelivered(const std::string& bytes) {
   std::size_t value_end = header.find("\r\n", len + 7);
   std::string value = header.substr(len + 7, value_end - len - 7);
   if (value != std::to_string(bytes.size() - end - 4)) Fail("LEN is not the body's size");
+  CheckBoundaryLines(header, bytes.substr(end + 4));
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ constexpr const char* kUsage =
     "  -V, --version  show the version\n"
     "\n"
     "Environment: KORVAXI_DRIVES maps DOS drive letters to host directories,\n"
-    "  e.g. C=/;D=/media/stick;A=/srv/floppy,8.3 (default: C=/).\n";
+    "  e.g. C=/;D=/media/stick;A=/srv/floppy,8.3 (default: C=/).\n"
+    "\n"
+    "Exit status: 0 when the program ran, 2 for an unknown option.\n"
+    "More in the manual page korvaxi(1).\n";
 
 // Exit status of a command line the program does not understand.
 constexpr int kUsageError = 2;

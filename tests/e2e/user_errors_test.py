@@ -108,12 +108,21 @@ class DiagnosticsTest(unittest.TestCase):
                                  [NO_TERMINAL, "korvaxi: " + expected(xp)])
 
     def test_a_malformed_drive_map_names_what_to_write(self):
-        with h.XpDir() as xp:
-            done = h.run_without_terminal(xp, drives="X:/tmp")
-            lines = done.stderr.decode().splitlines()
-            self.assertTrue(lines[0].startswith("korvaxi: KORVAXI_DRIVES=X:/tmp is malformed: "
-                                                "write LETTER=/host/dir entries"), lines)
-            self.assertTrue(all(line.startswith("korvaxi: ") for line in lines), lines)
+        for value, problem in [
+                ("X:/tmp", "the entry 'X:/tmp' is not LETTER=/host/dir"),
+                ("C=/;7=/tmp", "the entry '7=/tmp' does not begin with a drive letter A to Z"),
+                ("C=/,8.4", "the entry 'C=/,8.4' ends in an option other than ,8.3"),
+                ("C=tmp", "the entry 'C=tmp' names no absolute host directory"),
+                ("C=/;c=/tmp", "the drive C: is mapped twice"),
+                (";", "it maps no drive")]:
+            with self.subTest(value), h.XpDir() as xp:
+                done = h.run_without_terminal(xp, drives=value)
+                lines = done.stderr.decode().splitlines()
+                self.assertTrue(lines[0].startswith(
+                    f"korvaxi: KORVAXI_DRIVES={value} is malformed: {problem}; write "
+                    "LETTER=/host/dir entries"), lines)
+                self.assertTrue(lines[0].endswith("; using C=/"), lines)
+                self.assertTrue(all(line.startswith("korvaxi: ") for line in lines), lines)
 
 
 class ConsoleRefusalTest(unittest.TestCase):

@@ -14,7 +14,7 @@
 
 #include "platform/fs/scratch_files.h"
 #include "platform/terminal/terminal_signals.h"
-#include "support/forwarding_file_system.h"
+#include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -26,66 +26,9 @@ using testing::kEsc;
 using testing::Split;
 using testing::XpDir;
 
-enum class Op { kOpen, kWrite, kSync, kRename, kDelete, kCount };
-constexpr const char* kOpNames[] = {"open", "write", "sync", "rename", "delete"};
-
-// Counts the file operations of a run by kind and acts at one of them: fails it, or hands
-// it to `at_target` (which may end the process) before it is done.
-class OperationWalk : public testing::ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-
-  Op target_kind = Op::kCount;           ///< none: nothing fails
-  int target_index = -1;                 ///< which operation of that kind, from 0
-  std::uint64_t disk_room = UINT64_MAX;  ///< bytes the disk takes, across all files
-  std::function<void()> at_target;       ///< instead of failing, when set
-  int counts[static_cast<int>(Op::kCount)] = {};
-  std::uint64_t written = 0;
-
-  DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
-    if (Hit(Op::kOpen)) {
-      handle = -1;
-      return platform::kNotReady;
-    }
-    return inner_.Open(path, kind, handle);
-  }
-  DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
-    if (Hit(Op::kWrite)) {
-      done = 0;
-      return platform::kOk;  // a disk that is full: nothing written
-    }
-    std::size_t allowed = static_cast<std::size_t>(std::min<std::uint64_t>(count, disk_room));
-    DosCode code = inner_.Write(handle, buffer, allowed, done);
-    disk_room -= std::min<std::uint64_t>(done, disk_room);
-    written += done;
-    return code;
-  }
-  // Copies go through this layer's reads and writes, so that every write counts.
-  DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override {
-    return FileSystem::CopyData(from, to, copied);
-  }
-  DosCode Sync(Handle handle) override {
-    return Hit(Op::kSync) ? platform::kGeneralFailure : inner_.Sync(handle);
-  }
-  DosCode SyncDirectory(std::string_view directory) override {
-    return Hit(Op::kSync) ? platform::kGeneralFailure : inner_.SyncDirectory(directory);
-  }
-  DosCode Replace(std::string_view from, std::string_view to) override {
-    return Hit(Op::kRename) ? platform::kAccessDenied : inner_.Replace(from, to);
-  }
-  DosCode Delete(std::string_view path) override {
-    return Hit(Op::kDelete) ? platform::kAccessDenied : inner_.Delete(path);
-  }
-
- private:
-  bool Hit(Op kind) {
-    int index = counts[static_cast<int>(kind)]++;
-    if (kind != target_kind || index != target_index) return false;
-    if (!at_target) return true;
-    at_target();
-    return false;
-  }
-};
+using Operation = testing::FaultFileSystem::Operation;
+constexpr int kOperations = testing::FaultFileSystem::kOperations;
+constexpr const char* kOperationNames[] = {"open", "write", "sync", "replace", "delete"};
 
 const std::string kAttachment = "attached file\r\n";
 
@@ -105,7 +48,7 @@ std::string WithoutMid(const std::string& bytes) {
 // choice) without it.
 struct Expected {
   std::string with_attachment, without;
-  int counts[static_cast<int>(Op::kCount)] = {};
+  int counts[kOperations] = {};
   std::uint64_t written = 0;
 };
 
@@ -115,11 +58,12 @@ Expected CleanRuns() {
     XpDir xp;
     Prepare(xp);
     auto host = xp.MakeFileSystem();
-    OperationWalk walk(*host);
+    testing::FaultFileSystem walk(*host);
     xp.Run({kDown, kEnter, kEsc}, &walk);
     expected.with_attachment = WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS"));
-    std::copy(std::begin(walk.counts), std::end(walk.counts), std::begin(expected.counts));
-    expected.written = walk.written;
+    for (int kind = 0; kind < kOperations; ++kind)
+      expected.counts[kind] = walk.Count(static_cast<Operation>(kind));
+    for (std::size_t size : walk.write_sizes) expected.written += size;
   }
   XpDir xp;
   Prepare(xp);
@@ -159,9 +103,10 @@ void ExpectMessageSafe(const XpDir& xp, const std::string& message, const Expect
 }
 
 // Runs with the fault `arrange` puts into the walk; what the user saw comes back.
-std::string RunWith(const XpDir& xp, const std::function<void(OperationWalk&)>& arrange) {
+std::string RunWith(const XpDir& xp,
+                    const std::function<void(testing::FaultFileSystem&)>& arrange) {
   auto host = xp.MakeFileSystem();
-  OperationWalk walk(*host);
+  testing::FaultFileSystem walk(*host);
   arrange(walk);
   platform::VirtualTerminal terminal;
   std::string told;
@@ -176,16 +121,15 @@ std::string RunWith(const XpDir& xp, const std::function<void(OperationWalk&)>& 
 TEST(RunWalk, EveryFileOperationFailsInTurn) {
   const Expected expected = CleanRuns();
   ASSERT_FALSE(expected.with_attachment.empty());
-  for (int kind = 0; kind < static_cast<int>(Op::kCount); ++kind) {
-    ASSERT_GT(expected.counts[kind], 0) << kOpNames[kind];
+  for (int kind = 0; kind < kOperations; ++kind) {
+    ASSERT_GT(expected.counts[kind], 0) << kOperationNames[kind];
     for (int index = 0; index < expected.counts[kind]; ++index) {
-      SCOPED_TRACE(std::string(kOpNames[kind]) + " #" + std::to_string(index));
+      SCOPED_TRACE(std::string(kOperationNames[kind]) + " #" + std::to_string(index));
       XpDir xp;
       Prepare(xp);
       const std::string message = xp.MessageFile();
-      std::string told = RunWith(xp, [&](OperationWalk& walk) {
-        walk.target_kind = static_cast<Op>(kind);
-        walk.target_index = index;
+      std::string told = RunWith(xp, [&](testing::FaultFileSystem& walk) {
+        walk.FailNth(static_cast<Operation>(kind), index);
       });
       ExpectMessageSafe(xp, message, expected, told, true);
     }
@@ -202,7 +146,8 @@ TEST(RunWalk, TheDiskFillsAfterAnyNumberOfBytes) {
     XpDir xp;
     Prepare(xp);
     const std::string message = xp.MessageFile();
-    std::string told = RunWith(xp, [&](OperationWalk& walk) { walk.disk_room = room; });
+    std::string told =
+        RunWith(xp, [&](testing::FaultFileSystem& walk) { walk.FillDiskAfter(room); });
     ExpectMessageSafe(xp, message, expected, told, true);
   }
 }
@@ -211,9 +156,10 @@ TEST(RunWalk, TheDiskFillsAfterAnyNumberOfBytes) {
 // whole or kept, no work file is left, and the next run delivers it whole.
 TEST(RunWalk, SigtermAtEveryFileOperation) {
   const Expected expected = CleanRuns();
-  for (int kind = 0; kind < static_cast<int>(Op::kCount); ++kind) {
+  for (int kind = 0; kind < kOperations; ++kind) {
     for (int index = 0; index < expected.counts[kind]; ++index) {
-      SCOPED_TRACE(std::string("SIGTERM at ") + kOpNames[kind] + " #" + std::to_string(index));
+      SCOPED_TRACE(std::string("SIGTERM at ") + kOperationNames[kind] + " #" +
+                   std::to_string(index));
       XpDir xp;
       Prepare(xp);
       const std::string message = xp.MessageFile();
@@ -221,10 +167,8 @@ TEST(RunWalk, SigtermAtEveryFileOperation) {
       if (child == 0) {
         platform::SetFatalSignalCleanup(&platform::RemoveScratchFilesNow);
         auto host = xp.MakeFileSystem();
-        OperationWalk walk(*host);
-        walk.target_kind = static_cast<Op>(kind);
-        walk.target_index = index;
-        walk.at_target = [] { ::kill(::getpid(), SIGTERM); };
+        testing::FaultFileSystem walk(*host);
+        walk.AtNth(static_cast<Operation>(kind), index, [] { ::kill(::getpid(), SIGTERM); });
         xp.Run({kDown, kEnter, kEsc}, &walk);
         ::_exit(0);
       }

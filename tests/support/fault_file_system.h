@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -47,6 +48,20 @@ class FaultFileSystem : public ForwardingFileSystem {
   /// Replacing renames fail with `code`.
   void FailReplaces(DosCode code) { replace_error_ = code; }
 
+  /// The operations that are counted, for a walk that acts at each in turn.
+  enum class Operation { kOpen, kWrite, kSync, kReplace, kDelete };
+  static constexpr int kOperations = 5;
+  /// The `index`-th operation of `kind` (from 0) fails: an open with 152 (not ready), a
+  /// write comes out empty (a full disk), a sync of a file or directory with 162, a replace
+  /// or a delete with 5.
+  void FailNth(Operation kind, int index) { nth_ = {kind, index, nullptr}; }
+  /// `action` is called at the `index`-th operation of `kind`, before it goes ahead.
+  void AtNth(Operation kind, int index, std::function<void()> action) {
+    nth_ = {kind, index, std::move(action)};
+  }
+  /// How many operations of `kind` were asked so far.
+  int Count(Operation kind) const { return counts_[static_cast<int>(kind)]; }
+
   /// Every call, as "Open C:\X.TMP", "Write 1048576", "Close", "Replace A -> B" and so on.
   std::vector<std::string> calls;
   /// The byte count asked of each Write call, in order.
@@ -59,6 +74,10 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
     calls.push_back("Open " + std::string(path));
     bool writes = kind != platform::OpenKind::kRead;
+    if (Nth(Operation::kOpen)) {
+      handle = -1;
+      return platform::kNotReady;
+    }
     if (DosCode code = PathFault(path, writes)) {
       handle = -1;
       return code;
@@ -84,6 +103,10 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
     calls.push_back("Write " + std::to_string(count));
     write_sizes.push_back(count);
+    if (Nth(Operation::kWrite)) {
+      done = 0;
+      return platform::kOk;
+    }
     bool limited = write_limit_.Covers(paths_[handle]);
     DosCode code =
         inner_.Write(handle, buffer, limited ? write_limit_.Allowed(count) : count, done);
@@ -97,6 +120,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   }
   DosCode Sync(Handle handle) override {
     calls.push_back("Sync");
+    if (Nth(Operation::kSync)) return platform::kGeneralFailure;
     return sync_error_ ? sync_error_ : inner_.Sync(handle);
   }
   DosCode Close(Handle handle) override {
@@ -110,16 +134,19 @@ class FaultFileSystem : public ForwardingFileSystem {
   }
   DosCode Delete(std::string_view path) override {
     calls.push_back("Delete " + std::string(path));
+    if (Nth(Operation::kDelete)) return platform::kAccessDenied;
     if (DosCode code = PathFault(path, true)) return code;
     return inner_.Delete(path);
   }
   DosCode Replace(std::string_view from, std::string_view to) override {
     calls.push_back("Replace " + std::string(from) + " -> " + std::string(to));
+    if (Nth(Operation::kReplace)) return platform::kAccessDenied;
     if (DosCode code = PairFault(from, to)) return code;
     return replace_error_ ? replace_error_ : inner_.Replace(from, to);
   }
   DosCode SyncDirectory(std::string_view directory) override {
     calls.push_back("SyncDirectory " + std::string(directory));
+    if (Nth(Operation::kSync)) return platform::kGeneralFailure;
     if (DosCode code = PathFault(directory, false)) return code;
     return directory_sync_error_ ? directory_sync_error_ : inner_.SyncDirectory(directory);
   }
@@ -169,6 +196,21 @@ class FaultFileSystem : public ForwardingFileSystem {
     bool writes_only;
   };
 
+  struct NthOperation {
+    Operation kind = Operation::kOpen;
+    int index = -1;
+    std::function<void()> action;
+  };
+
+  // Counts one operation of `kind`; true when it is to fail.
+  bool Nth(Operation kind) {
+    int index = counts_[static_cast<int>(kind)]++;
+    if (kind != nth_.kind || index != nth_.index) return false;
+    if (!nth_.action) return true;
+    nth_.action();
+    return false;
+  }
+
   // The fault of a replacing rename: the source's, else the target's.
   DosCode PairFault(std::string_view from, std::string_view to) const {
     DosCode code = PathFault(from, true);
@@ -191,6 +233,8 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode directory_sync_error_ = 0;
   DosCode replace_error_ = 0;
   std::vector<PathFaultRule> path_faults_;
+  NthOperation nth_;
+  int counts_[kOperations] = {};
 };
 
 }  // namespace korvaxi::testing

@@ -30,22 +30,46 @@ std::string TidyHostPath(std::string_view path) {
   return tidy.empty() ? "/" : tidy;
 }
 
-bool ParseEntry(std::string_view entry, DriveMapping& drive) {
-  if (entry.size() < 3 || entry[1] != '=') return false;
+// Reads one entry; what is wrong with it, or nullptr when it is good.
+const char* ParseEntry(std::string_view entry, DriveMapping& drive) {
+  if (entry.size() < 3 || entry[1] != '=') return "is not LETTER=/host/dir";
   char letter = UpperAscii(entry[0]);
-  if (letter < 'A' || letter > 'Z') return false;
+  if (letter < 'A' || letter > 'Z') return "does not begin with a drive letter A to Z";
   std::string_view dir = entry.substr(2);
   drive.long_names = true;
   // What follows the last comma is an option; ",8.3" is the only one.
   if (std::size_t comma = dir.rfind(','); comma != std::string_view::npos) {
-    if (dir.substr(comma) != kShortNamesFlag) return false;
+    if (dir.substr(comma) != kShortNamesFlag) return "ends in an option other than ,8.3";
     dir.remove_suffix(kShortNamesFlag.size());
     drive.long_names = false;
   }
-  if (dir.empty() || dir[0] != '/' || dir.find('\0') != std::string_view::npos) return false;
+  if (dir.empty() || dir[0] != '/' || dir.find('\0') != std::string_view::npos)
+    return "names no absolute host directory";
   drive.letter = letter;
   drive.host_dir = TidyHostPath(dir);
-  return true;
+  return nullptr;
+}
+
+// The drive map of `text`; what is wrong with it, or empty when it is good.
+std::string ParseMap(std::string_view text, std::vector<DriveMapping>& drives) {
+  std::vector<DriveMapping> parsed;
+  while (!text.empty()) {
+    std::size_t cut = text.find(';');
+    std::string_view entry = text.substr(0, cut);
+    text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+    if (entry.empty()) continue;
+    DriveMapping drive;
+    if (const char* problem = ParseEntry(entry, drive))
+      return "the entry '" + std::string(entry) + "' " + problem;
+    for (const DriveMapping& earlier : parsed) {
+      if (earlier.letter == drive.letter)
+        return std::string("the drive ") + drive.letter + ": is mapped twice";
+    }
+    parsed.push_back(std::move(drive));
+  }
+  if (parsed.empty()) return "it maps no drive";
+  drives = std::move(parsed);
+  return {};
 }
 
 std::string WorkingDirectory() {
@@ -89,32 +113,18 @@ std::string ProgramFileFrom(const char* argv0, const std::string& cwd) {
 }  // namespace
 
 bool ParseDriveMap(std::string_view text, std::vector<DriveMapping>& drives) {
-  std::vector<DriveMapping> parsed;
-  while (!text.empty()) {
-    std::size_t cut = text.find(';');
-    std::string_view entry = text.substr(0, cut);
-    text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
-    if (entry.empty()) continue;
-    DriveMapping drive;
-    if (!ParseEntry(entry, drive)) return false;
-    for (const DriveMapping& earlier : parsed)
-      if (earlier.letter == drive.letter) return false;
-    parsed.push_back(std::move(drive));
-  }
-  if (parsed.empty()) return false;
-  drives = std::move(parsed);
-  return true;
+  return ParseMap(text, drives).empty();
 }
 
 HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0) {
   HostFileSystemOptions options;
   if (const char* map = std::getenv("KORVAXI_DRIVES"); map != nullptr && *map != '\0') {
-    if (!ParseDriveMap(map, options.drives)) {
+    if (std::string problem = ParseMap(map, options.drives); !problem.empty()) {
       std::fprintf(stderr,
-                   "korvaxi: KORVAXI_DRIVES=%s is malformed: write LETTER=/host/dir entries, "
-                   "each letter once, separated by ';' and optionally ending in ,8.3 (e.g. "
+                   "korvaxi: KORVAXI_DRIVES=%s is malformed: %s; write LETTER=/host/dir entries "
+                   "separated by ';', each optionally ending in ,8.3 (e.g. "
                    "C=/;D=/media/stick;A=/srv/floppy,8.3); using C=/\n",
-                   map);
+                   map, problem.c_str());
       options.drives.clear();
     }
   }
