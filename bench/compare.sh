@@ -213,8 +213,8 @@ encoder_case() {
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null >"$work/encode.json"
   python3 - "$work/encode.json" <<'EOF'
 import json, sys
-runs = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("aggregate_name") == "median"}
+runs = {b["run_name"].split("/")[0]: b["real_time"]
+        for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
 a, b = runs["BM_EncodeAttachment"], runs["BM_Base64Command"]
 print(f"{'encoder, 256 MiB (bench/encode_bench)':<46} korvaxi {a / 1000:7.3f} s   "
       f"base64 {b / 1000:7.3f} s   speed {b / a:5.2f}x base64")

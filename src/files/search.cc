@@ -5,11 +5,11 @@
 namespace korvaxi {
 namespace {
 
-// Takes a found entry into the record.
-void TakeEntry(LongSearchRec& search, const platform::EntryInfo& entry) {
+// Takes a found entry into the record; its name moves.
+void TakeEntry(LongSearchRec& search, platform::EntryInfo& entry) {
   search.Attributes = entry.attr;
   search.Size = entry.size;
-  search.FoundName = entry.name;
+  search.FoundName = std::move(entry.name);
 }
 
 // Skips to the next entry that has every attribute bit in `required` (only a long-name

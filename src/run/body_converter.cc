@@ -17,10 +17,12 @@ void MapThrough(std::string& text, const std::array<std::uint8_t, 256>& table) {
 }
 
 // What the ASCII conversion writes for one byte: a word, one or two letters, or the byte.
+// Eight bytes in all, so that one fixed-size copy puts any of them in place.
 struct AsciiText {
-  std::array<char, 8> text{};  ///< the characters; the rest is padding
+  std::array<char, 7> text{};  ///< the characters; the rest is padding
   std::uint8_t length = 0;
 };
+static_assert(sizeof(AsciiText) == 8);
 using AsciiTable = std::array<AsciiText, 256>;
 
 // The text of one code page 437 byte: its word, else its one or two letters, else itself.
@@ -96,14 +98,14 @@ void WriteMapped(FileWriter& writer, std::string_view piece,
 }
 
 // Writes the ASCII form of `piece` through `table`, a block at a time. Each byte's text is
-// copied with its padding, so the copy has one fixed size.
+// copied whole with its padding (and its length byte), past what counts as written.
 void WriteAscii(FileWriter& writer, std::string_view piece, const AsciiTable& table) {
-  constexpr std::size_t kPad = sizeof(AsciiText::text);
-  std::array<char, kBlockSize + kWord * kPad> block;
+  constexpr std::size_t kEntry = sizeof(AsciiText);
+  std::array<char, kBlockSize + kWord * kEntry> block;
   std::size_t used = 0;
   auto put = [&](char ch) {
     const AsciiText& text = table[Byte(ch)];
-    std::memcpy(block.data() + used, text.text.data(), kPad);
+    std::memcpy(block.data() + used, &text, kEntry);
     used += text.length;
   };
   std::size_t i = 0;
