@@ -18,12 +18,18 @@ constexpr std::size_t kSkipPiece = 64 * 1024;
 
 }  // namespace
 
-DosCode FileReader::Open(std::string_view path) {
+DosCode FileReader::Open(std::string_view path) { return OpenAs(path, platform::OpenKind::kRead); }
+
+DosCode FileReader::OpenOwn(std::string_view path) {
+  return OpenAs(path, platform::OpenKind::kReadOwn);
+}
+
+DosCode FileReader::OpenAs(std::string_view path, platform::OpenKind kind) {
   Close();
   begin_ = end_ = 0;
   file_end_ = text_end_ = false;
   read_error_ = platform::kOk;
-  DosCode code = HostAccess::Fs(files_).Open(path, platform::OpenKind::kRead, handle_);
+  DosCode code = HostAccess::Fs(files_).Open(path, kind, handle_);
   if (code != platform::kOk) handle_ = -1;
   return code;
 }

@@ -28,6 +28,9 @@ class FileReader {
 
   /// Opens the existing file at `path` as it is written; the result of the open.
   DosCode Open(std::string_view path);
+  /// Opens a file the program wrote itself (or an earlier result), never through a link at
+  /// its name: one planted there would swap in any file.
+  DosCode OpenOwn(std::string_view path);
   bool IsOpen() const { return handle_ >= 0; }
   /// Reads up to `count` bytes.
   ReadResult Read(void* buffer, std::size_t count);
@@ -61,6 +64,7 @@ class FileReader {
  private:
   friend DosCode OpenLongFile(FileReader& file, std::string_view name);
   friend class FileWriter;
+  DosCode OpenAs(std::string_view path, platform::OpenKind kind);
 
   std::size_t Held() const { return end_ - begin_; }
   /// Reads until the buffer holds `wanted` bytes, or the file has no more.

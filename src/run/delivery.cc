@@ -26,11 +26,12 @@ bool HoldsLine(FileServices& files, const std::string& path, const std::string& 
   return false;
 }
 
-// Appends the bytes of the file at `path` to `target`; false on any read or write failure.
+// Appends the bytes of the file at `path`, one of the run's own, to `target`; false on any
+// read or write failure.
 bool AppendFile(FileServices& files, FileWriter& target, const std::string& path,
                 std::uint64_t& copied) {
   FileReader source(files);
-  return OpenLongFile(source, path) == platform::kOk &&
+  return source.OpenOwn(path) == platform::kOk &&
          target.CopyFrom(source, copied) == platform::kOk;
 }
 
@@ -39,7 +40,8 @@ bool AppendParts(FileServices& files, FileWriter& target, const std::vector<Part
                  std::uint64_t& copied) {
   for (const PartFile& part : parts) {
     FileReader source(files);
-    if (source.Open(part.Path) != platform::kOk || target.CopyFrom(source, copied) != platform::kOk)
+    if (source.OpenOwn(part.Path) != platform::kOk ||
+        target.CopyFrom(source, copied) != platform::kOk)
       return false;
   }
   return true;
@@ -94,7 +96,7 @@ bool JoinParts(RunContext& run) {
     // Only the part whose encoding failed (the last; its error ended the choice) is missing
     // rightly; any other that cannot be read would drop an attachment without a word.
     bool encoded = n < state.AttachmentCount || state.Error == ErrorCode::kNone;
-    if (part.Open(path) != platform::kOk) {
+    if (part.OpenOwn(path) != platform::kOk) {
       if (encoded) ok = false;
       continue;
     }
@@ -145,7 +147,8 @@ bool WriteLengthHeader(RunContext& run) {
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);
-  if (reader.Open(run.work.Head) != platform::kOk || writer.Create(run.work.Head1) != platform::kOk)
+  if (reader.OpenOwn(run.work.Head) != platform::kOk ||
+      writer.Create(run.work.Head1) != platform::kOk)
     return false;
   while (!reader.AtEnd()) {
     bool whole = false;

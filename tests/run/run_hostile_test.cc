@@ -87,6 +87,28 @@ TEST(RunLinks, LinksPlantedWhileTheSelectorIsShownAreNeverWrittenThrough) {
   }
 }
 
+// A part file swapped for a link after it was written would send the linked file out.
+TEST(RunLinks, APartFileSwappedForALinkIsNeverRead) {
+  XpDir xp;
+  ScopedTempDir outside;
+  outside.Write("private.txt", "PRIVATE");
+  xp.Write("FILES/A.TXT", "attached");
+  xp.SetMessage(testing::Message());
+  platform::VirtualTerminal terminal;
+  int waits = 0;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal&) {
+    if (++waits != 3) return;  // the selector again, after the first file was encoded
+    fs::path part = xp.Host("TEMP/KVXMA1.TMP");
+    ASSERT_TRUE(fs::exists(part));
+    fs::remove(part);
+    fs::create_symlink(outside.path() / "private.txt", part);
+  };
+  xp.Run({kDown, kEnter, kEsc, kEsc}, nullptr, &terminal);
+  EXPECT_EQ(xp.MessageFile(), testing::Message());
+  EXPECT_FALSE(xp.Exists("AUTOEXEC/BOXA.IPS"));
+  EXPECT_EQ(outside.Read("private.txt"), "PRIVATE");
+}
+
 TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
   XpDir xp;
   xp.SetMessage(testing::Message());

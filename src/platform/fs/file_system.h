@@ -22,6 +22,8 @@ inline constexpr std::uint8_t kAttrArchive = 0x20;
 
 enum class OpenKind {
   kRead,    ///< an existing file, for reading
+  kReadOwn, ///< an existing file for reading, never through a link at its name (the program's
+            ///< own files, which a link planted in their place would swap for another)
   kCreate,  ///< a new file for writing, or an existing one emptied
   kAppend,  ///< an existing file for writing at its end
 };

@@ -117,11 +117,12 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
   if (code != kOk) return code;
   if (resolved.root) return kAccessDenied;
   // FIFOs, devices and sockets are no files to DOS callers; they are not even opened. A
-  // link is looked at itself when the file is written, followed when it is read.
+  // link is looked at itself when the file is written or is one of ours, followed when it
+  // is read.
   struct stat st;
-  bool written = kind != OpenKind::kRead;
-  int looked = resolved.exists ? (written ? ::lstat(resolved.host.c_str(), &st)
-                                          : ::stat(resolved.host.c_str(), &st))
+  bool own = kind != OpenKind::kRead;
+  int looked = resolved.exists ? (own ? ::lstat(resolved.host.c_str(), &st)
+                                      : ::stat(resolved.host.c_str(), &st))
                                : -1;
   if (looked == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
     return kAccessDenied;
@@ -129,6 +130,10 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
     case OpenKind::kRead:
       if (!resolved.exists) return kFileNotFound;
       return OpenHost(resolved.host, O_RDONLY, handle);
+    case OpenKind::kReadOwn:
+      if (!resolved.exists) return kFileNotFound;
+      if (looked == 0 && S_ISLNK(st.st_mode)) return kAccessDenied;
+      return OpenHost(resolved.host, O_RDONLY | O_NOFOLLOW, handle);
     case OpenKind::kCreate:
       return CreateHost(resolved.host, handle);
     case OpenKind::kAppend:

@@ -411,7 +411,11 @@ TEST_F(HostFileSystemTest, WritingNeverGoesThroughALinkAtTheName) {
     SCOPED_TRACE(name);
     std::string path = "C:\\" + name;
     Handle handle = -1;
-    // Appending through the link is refused; creating replaces the link by a new file.
+    // Reading one's own file or appending through the link is refused; creating replaces
+    // the link by a new file.
+    if (name != "second.tmp") {
+      EXPECT_EQ(fs_->Open(path, OpenKind::kReadOwn, handle), kAccessDenied);
+    }
     EXPECT_EQ(fs_->Open(path, OpenKind::kAppend, handle), kAccessDenied);
     ASSERT_EQ(fs_->Open(path, OpenKind::kCreate, handle), kOk);
     std::size_t done = 0;
