@@ -218,6 +218,20 @@ TEST(Run, WithoutATerminalNothingIsChosenAndTheMessageGoes) {
   EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
 }
 
+TEST(Run, ASourceDirWrittenEmptyOffersNoChoiceAndTheMessageGoes) {
+  // The value is accepted (the root of the current drive passes as a directory), but once
+  // its backslash is dropped nothing is left to start a selector in.
+  XpDir xp(testing::Ini("NO", "SOURCEDIR=\r\n"));
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "a");
+  platform::VirtualTerminal terminal;
+  xp.Run({kDown, kEnter}, nullptr, &terminal);
+  EXPECT_EQ(terminal.key_waits, 0);  // neither a selector nor an error box
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
+}
+
 TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   XpDir xp;
   xp.SetMessage(testing::Message());
