@@ -54,7 +54,7 @@ class DiagnosticsTest(unittest.TestCase):
                 result = s.wait_for_exit()
                 self.assertEqual(s.display("#{alternate_on}"), "0")
             # Below the banner, on the normal screen (wrapped at 80 columns).
-            self.assertEqual(result.screen[0].rstrip(), "KORVAXI v1.28")
+            self.assertEqual(result.screen[0].rstrip(), h.BANNER)
             self.assertEqual("".join(result.screen[1:]).rstrip(),
                              f"korvaxi: cannot read {xp.path}/KORVAXI.INI: No such file or "
                              "directory")

@@ -33,7 +33,7 @@ class TerminalTest(unittest.TestCase):
         self.assertIn(" isig ", " " + result.stty_after.replace("\n", " ") + " ")
         self.assertEqual(s.display("#{alternate_on}"), "0", "normal screen back")
         self.assertEqual(s.display("#{cursor_flag}"), "1", "cursor visible")
-        self.assertTrue(result.screen[0].startswith("KORVAXI v1.28"), result.screen)
+        self.assertTrue(result.screen[0].startswith(h.BANNER), result.screen)
         # The pane now waits in `sleep`: Ctrl-C must end it.
         s.send_keys("C-c")
         h.wait_until(s.pane_dead, what="Ctrl-C to end the shell's sleep")
