@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
+#include "run/version.h"
 #include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
@@ -393,7 +394,7 @@ TEST(RunRefusals, BinaryMessageIsRefusedOnTheConsole) {
   xp.SetMessage(message);
   testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
   EXPECT_EQ(outcome.console,
-            "KORVAXI v1.28\r\n"
+            KORVAXI_BANNER "\r\n"
             "Sie haben versucht, Daten an eine Binaernachricht anzuhaengen.\r\n"
             "Die Bearbeitung von Binaernachrichten mit KORVAXI ist nicht moeglich!\r\n"
             "Die Ausgangsnachricht wird in XP geloescht - legen Sie diese neu an!\r\n"
@@ -407,7 +408,7 @@ TEST(RunRefusals, UnreadableMessageEndsTheRunOnTheConsole) {
   XpDir xp;
   testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
   EXPECT_EQ(outcome.console,
-            "KORVAXI v1.28\r\n"
+            KORVAXI_BANNER "\r\n"
             "Fehler beim Einlesen der Nachricht.\r\n"
             "Programm beendet. Bitte Nachricht in XP \x81"
             "berpr\x81"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/version.h"
 #include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
@@ -43,7 +44,7 @@ TEST(Run, LeavingAtOnceDeliversTheTextPartAlone) {
     xp.SetMessage(testing::Message("Hallo Welt\r\n"));
     testing::RunOutcome outcome = xp.Run({kEsc});
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.console.rfind("KORVAXI v1.28", 0), 0u);
+    EXPECT_EQ(outcome.console.rfind(KORVAXI_BANNER, 0), 0u);
     EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
     EXPECT_TRUE(xp.Names("TEMP").empty());
     testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
@@ -213,6 +214,20 @@ TEST(Run, WithoutATerminalNothingIsChosenAndTheMessageGoes) {
   terminal.interactive = false;
   xp.Write("FILES/A.TXT", "a");
   xp.Run({kDown, kEnter}, nullptr, &terminal);
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
+}
+
+TEST(Run, ASourceDirWrittenEmptyOffersNoChoiceAndTheMessageGoes) {
+  // The value is accepted (the root of the current drive passes as a directory), but once
+  // its backslash is dropped nothing is left to start a selector in.
+  XpDir xp(testing::Ini("NO", "SOURCEDIR=\r\n"));
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "a");
+  platform::VirtualTerminal terminal;
+  xp.Run({kDown, kEnter}, nullptr, &terminal);
+  EXPECT_EQ(terminal.key_waits, 0);  // neither a selector nor an error box
   testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   ExpectTrueLength(out);
   EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
