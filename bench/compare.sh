@@ -132,10 +132,13 @@ attach_case() {  # attach_case MIB
   $driver "$work/$xp" end enter esc 2>/dev/null
   cp "$work/$xp/AUTOEXEC/BOX.IPS" "$work/$xp/RESULT"
   if [[ " ${cases[*]} " == *" attach "* ]]; then
+    # Before each command the outputs of all three go, so that none runs beside gigabytes
+    # that an earlier one left in memory.
+    local clear="rm -f '$work/$xp/B64.OUT' '$work/$xp/CP.OUT'"
     measure "attach$mib" \
-      korvaxi "$(prepare "$xp")" "$(run "$xp" end enter esc)" \
-      base64 "rm -f '$work/$xp/B64.OUT'" "base64 -w 72 '$work/$xp/FILES/INPUT.BIN' > '$work/$xp/B64.OUT'" \
-      cp "rm -f '$work/$xp/CP.OUT'" "cp '$work/$xp/RESULT' '$work/$xp/CP.OUT'"
+      korvaxi "$clear; $(prepare "$xp")" "$(run "$xp" end enter esc)" \
+      base64 "$clear; $(prepare "$xp")" "base64 -w 72 '$work/$xp/FILES/INPUT.BIN' > '$work/$xp/B64.OUT'" \
+      cp "$clear; $(prepare "$xp")" "cp '$work/$xp/RESULT' '$work/$xp/CP.OUT'"
     ratio "whole run, $mib MiB attachment" "attach$mib" korvaxi base64
     ratio "whole run, $mib MiB attachment" "attach$mib" korvaxi cp
   fi
@@ -176,14 +179,19 @@ while size < 200_000_000:
 open(sys.argv[1], "wb").write(b"".join(lines))
 EOF
   local -a commands=()
+  local clear="rm -f '$work/ICONV.OUT'"
   for mode in NO ISO YES; do
     make_xp "body$mode" "$mode"
     head -c -13 "$work/body$mode/MESSAGE" >"$work/body$mode/HEAD"
     cat "$work/body$mode/HEAD" "$body" >"$work/body$mode/MESSAGE"
-    commands+=("korvaxi-$mode" "$(prepare "body$mode")" "$(run "body$mode" esc)")
+    clear+="; $(prepare "body$mode")"
+  done
+  # Before each command every output of the case goes, as in the attachment case.
+  for mode in NO ISO YES; do
+    commands+=("korvaxi-$mode" "$clear" "$(run "body$mode" esc)")
   done
   measure body "${commands[@]}" \
-    iconv "rm -f '$work/ICONV.OUT'" "iconv -c -f CP437 -t ISO-8859-1 '$body' > '$work/ICONV.OUT'"
+    iconv "$clear" "iconv -c -f CP437 -t ISO-8859-1 '$body' > '$work/ICONV.OUT'"
   for mode in NO ISO YES; do
     ratio "200 MB body, CONVCHAR $mode, no attachment" body "korvaxi-$mode" iconv
   done
