@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
     case Request::kRun:
       break;
   }
-  auto fs = korvaxi::platform::MakeHostFileSystem(
-      korvaxi::platform::HostOptionsFromEnvironment(argc > 0 ? argv[0] : "korvaxi"));
+  std::string drive_map_problem;
+  auto fs = korvaxi::platform::MakeHostFileSystem(korvaxi::platform::HostOptionsFromEnvironment(
+      argc > 0 ? argv[0] : "korvaxi", drive_map_problem));
   auto terminal = korvaxi::platform::MakeHostTerminal();
   korvaxi::platform::ExitChain exits;
   // A run ended by a signal leaves none of its work files behind.
@@ -92,7 +93,10 @@ int main(int argc, char** argv) {
   korvaxi::RunKorvaxi(*fs, *terminal, exits, diagnostics);
   exits.Run();
   terminal.reset();
-  // Only now, with the terminal given back, can the lines be read below the banner.
+  // Only now, with the terminal given back, can the lines be read below the banner: a line
+  // written before the screen was drawn is lost on a terminal without an alternate screen.
+  // The drive map's problem comes first, as it may explain the others.
+  if (!drive_map_problem.empty()) diagnostics.insert(diagnostics.begin(), drive_map_problem);
   PrintDiagnostics(diagnostics);
   return 0;
 }

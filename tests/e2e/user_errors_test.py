@@ -118,11 +118,33 @@ class DiagnosticsTest(unittest.TestCase):
             with self.subTest(value), h.XpDir() as xp:
                 done = h.run_without_terminal(xp, drives=value)
                 lines = done.stderr.decode().splitlines()
-                self.assertTrue(lines[0].startswith(
+                # First among the run's lines, as it explains the drives that follow.
+                self.assertEqual(lines[0], NO_TERMINAL)
+                self.assertTrue(lines[1].startswith(
                     f"korvaxi: KORVAXI_DRIVES={value} is malformed: {problem}; write "
                     "LETTER=/host/dir entries"), lines)
-                self.assertTrue(lines[0].endswith("; using C=/"), lines)
+                self.assertTrue(lines[1].endswith("; using C=/"), lines)
                 self.assertTrue(all(line.startswith("korvaxi: ") for line in lines), lines)
+
+    def test_a_malformed_drive_map_is_named_after_the_screen(self):
+        # The Linux console has no alternate screen: a line written before the selector was
+        # drawn would be gone when the program ends.
+        with h.XpDir() as xp:
+            dos_dir = "C:" + str(xp.path).upper().replace("/", "\\")
+            xp.write("KORVAXI.INI",
+                     xp.read("KORVAXI.INI").replace(b"X:\\", dos_dir.encode() + b"\\"))
+            with h.Session(xp, drives="C=/;Q", env={"TERM": "linux"},
+                           stderr_to_terminal=True) as s:
+                s.wait_for_text(" Directory ")
+                s.send_keys("Escape")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0)
+            xp.delivered()
+        line = ("korvaxi: KORVAXI_DRIVES=C=/;Q is malformed: the entry 'Q' is not "
+                "LETTER=/host/dir; write LETTER=/host/dir entries separated by ';', each "
+                "optionally ending in ,8.3 (e.g. C=/;D=/media/stick;A=/srv/floppy,8.3); "
+                "using C=/")
+        self.assertIn(line, "".join(result.screen), "\n".join(result.screen))
 
 
 class ConsoleRefusalTest(unittest.TestCase):
