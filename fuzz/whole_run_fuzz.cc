@@ -68,7 +68,8 @@ void Fail(const char* what) {
 }
 
 // No line of the body begins with "--" and the boundary but the boundary lines themselves,
-// and the closing line ends the message.
+// and the closing line ends the message. Lines end as many MIME readers end them: at CR LF,
+// and at a bare CR or LF as well.
 void CheckBoundaryLines(const std::string& header, const std::string& body) {
   std::size_t at = header.find("\r\nX-XP-Boundary: ");
   if (at == std::string::npos) return;
@@ -77,14 +78,15 @@ void CheckBoundaryLines(const std::string& header, const std::string& body) {
   const std::string closing = opening + "--";
   std::size_t start = 0;
   while (start < body.size()) {
-    std::size_t stop = body.find("\r\n", start);
+    std::size_t stop = body.find_first_of("\r\n", start);
     if (stop == std::string::npos) stop = body.size();
     std::string_view line(body.data() + start, stop - start);
-    bool last = stop + 2 >= body.size();
-    if (line.substr(0, opening.size()) == opening && line != opening &&
-        !(last && line == closing))
+    std::size_t next = stop + 1;
+    if (body.compare(stop, 2, "\r\n") == 0) next = stop + 2;
+    bool last = next >= body.size();
+    if (line.substr(0, opening.size()) == opening && line != opening && !(last && line == closing))
       Fail("a body line begins with the boundary");
-    start = stop + 2;
+    start = next;
   }
 }
 

@@ -175,31 +175,79 @@ void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view pi
   }
 }
 
-// Copies one line through the conversion, piece by piece, so that no line is held whole;
-// shows its converted start to the boundary choice.
+// Shows the boundary choice how each stretch of one line begins once converted: the line's
+// start and what follows each bare LF in it, since many readers take a bare LF for a line
+// end. The line comes piece by piece; only a stretch whose converted text begins with a
+// dash can matter, and only its first `kLineStartSize` bytes.
+class StretchStarts {
+ public:
+  StretchStarts(BodyTreatment treatment, BoundaryChoice& choice)
+      : treatment_(treatment), choice_(choice) {}
+
+  /// Takes the next piece of the line.
+  void Feed(std::string_view piece) {
+    for (;;) {
+      const std::size_t lf = piece.find('\n');
+      Extend(piece.substr(0, lf));
+      if (lf == std::string_view::npos) return;
+      Finish();
+      piece.remove_prefix(lf + 1);
+    }
+  }
+  /// The line has ended.
+  void End() { Finish(); }
+
+ private:
+  // `text` belongs to the current stretch.
+  void Extend(std::string_view text) {
+    constexpr std::size_t kStart = BoundaryChoice::kLineStartSize;
+    if (!open_ || text.empty() || start_.size() >= kStart) return;
+    if (start_.empty() && FirstConverted(treatment_, text[0]) != '-') {
+      open_ = false;
+      return;
+    }
+    start_ += ConvertedStart(treatment_, text, kStart - start_.size());
+  }
+  void Finish() {
+    if (!start_.empty()) choice_.See(start_);
+    start_.clear();
+    open_ = true;
+  }
+
+  BodyTreatment treatment_;
+  BoundaryChoice& choice_;
+  std::string start_;
+  bool open_ = true;  ///< the current stretch may still begin with the boundary
+};
+
+// Copies the rest of a line that began with `start` (all of it when `whole`) through the
+// conversion, piece by piece, so that no line is held whole; shows its stretches to the
+// boundary choice.
 void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment,
-                 BoundaryChoice& choice) {
-  constexpr std::size_t kStart = BoundaryChoice::kLineStartSize;
-  std::string start;
-  bool ended = false;
-  do {
+                 BoundaryChoice& choice, std::string_view start = {}, bool whole = false) {
+  StretchStarts starts(treatment, choice);
+  starts.Feed(start);
+  WritePiece(writer, treatment, start);
+  for (bool ended = whole; !ended && !reader.AtEnd();) {
     std::string_view piece = reader.ReadPiece(kPieceSize, ended);
-    if (start.size() < kStart) start += ConvertedStart(treatment, piece, kStart - start.size());
+    starts.Feed(piece);
     WritePiece(writer, treatment, piece);
-  } while (!ended && !reader.AtEnd());
+  }
   writer.Write("\r\n");
-  choice.See(start);
+  starts.End();
 }
 
-// Shows `choice` the start of each of `lines` (whole lines, each ending in CR LF) as
-// `ConvertLine` does. Only a line whose converted text begins with a dash can matter to it.
+// Shows `choice` the stretches of each of `lines` (whole lines, each ending in CR LF and
+// holding no other CR) as `ConvertLine` does. Each stretch begins after an LF, the one that
+// ends a line or a bare one, and runs to the next (without the CR that ends a line).
 void SeeLineStarts(BodyTreatment treatment, std::string_view lines, BoundaryChoice& choice) {
   while (!lines.empty()) {
-    std::size_t end = lines.find('\r');
-    std::string_view line = lines.substr(0, end);
-    if (!line.empty() && FirstConverted(treatment, line[0]) == '-')
-      choice.See(ConvertedStart(treatment, line, BoundaryChoice::kLineStartSize));
-    lines.remove_prefix(end + 2);
+    const std::size_t lf = lines.find('\n');
+    std::string_view stretch = lines.substr(0, lf);
+    if (stretch.ends_with('\r')) stretch.remove_suffix(1);
+    if (!stretch.empty() && FirstConverted(treatment, stretch[0]) == '-')
+      choice.See(ConvertedStart(treatment, stretch, BoundaryChoice::kLineStartSize));
+    lines.remove_prefix(lf + 1);
   }
 }
 
@@ -213,8 +261,7 @@ PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& st
   bool whole = false;
   std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (!BeginsWith(start, opening)) {
-    state.BodyLines.See(start);
-    FinishLine(reader, writer, start, whole);
+    ConvertLine(reader, writer, BodyTreatment::kCopy, state.BodyLines, start, whole);
     return PartLine::kCopied;
   }
   if (!whole) reader.SkipRestOfLine();

@@ -41,6 +41,10 @@ SAMPLE_XP = SOURCE_DIR / "examples" / "xp"
 BOUNDARY = "Next_Part_KORVAXI"
 WIDTH, HEIGHT = 80, 25
 TIMEOUT = float(os.environ.get("KORVAXI_E2E_TIMEOUT", "30"))
+# The first line of the banner and of --version: the program's name and the version of
+# project() in CMakeLists.txt.
+BANNER = "KORVAXI v" + re.search(r"project\(korvaxi VERSION ([0-9.]+)",
+                                 (SOURCE_DIR / "CMakeLists.txt").read_text()).group(1)
 # What a run without a terminal says on standard error.
 NO_TERMINAL = ("korvaxi: standard input or output is not a terminal, so no file can be chosen "
                "(start korvaxi in a terminal to attach files)")

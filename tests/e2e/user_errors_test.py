@@ -54,7 +54,7 @@ class DiagnosticsTest(unittest.TestCase):
                 result = s.wait_for_exit()
                 self.assertEqual(s.display("#{alternate_on}"), "0")
             # Below the banner, on the normal screen (wrapped at 80 columns).
-            self.assertEqual(result.screen[0].rstrip(), "KORVAXI v1.28")
+            self.assertEqual(result.screen[0].rstrip(), h.BANNER)
             self.assertEqual("".join(result.screen[1:]).rstrip(),
                              f"korvaxi: cannot read {xp.path}/KORVAXI.INI: No such file or "
                              "directory")
@@ -187,6 +187,30 @@ class ConsoleRefusalTest(unittest.TestCase):
                                         "XP's message is kept")
                     self.assertEqual(s.display("#{alternate_on}"), "0")
 
+    def test_a_second_run_on_the_same_directory_changes_nothing_and_says_so(self):
+        with h.XpDir() as xp, h.Session(xp) as first:
+            first.wait_for_text(" Directory X:\\FILES\\ ")
+            self.assertGreater(len(xp.listing("TEMP")), 1, "the first run's work files")
+            before = h.snapshot(xp)
+            with h.Session(xp) as second:
+                screen = second.wait_for_text("Weiter mit beliebiger Taste...")
+                self.assertIn("Ein anderes KORVAXI arbeitet bereits in X:\\TEMP.\n"
+                              "Programm beendet, es wurde nichts verändert.\n"
+                              "Weiter mit beliebiger Taste...",
+                              "\n".join(l.rstrip() for l in screen))
+                self.assertFalse(second.ended(), "the program waits for a key")
+                second.send_keys("x")
+                result = second.wait_for_exit()
+                self.assertEqual(result.exit_code, 0)
+                self.assertEqual(result.stderr.splitlines(),
+                                 [f"korvaxi: another korvaxi is at work in {xp.path}/TEMP; "
+                                  "this run changed nothing there and ended"])
+            self.assertEqual(h.snapshot(xp), before, "the second run changed nothing")
+            # The first run goes on as if alone.
+            first.send_keys("Escape")
+            self.assertEqual(first.wait_for_exit().exit_code, 0)
+            xp.delivered()
+            self.assertEqual(xp.listing("TEMP"), [])
 
 if __name__ == "__main__":
     h.main()

@@ -23,7 +23,7 @@ class InstallTest(unittest.TestCase):
             done = subprocess.run([str(prefix / "bin" / "korvaxi"), "--version"],
                                   capture_output=True, timeout=h.TIMEOUT)
             self.assertEqual((done.returncode, done.stdout.splitlines()[:1]),
-                             (0, [b"KORVAXI v1.28"]))
+                             (0, [h.BANNER.encode()]))
             page_file = prefix / "share" / "man" / "man1" / "korvaxi.1.gz"
             self.assertTrue(page_file.is_file())
             docs = prefix / "share" / "doc" / "korvaxi"

@@ -22,7 +22,7 @@ class LeaveAtOnceTest(unittest.TestCase):
             delivered = xp.delivered().read_bytes()
             self.assertEqual(xp.delivered().name, "HEIMNETZ.IPS")
             self.assertEqual(xp.listing("TEMP"), [], "work files and XP's message are gone")
-            self.assertTrue(result.screen[0].startswith("KORVAXI v1.28"), result.screen)
+            self.assertTrue(result.screen[0].startswith(h.BANNER), result.screen)
 
         _, body = h.split_xp(original)
         header = h.sample_header(len(body) + 171)

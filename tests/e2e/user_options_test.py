@@ -11,7 +11,7 @@ USAGE_HINT = "the only options are -h (--help) and -V (--version)"
 
 class OptionsTest(unittest.TestCase):
     def test_help_and_version_print_and_touch_nothing(self):
-        for option, expected in [("--version", b"KORVAXI v1.28\n"), ("-V", b"KORVAXI v1.28\n"),
+        for option, expected in [("--version", h.BANNER.encode() + b"\n"), ("-V", h.BANNER.encode() + b"\n"),
                                  ("--help", b"--version"), ("-h", b"--version"),
                                  ("an-argument", b"--version")]:
             args = [option, "--help"] if option == "an-argument" else [option]
@@ -58,7 +58,7 @@ class OptionsTest(unittest.TestCase):
         with h.XpDir() as xp:
             done = run(xp, "an", "ignored", "argument")
             self.assertEqual(done.returncode, 0, done.stderr)
-            self.assertTrue(done.stdout.startswith(b"KORVAXI v1.28"), done.stdout)
+            self.assertTrue(done.stdout.startswith(h.BANNER.encode()), done.stdout)
             self.assertEqual(done.stderr.decode(), h.NO_TERMINAL + "\n")
             delivered = xp.delivered().read_bytes()
             h.check_length(delivered)

@@ -33,7 +33,7 @@ class TerminalTest(unittest.TestCase):
         self.assertIn(" isig ", " " + result.stty_after.replace("\n", " ") + " ")
         self.assertEqual(s.display("#{alternate_on}"), "0", "normal screen back")
         self.assertEqual(s.display("#{cursor_flag}"), "1", "cursor visible")
-        self.assertTrue(result.screen[0].startswith("KORVAXI v1.28"), result.screen)
+        self.assertTrue(result.screen[0].startswith(h.BANNER), result.screen)
         # The pane now waits in `sleep`: Ctrl-C must end it.
         s.send_keys("C-c")
         h.wait_until(s.pane_dead, what="Ctrl-C to end the shell's sleep")
@@ -62,16 +62,20 @@ class TerminalTest(unittest.TestCase):
         xp.delivered()
         self.assert_restored(s, result)
 
-    def test_terminated_program_restores_terminal_and_keeps_message(self):
-        with h.XpDir() as xp, h.Session(xp) as s:
-            message = xp.read("TEMP/KVXMMSG.TMP")
-            s.wait_for_text(" Directory X:\\FILES\\ ")
-            os.kill(program_pid(s), signal.SIGTERM)
-            result = s.wait_for_exit()
-            self.assertEqual(xp.read("TEMP/KVXMMSG.TMP"), message, "XP's message is kept")
-            self.assertEqual(xp.listing("AUTOEXEC"), [".keep"], "nothing delivered")
-            self.assertEqual(xp.listing("TEMP"), ["KVXMMSG.TMP"], "no work file left")
-            self.assert_restored(s, result)
+    def test_terminated_program_restores_terminal_keeps_message_and_removes_work_files(self):
+        # At the selector the work files of XP's message are written: each signal takes them.
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=number.name), h.XpDir() as xp, h.Session(xp) as s:
+                message = xp.read("TEMP/KVXMMSG.TMP")
+                s.wait_for_text(" Directory X:\\FILES\\ ")
+                self.assertGreater(len(xp.listing("TEMP")), 1, "work files while selecting")
+                os.kill(program_pid(s), number)
+                result = s.wait_for_exit()
+                self.assertEqual(result.exit_code, 128 + number, "ended by the signal")
+                self.assertEqual(xp.read("TEMP/KVXMMSG.TMP"), message, "XP's message is kept")
+                self.assertEqual(xp.listing("AUTOEXEC"), [".keep"], "nothing delivered")
+                self.assertEqual(xp.listing("TEMP"), ["KVXMMSG.TMP"], "no work file left")
+                self.assert_restored(s, result)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mime_reader.h"
+#include "run/line_stream.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -61,6 +62,13 @@ TEST(RunBoundary, ABodyLineThatBeginsWithTheBoundaryGetsAVariant) {
       {"a line that becomes one under YES", "YES", "\xC4\xC4Next_Part_KORVAXI\r\n",
        "Next_Part_KORVAXI_1"},
       {"a line that does not begin with it", "NO", " --Next_Part_KORVAXI\r\n", "Next_Part_KORVAXI"},
+      {"after a bare LF, which readers take for a line end", "NO",
+       "Unix text\n--Next_Part_KORVAXI--\nmore\r\n", "Next_Part_KORVAXI_1"},
+      {"after a bare LF under ISO", "ISO", "a\n\xC4-Next_Part_KORVAXI\r\n", "Next_Part_KORVAXI_1"},
+      {"a variant taken after a bare LF", "NO",
+       "x\n--Next_Part_KORVAXI_1\r\n--Next_Part_KORVAXI\r\n", "Next_Part_KORVAXI_2"},
+      {"after a bare LF where a long line's piece ends", "NO",
+       std::string(kPieceSize - 6, 'x') + "\n--Next_Part_KORVAXI\ny\r\n", "Next_Part_KORVAXI_1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,7 +78,8 @@ TEST(RunBoundary, ABodyLineThatBeginsWithTheBoundaryGetsAVariant) {
     xp.Run({kDown, kEnter, kEsc});
     testing::MimeReading reading = Delivered(xp);
     EXPECT_EQ(reading.boundary, c.boundary);
-    ASSERT_EQ(reading.parts.size(), 2u);
+    EXPECT_EQ(reading.parts.size(), 2u);
+    if (reading.parts.size() != 2u) continue;  // the other cases still run
     if (std::string(c.conv) == "NO") {
       EXPECT_EQ(reading.parts[0].bytes, AsPart(c.text));
     }
@@ -82,16 +91,24 @@ TEST(RunBoundary, ABodyLineThatBeginsWithTheBoundaryGetsAVariant) {
 TEST(RunBoundary, AnEarlierPartThatHoldsTheBoundaryGetsAVariantAndTheEpilogueStaysOut) {
   if (!testing::HavePython()) GTEST_SKIP() << "no python3";
   const std::string old_attachment = "old attachment bytes \x01\x02\x03";
-  const std::string quoted = "> --Next_Part_KORVAXI\r\n--Next_Part_KORVAXI--\r\n";
-  const std::string body =
-      Lines({"preamble", "--old", "Content-Type: text/plain", ""}) + quoted +
-      Lines({"--old", "Content-Type: application/octet-stream", "Content-Transfer-Encoding: base64",
-             "", "b2xkIGF0dGFjaG1lbnQgYnl0ZXMgAQID", "", "--old--", "epilogue that readers ignore",
-             "--old--", "more"});
-  for (bool clash : {false, true}) {
-    SCOPED_TRACE(clash ? "with a quoted boundary" : "without");
-    std::string message_body = body;
-    if (!clash) message_body.replace(message_body.find(quoted), quoted.size(), "text\r\n");
+  struct Case {
+    const char* what;
+    std::string quoted;  // the text of the forwarded message's first part
+    std::string boundary;
+  };
+  const Case cases[] = {
+      {"without", "text\r\n", "Next_Part_KORVAXI"},
+      {"with a quoted boundary", "> --Next_Part_KORVAXI\r\n--Next_Part_KORVAXI--\r\n",
+       "Next_Part_KORVAXI_1"},
+      {"with one after a bare LF", "> quoted\n--Next_Part_KORVAXI--\r\n", "Next_Part_KORVAXI_1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string message_body =
+        Lines({"preamble", "--old", "Content-Type: text/plain", ""}) + c.quoted +
+        Lines({"--old", "Content-Type: application/octet-stream",
+               "Content-Transfer-Encoding: base64", "", "b2xkIGF0dGFjaG1lbnQgYnl0ZXMgAQID", "",
+               "--old--", "epilogue that readers ignore", "--old--", "more"});
     XpDir xp;
     xp.Write("FILES/A.TXT", "new");
     xp.SetMessage(Lines({"EMP: a@b", "MID: 7@b", "LEN: 1", "X-XP-BOX: BOXA",
@@ -99,9 +116,10 @@ TEST(RunBoundary, AnEarlierPartThatHoldsTheBoundaryGetsAVariantAndTheEpilogueSta
                   "\r\n" + message_body);
     xp.Run({kDown, kEnter, kEsc});
     testing::MimeReading reading = Delivered(xp);
-    EXPECT_EQ(reading.boundary, clash ? "Next_Part_KORVAXI_1" : "Next_Part_KORVAXI");
-    ASSERT_EQ(reading.parts.size(), 3u);
-    EXPECT_EQ(reading.parts[0].bytes, AsPart(clash ? quoted : "text\r\n"));
+    EXPECT_EQ(reading.boundary, c.boundary);
+    EXPECT_EQ(reading.parts.size(), 3u);
+    if (reading.parts.size() != 3u) continue;  // the other cases still run
+    EXPECT_EQ(reading.parts[0].bytes, AsPart(c.quoted));
     EXPECT_EQ(reading.parts[1].bytes, old_attachment);  // not a byte of the epilogue
     EXPECT_EQ(reading.parts[2].bytes, "new");
     EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS").find("epilogue"), std::string::npos);

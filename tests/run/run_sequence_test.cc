@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/version.h"
 #include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
@@ -43,7 +44,7 @@ TEST(Run, LeavingAtOnceDeliversTheTextPartAlone) {
     xp.SetMessage(testing::Message("Hallo Welt\r\n"));
     testing::RunOutcome outcome = xp.Run({kEsc});
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.console.rfind("KORVAXI v1.28", 0), 0u);
+    EXPECT_EQ(outcome.console.rfind(KORVAXI_BANNER, 0), 0u);
     EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
     EXPECT_TRUE(xp.Names("TEMP").empty());
     testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));

@@ -1,12 +1,15 @@
 // The whole run walked through its file operations: each open, write, sync, rename and
 // delete fails in turn, the disk fills after N bytes, or SIGTERM ends a forked run at
 // operation N. After each: the complete message is in the import directory, or XP's message
-// is there unchanged and the user was told; never both gone, never a part of a message.
+// is there unchanged and the user was told; never both gone, never a part of a message. Each
+// walk is made twice: into an empty import directory, and with an earlier result there that
+// XP has not imported yet, which the new message follows and which must never be lost.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,10 +34,29 @@ constexpr int kOperations = testing::FaultFileSystem::kOperations;
 constexpr const char* kOperationNames[] = {"open", "write", "sync", "replace", "delete"};
 
 const std::string kAttachment = "attached file\r\n";
+const std::string kEarlier = "EMP: x@y\r\nLEN: 5\r\n\r\nold\r\n\r\n";
 
-void Prepare(const XpDir& xp) {
+// Where a walk starts: XP's message, the file to attach and, when `earlier`, an earlier
+// result in the import directory.
+void Prepare(const XpDir& xp, bool earlier) {
   xp.Write("FILES/A.TXT", kAttachment);
   xp.SetMessage(testing::Message(std::string(3000, 'b') + "\r\nEnde\r\n"));
+  if (earlier) xp.Write("AUTOEXEC/BOXA.IPS", kEarlier);
+}
+
+const char* Start(bool earlier) { return earlier ? "after an earlier result: " : ""; }
+
+// What the run added to the import file, with `earlier` taken off its front; empty when it
+// added nothing. A missing or changed earlier result fails the test.
+std::string Added(const XpDir& xp, bool earlier) {
+  if (!xp.Exists("AUTOEXEC/BOXA.IPS")) {
+    EXPECT_FALSE(earlier) << "the earlier result is lost";
+    return "";
+  }
+  std::string bytes = xp.Read("AUTOEXEC/BOXA.IPS");
+  if (!earlier) return bytes;
+  EXPECT_EQ(bytes.substr(0, kEarlier.size()), kEarlier) << "the earlier result is changed";
+  return bytes.substr(std::min(bytes.size(), kEarlier.size()));
 }
 
 // The delivered message with its new MID line taken out, which differs from run to run.
@@ -52,34 +74,35 @@ struct Expected {
   std::uint64_t written = 0;
 };
 
-Expected CleanRuns() {
+Expected CleanRuns(bool earlier) {
   Expected expected;
   {
     XpDir xp;
-    Prepare(xp);
+    Prepare(xp, earlier);
     auto host = xp.MakeFileSystem();
     testing::FaultFileSystem walk(*host);
     xp.Run({kDown, kEnter, kEsc}, &walk);
-    expected.with_attachment = WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS"));
+    expected.with_attachment = WithoutMid(Added(xp, earlier));
     for (int kind = 0; kind < kOperations; ++kind)
       expected.counts[kind] = walk.Count(static_cast<Operation>(kind));
     for (std::size_t size : walk.write_sizes) expected.written += size;
   }
   XpDir xp;
-  Prepare(xp);
+  Prepare(xp, earlier);
   xp.Run({kEsc});
-  expected.without = WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS"));
+  expected.without = WithoutMid(Added(xp, earlier));
   return expected;
 }
 
 // The rule that holds after every fault. `told` is what the user saw: console and screens.
-void ExpectMessageSafe(const XpDir& xp, const std::string& message, const Expected& expected,
-                       const std::string& told, bool may_lack_attachment) {
-  bool delivered = xp.Exists("AUTOEXEC/BOXA.IPS");
+void ExpectMessageSafe(const XpDir& xp, bool earlier, const std::string& message,
+                       const Expected& expected, const std::string& told,
+                       bool may_lack_attachment) {
+  const std::string bytes = Added(xp, earlier);
+  bool delivered = !bytes.empty();
   bool kept = xp.Exists("TEMP/KVXMMSG.TMP");
   EXPECT_TRUE(delivered || kept) << "the message is lost";
   if (delivered) {
-    std::string bytes = xp.Read("AUTOEXEC/BOXA.IPS");
     testing::Delivered out = Split(bytes);
     ASSERT_TRUE(out.complete);
     EXPECT_EQ(out.Value("LEN"), std::to_string(out.body.size()));
@@ -119,79 +142,88 @@ std::string RunWith(const XpDir& xp,
 }
 
 TEST(RunWalk, EveryFileOperationFailsInTurn) {
-  const Expected expected = CleanRuns();
-  ASSERT_FALSE(expected.with_attachment.empty());
-  for (int kind = 0; kind < kOperations; ++kind) {
-    ASSERT_GT(expected.counts[kind], 0) << kOperationNames[kind];
-    for (int index = 0; index < expected.counts[kind]; ++index) {
-      SCOPED_TRACE(std::string(kOperationNames[kind]) + " #" + std::to_string(index));
-      XpDir xp;
-      Prepare(xp);
-      const std::string message = xp.MessageFile();
-      std::string told = RunWith(xp, [&](testing::FaultFileSystem& walk) {
-        walk.FailNth(static_cast<Operation>(kind), index);
-      });
-      ExpectMessageSafe(xp, message, expected, told, true);
+  for (bool earlier : {false, true}) {
+    const Expected expected = CleanRuns(earlier);
+    ASSERT_FALSE(expected.with_attachment.empty());
+    for (int kind = 0; kind < kOperations; ++kind) {
+      ASSERT_GT(expected.counts[kind], 0) << kOperationNames[kind];
+      for (int index = 0; index < expected.counts[kind]; ++index) {
+        SCOPED_TRACE(Start(earlier) + std::string(kOperationNames[kind]) + " #" +
+                     std::to_string(index));
+        XpDir xp;
+        Prepare(xp, earlier);
+        const std::string message = xp.MessageFile();
+        std::string told = RunWith(xp, [&](testing::FaultFileSystem& walk) {
+          walk.FailNth(static_cast<Operation>(kind), index);
+        });
+        ExpectMessageSafe(xp, earlier, message, expected, told, true);
+      }
     }
   }
 }
 
 TEST(RunWalk, TheDiskFillsAfterAnyNumberOfBytes) {
-  const Expected expected = CleanRuns();
-  std::vector<std::uint64_t> rooms = {0, 1, 2, 50, 100, 500, 1000, 2000, 3000, 4000};
-  for (std::uint64_t step = 1; step < expected.written; step += 97) rooms.push_back(step);
-  rooms.push_back(expected.written - 1);
-  for (std::uint64_t room : rooms) {
-    SCOPED_TRACE("room for " + std::to_string(room) + " of " + std::to_string(expected.written));
-    XpDir xp;
-    Prepare(xp);
-    const std::string message = xp.MessageFile();
-    std::string told =
-        RunWith(xp, [&](testing::FaultFileSystem& walk) { walk.FillDiskAfter(room); });
-    ExpectMessageSafe(xp, message, expected, told, true);
+  for (bool earlier : {false, true}) {
+    const Expected expected = CleanRuns(earlier);
+    std::vector<std::uint64_t> rooms = {0, 1, 2, 50, 100, 500, 1000, 2000, 3000, 4000};
+    for (std::uint64_t step = 1; step < expected.written; step += 97) rooms.push_back(step);
+    rooms.push_back(expected.written - 1);
+    for (std::uint64_t room : rooms) {
+      SCOPED_TRACE(Start(earlier) + std::string("room for ") + std::to_string(room) + " of " +
+                   std::to_string(expected.written));
+      XpDir xp;
+      Prepare(xp, earlier);
+      const std::string message = xp.MessageFile();
+      std::string told =
+          RunWith(xp, [&](testing::FaultFileSystem& walk) { walk.FillDiskAfter(room); });
+      ExpectMessageSafe(xp, earlier, message, expected, told, true);
+    }
   }
 }
 
 // The same walk with SIGTERM at each operation, in a forked run: the message is delivered
 // whole or kept, no work file is left, and the next run delivers it whole.
 TEST(RunWalk, SigtermAtEveryFileOperation) {
-  const Expected expected = CleanRuns();
-  for (int kind = 0; kind < kOperations; ++kind) {
-    for (int index = 0; index < expected.counts[kind]; ++index) {
-      SCOPED_TRACE(std::string("SIGTERM at ") + kOperationNames[kind] + " #" +
-                   std::to_string(index));
-      XpDir xp;
-      Prepare(xp);
-      const std::string message = xp.MessageFile();
-      pid_t child = ::fork();
-      if (child == 0) {
-        platform::SetFatalSignalCleanup(&platform::RemoveScratchFilesNow);
-        auto host = xp.MakeFileSystem();
-        testing::FaultFileSystem walk(*host);
-        walk.AtNth(static_cast<Operation>(kind), index, [] { ::kill(::getpid(), SIGTERM); });
-        xp.Run({kDown, kEnter, kEsc}, &walk);
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-      bool delivered = xp.Exists("AUTOEXEC/BOXA.IPS");
-      bool kept = xp.Exists("TEMP/KVXMMSG.TMP");
-      EXPECT_NE(delivered, kept) << "delivered " << delivered << ", kept " << kept;
-      if (delivered) {
-        EXPECT_EQ(WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS")), expected.with_attachment);
-      }
-      if (kept) {
-        EXPECT_EQ(xp.MessageFile(), message);
-      }
-      // Nothing half-made stays behind, and the next run starts clean.
-      EXPECT_TRUE(xp.Names("TEMP").empty() ||
-                  xp.Names("TEMP") == std::vector<std::string>{"KVXMMSG.TMP"});
-      for (const std::string& name : xp.Names("AUTOEXEC")) EXPECT_EQ(name, "BOXA.IPS");
-      if (kept) {
-        xp.Run({kDown, kEnter, kEsc});
-        EXPECT_EQ(WithoutMid(xp.Read("AUTOEXEC/BOXA.IPS")), expected.with_attachment);
-        EXPECT_TRUE(xp.Names("TEMP").empty());
+  for (bool earlier : {false, true}) {
+    const Expected expected = CleanRuns(earlier);
+    for (int kind = 0; kind < kOperations; ++kind) {
+      for (int index = 0; index < expected.counts[kind]; ++index) {
+        SCOPED_TRACE(Start(earlier) + std::string("SIGTERM at ") + kOperationNames[kind] + " #" +
+                     std::to_string(index));
+        XpDir xp;
+        Prepare(xp, earlier);
+        const std::string message = xp.MessageFile();
+        pid_t child = ::fork();
+        if (child == 0) {
+          platform::SetFatalSignalCleanup(&platform::RemoveScratchFilesNow);
+          auto host = xp.MakeFileSystem();
+          testing::FaultFileSystem walk(*host);
+          walk.AtNth(static_cast<Operation>(kind), index, [] { ::kill(::getpid(), SIGTERM); });
+          xp.Run({kDown, kEnter, kEsc}, &walk);
+          ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        const std::string added = Added(xp, earlier);
+        bool delivered = !added.empty();
+        bool kept = xp.Exists("TEMP/KVXMMSG.TMP");
+        EXPECT_NE(delivered, kept) << "delivered " << delivered << ", kept " << kept;
+        if (delivered) {
+          EXPECT_EQ(WithoutMid(added), expected.with_attachment);
+        }
+        if (kept) {
+          EXPECT_EQ(xp.MessageFile(), message);
+        }
+        // Nothing half-made stays behind, and the next run starts clean.
+        EXPECT_TRUE(xp.Names("TEMP").empty() ||
+                    xp.Names("TEMP") == std::vector<std::string>{"KVXMMSG.TMP"});
+        for (const std::string& name : xp.Names("AUTOEXEC")) EXPECT_EQ(name, "BOXA.IPS");
+        if (kept) {
+          xp.Run({kDown, kEnter, kEsc});
+          EXPECT_EQ(WithoutMid(Added(xp, earlier)), expected.with_attachment);
+          EXPECT_TRUE(xp.Names("TEMP").empty());
+        }
       }
     }
   }
