@@ -69,8 +69,20 @@ class DiagnosticsTest(unittest.TestCase):
         def unreadable_file(relative):
             return lambda xp: xp.remove(relative)
 
+        misspelt, escape = b"SOURCEDRI=X:\\FILES", b"\x1b[2J"
+
         def unknown_statement(xp):
-            xp.write("KORVAXI.INI", xp.read("KORVAXI.INI") + b"SOURCEDRI=X:\\FILES\r\n")
+            xp.write("KORVAXI.INI", xp.read("KORVAXI.INI") + misspelt + b"\r\n")
+
+        def statement_before_source(xp):
+            replace_line(xp, "KORVAXI.INI", b"SOURCEDIR=", escape + b"\r\nSOURCEDIR=")
+
+        def line_of(xp, text):
+            return xp.read("KORVAXI.INI").split(b"\r\n").index(text) + 1
+
+        unknown_key = ("it begins with none of the keys SOURCEDIR, AUTOEXECDIR, XPTEMPDIR, "
+                       "CONVCHAR, DELHEADER, ADDHEADER, FILENAMES and MIME: (nothing may stand "
+                       "before the key); it and the lines after it are not used")
 
         def no_box(xp):
             xp.remove("HEIMNETZ.PP")
@@ -92,9 +104,13 @@ class DiagnosticsTest(unittest.TestCase):
              lambda xp: "cannot read Q:\\TEMP\\KVXMMSG.TMP: drive Q: is not mapped; add it to "
                         f"KORVAXI_DRIVES (now {drives(xp)})"),
             ("unknown statement", unknown_statement,
-             lambda xp: f"{xp.path}/KORVAXI.INI holds a statement with an unknown key, a "
-                        "MIME: line without its '=', or an ADDHEADER= value with a control "
-                        "character; the lines after it are not used"),
+             lambda xp: f"{xp.path}/KORVAXI.INI, line {line_of(xp, misspelt)} "
+                        f"(SOURCEDRI=X:\\FILES): {unknown_key}"),
+            # The statement kept SOURCEDIR out; its escape reaches the terminal as a glyph.
+            ("statement before SOURCEDIR", statement_before_source,
+             lambda xp: f"no SOURCEDIR= directory for the file selector is set in "
+                        f"{xp.path}/KORVAXI.INI\nkorvaxi: {xp.path}/KORVAXI.INI, line "
+                        f"{line_of(xp, escape)} (\u2190[2J): {unknown_key}"),
             ("no box", no_box,
              lambda xp: "no box for the message: it has no X-XP-BOX: line, and no *.PP file in "
                         f"{xp.path} holds its MID: line; start korvaxi in XP's directory"),
@@ -105,7 +121,7 @@ class DiagnosticsTest(unittest.TestCase):
                 done = h.run_without_terminal(xp)
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(done.stderr.decode().splitlines(),
-                                 [NO_TERMINAL, "korvaxi: " + expected(xp)])
+                                 [NO_TERMINAL, *("korvaxi: " + expected(xp)).split("\n")])
 
     def test_a_malformed_drive_map_names_what_to_write(self):
         for value, problem in [
