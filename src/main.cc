@@ -1,6 +1,8 @@
 // The program's entry: the options of the host build, then a run over the host's files and
 // terminal.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,8 @@ constexpr const char* kUsage =
 
 // Exit status of a command line the program does not understand.
 constexpr int kUsageError = 2;
+// Exit status when the help or version text cannot be written.
+constexpr int kOutputError = 1;
 
 enum class Request { kRun, kHelp, kVersion, kUsageError };
 
@@ -58,6 +62,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   return line;
 }
 
+// The exit status after the help or version text: a text that could not be written (on a
+// full disk) is a failure, not a success.
+int FinishOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  int error = errno;
+  std::fprintf(stderr, "korvaxi: cannot write to standard output: %s\n", std::strerror(error));
+  return kOutputError;
+}
+
 void PrintDiagnostics(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::fprintf(stderr, "korvaxi: %s\n", line.c_str());
 }
@@ -69,10 +82,10 @@ int main(int argc, char** argv) {
   switch (line.request) {
     case Request::kHelp:
       std::printf("%s\n%s", KORVAXI_BANNER, kUsage);
-      return 0;
+      return FinishOutput();
     case Request::kVersion:
       std::puts(KORVAXI_BANNER);
-      return 0;
+      return FinishOutput();
     case Request::kUsageError:
       std::fprintf(stderr,
                    "korvaxi: unknown option '%.*s'; the only options are -h (--help) and -V "
