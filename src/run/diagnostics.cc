@@ -94,6 +94,16 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
   }
 }
 
+void NoteUnreadableMessage(RunContext& run) {
+  NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
+  if (!run.settings.TempDir.empty()) return;
+  run.state.Diagnostics.push_back(
+      "XP's temporary directory is not known, so the message was looked for in the root of "
+      "the current drive: add an XPTEMPDIR= line to " +
+      run.files.HostPathOf(InProgramDirectory(run, kSettingsFile)) + " or create " +
+      run.files.HostPathOf(InProgramDirectory(run, "TEMP")));
+}
+
 void NoteTextAfterEndMark(RunContext& run) {
   run.state.Diagnostics.push_back(run.files.HostPathOf(run.work.Message) +
                                   " holds text after a 1Ah byte, which ends XP's texts; the "

@@ -66,6 +66,10 @@ class DiagnosticsTest(unittest.TestCase):
         def no_mapped_temp(xp):
             replace_line(xp, "KORVAXI.INI", b"XPTEMPDIR=X:\\TEMP", b"XPTEMPDIR=Q:\\TEMP")
 
+        def no_temp_dir(xp):
+            replace_line(xp, "KORVAXI.INI", b"XPTEMPDIR=X:\\TEMP\r\n", b"")
+            xp.file("TEMP").rename(xp.file("XPTEMP"))
+
         def unreadable_file(relative):
             return lambda xp: xp.remove(relative)
 
@@ -103,6 +107,12 @@ class DiagnosticsTest(unittest.TestCase):
             ("temp drive", no_mapped_temp,
              lambda xp: "cannot read Q:\\TEMP\\KVXMMSG.TMP: drive Q: is not mapped; add it to "
                         f"KORVAXI_DRIVES (now {drives(xp)})"),
+            # The message is looked for in the drive's root; the second line tells why.
+            ("no temporary directory", no_temp_dir,
+             lambda xp: f"cannot read {xp.path}/KVXMMSG.TMP: No such file or directory\n"
+                        "korvaxi: XP's temporary directory is not known, so the message was "
+                        "looked for in the root of the current drive: add an XPTEMPDIR= line "
+                        f"to {xp.path}/KORVAXI.INI or create {xp.path}/TEMP"),
             ("unknown statement", unknown_statement,
              lambda xp: f"{xp.path}/KORVAXI.INI, line {line_of(xp, misspelt)} "
                         f"(SOURCEDRI=X:\\FILES): {unknown_key}"),
