@@ -96,11 +96,16 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
 
 void NoteUnreadableMessage(RunContext& run) {
   NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
-  if (!run.settings.TempDir.empty()) return;
+  // Without a configuration its own line says what is missing.
+  std::string ini = InProgramDirectory(run, kSettingsFile);
+  if (!run.settings.TempDir.empty() ||
+      !run.files.WhyUnusable(ini, platform::Need::kReadableFile).empty()) {
+    return;
+  }
   run.state.Diagnostics.push_back(
       "XP's temporary directory is not known, so the message was looked for in the root of "
       "the current drive: add an XPTEMPDIR= line to " +
-      run.files.HostPathOf(InProgramDirectory(run, kSettingsFile)) + " or create " +
+      run.files.HostPathOf(ini) + " or create " +
       run.files.HostPathOf(InProgramDirectory(run, "TEMP")));
 }
 
