@@ -5,6 +5,7 @@ warning. Skipped (exit status 77) where lintian is not installed.
     lint_package.py CPACK BUILD_DIR
 """
 
+import os
 import pathlib
 import re
 import shutil
@@ -31,8 +32,9 @@ def main() -> int:
             print(f"cpack failed (exit status {made.returncode}, packages {packages}):\n"
                   f"{made.stdout}{made.stderr}")
             return 1
+        # lintian leaves a file behind in its temporary directory: this one goes with tmp.
         checked = subprocess.run([lintian, str(packages[0])], capture_output=True, text=True,
-                                 timeout=TIMEOUT)
+                                 timeout=TIMEOUT, env=dict(os.environ, TMPDIR=tmp))
     # Errors and warnings only; lintian's notes on running as root go to standard error.
     tags = [line for line in checked.stdout.splitlines() if re.match(r"[EW]: ", line)]
     if checked.returncode != 0 or tags:
