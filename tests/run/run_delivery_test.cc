@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 namespace korvaxi {
 namespace {
 
+using testing::kDown;
+using testing::kEnter;
 using testing::kEsc;
 using testing::Lines;
 using testing::Split;
@@ -232,9 +235,90 @@ TEST(RunDelivery, APartFileThatFailsOnItsWayKeepsTheMessage) {
     } else {
       faults.FailReadsAfter(100000, platform::kGeneralFailure, "KVXMA1");
     }
-    testing::RunOutcome outcome = xp.Run({testing::kDown, testing::kEnter, kEsc, kEsc}, &faults);
+    testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEsc, kEsc}, &faults);
     ExpectKept(xp, outcome, message, "Fehler beim Ablegen der Nachricht.");
     EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS"), earlier);
+  }
+}
+
+// The delivered file, byte for byte: the earlier result, the rewritten header, the text and
+// then each part file exactly as it lay in the temporary directory from its choice on, in
+// the order chosen, then the closing line. The largest part spans several of the copy's
+// blocks; the empty file gives a part of its header alone.
+TEST(RunDelivery, TheResultHoldsEachPartFileAsItWasMadeAtItsChoice) {
+  for (const char* conv : {"NO", "YES"}) {
+    SCOPED_TRACE(conv);
+    XpDir xp(testing::Ini(conv));
+    const std::string earlier = Lines({"EMP: x@y", "LEN: 4", ""}) + "old\r\n";
+    xp.Write("AUTOEXEC/BOXA.IPS", earlier);
+    xp.SetMessage(testing::Message("Hallo Welt\r\n"));
+    std::string big(3 << 19, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7919 >> 5);
+    const std::map<std::string, std::string> contents = {
+        {"A.TXT", ""}, {"B.BIN", std::string(55, '\xFF')}, {"C.DAT", big}};
+    for (const auto& [name, bytes] : contents) xp.Write("FILES/" + name, bytes);
+
+    // At every key wait: the part files that are there, with their bytes.
+    std::vector<std::map<std::string, std::string>> seen;
+    platform::VirtualTerminal terminal;
+    terminal.on_key_wait = [&](const platform::VirtualTerminal&) {
+      std::map<std::string, std::string> parts;
+      for (const std::string& name : xp.Names("TEMP"))
+        if (name.rfind("KVXMA", 0) == 0) parts[name] = xp.Read("TEMP/" + name);
+      if (seen.empty() || seen.back() != parts) seen.push_back(parts);
+    };
+    // The list starts on "..": C.DAT, then A.TXT, then B.BIN.
+    xp.Run({kDown, kDown, kDown, kEnter, kDown, kEnter, kDown, kDown, kEnter, kEsc}, nullptr,
+           &terminal);
+
+    // Each choice added its part file; none changed afterwards.
+    const std::vector<std::string> order = {"C.DAT", "A.TXT", "B.BIN"};
+    ASSERT_EQ(seen.size(), 4u);
+    for (std::size_t n = 1; n <= 3; ++n) {
+      SCOPED_TRACE(order[n - 1]);
+      ASSERT_EQ(seen[n].size(), n);
+      for (const auto& [name, bytes] : seen[n - 1]) EXPECT_EQ(seen[n].at(name), bytes) << name;
+      const std::string& part = seen[n].at("KVXMA" + std::to_string(n) + ".TMP");
+      const std::string& name = order[n - 1];
+      const std::string head =
+          "--Next_Part_KORVAXI\r\n"
+          "Content-Type: application/octet-stream; name=\"" +
+          name +
+          "\"\r\nContent-Transfer-Encoding: base64\r\n"
+          "Content-Disposition: attachment; filename=\"" +
+          name + "\"\r\n\r\n";
+      ASSERT_EQ(part.rfind(head, 0), 0u);
+      EXPECT_EQ(testing::DecodeBase64(part.substr(head.size())), contents.at(name));
+    }
+    EXPECT_TRUE(xp.Names("TEMP").empty());
+
+    const std::string result = xp.Read("AUTOEXEC/BOXA.IPS");
+    ASSERT_EQ(result.rfind(earlier, 0), 0u);
+    testing::Delivered out = Split(result.substr(earlier.size()));
+    ASSERT_TRUE(out.complete);
+    bool ascii = conv[0] == 'Y';
+    std::string body =
+        Lines({"This is a multi-part message in MIME format.", "--Next_Part_KORVAXI",
+               ascii ? "Content-Type: text/plain; charset=us-ascii"
+                     : "Content-Type: text/plain; charset=iso-8859-1",
+               ascii ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit", "",
+               "Hallo Welt"});
+    for (std::size_t n = 1; n <= 3; ++n) body += seen[3].at("KVXMA" + std::to_string(n) + ".TMP");
+    body += "--Next_Part_KORVAXI--\r\n";
+    EXPECT_TRUE(out.body == body) << "the body differs; " << out.body.size() << " bytes, not "
+                                  << body.size();
+    std::vector<std::string> header = {
+        "EMP: ann@example.org",
+        "ABS: bob@box.example",
+        "BET: Test",
+        "MID: " + out.Value("MID"),
+        "LEN: " + std::to_string(body.size()),
+        "X-XP-BOX: BOXA",
+        "U-MIME-Version: 1.0",
+        "U-Content-Type: multipart/mixed; boundary=\"Next_Part_KORVAXI\"",
+        "X-XP-Boundary: Next_Part_KORVAXI"};
+    EXPECT_EQ(out.header, header);
+    EXPECT_EQ(out.Value("MID").rfind("kvxm", 0), 0u);
   }
 }
 

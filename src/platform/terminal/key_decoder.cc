@@ -1,6 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "platform/terminal/key_tables.h"
@@ -47,91 +48,45 @@ CsiParams ParseParams(std::string_view text) {
   return params;
 }
 
-// The key of a letter-final sequence (CSI A, SS3 A and the like); false when unknown.
-bool LetterKey(char final, SpecialKey& key) {
-  switch (final) {
-    case 'A':
-      key = SpecialKey::kUp;
+// A sequence's final letter, or its number before "~", and the key it stands for.
+template <typename Mark>
+struct KeyOfMark {
+  Mark mark;
+  SpecialKey key;
+};
+
+template <typename Mark, std::size_t N>
+bool FindKey(const KeyOfMark<Mark> (&table)[N], Mark mark, SpecialKey& key) {
+  for (const KeyOfMark<Mark>& row : table) {
+    if (row.mark == mark) {
+      key = row.key;
       return true;
-    case 'B':
-      key = SpecialKey::kDown;
-      return true;
-    case 'C':
-      key = SpecialKey::kRight;
-      return true;
-    case 'D':
-      key = SpecialKey::kLeft;
-      return true;
-    case 'H':
-      key = SpecialKey::kHome;
-      return true;
-    case 'F':
-      key = SpecialKey::kEnd;
-      return true;
-    case 'P':
-      key = SpecialKey::kF1;
-      return true;
-    case 'Q':
-      key = SpecialKey::kF2;
-      return true;
-    case 'R':
-      key = SpecialKey::kF3;
-      return true;
-    case 'S':
-      key = SpecialKey::kF4;
-      return true;
-    default:
-      return false;
+    }
   }
+  return false;
 }
 
-// The key of a "CSI number ~" sequence (vt220, xterm, rxvt); false when unknown.
-bool TildeKey(int number, SpecialKey& key) {
-  switch (number) {
-    case 1:
-    case 7:
-      key = SpecialKey::kHome;
-      return true;
-    case 2:
-      key = SpecialKey::kIns;
-      return true;
-    case 3:
-      key = SpecialKey::kDel;
-      return true;
-    case 4:
-    case 8:
-      key = SpecialKey::kEnd;
-      return true;
-    case 5:
-      key = SpecialKey::kPgUp;
-      return true;
-    case 6:
-      key = SpecialKey::kPgDn;
-      return true;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      key = static_cast<SpecialKey>(static_cast<int>(SpecialKey::kF1) + number - 11);
-      return true;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      key = static_cast<SpecialKey>(static_cast<int>(SpecialKey::kF6) + number - 17);
-      return true;
-    case 23:
-      key = SpecialKey::kF11;
-      return true;
-    case 24:
-      key = SpecialKey::kF12;
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr KeyOfMark<char> kLetterKeys[] = {
+    {'A', SpecialKey::kUp},   {'B', SpecialKey::kDown}, {'C', SpecialKey::kRight},
+    {'D', SpecialKey::kLeft}, {'H', SpecialKey::kHome}, {'F', SpecialKey::kEnd},
+    {'P', SpecialKey::kF1},   {'Q', SpecialKey::kF2},   {'R', SpecialKey::kF3},
+    {'S', SpecialKey::kF4},
+};
+
+// vt220, xterm and rxvt; Home and End have two numbers each.
+constexpr KeyOfMark<int> kTildeKeys[] = {
+    {1, SpecialKey::kHome}, {2, SpecialKey::kIns},  {3, SpecialKey::kDel},  {4, SpecialKey::kEnd},
+    {5, SpecialKey::kPgUp}, {6, SpecialKey::kPgDn}, {7, SpecialKey::kHome}, {8, SpecialKey::kEnd},
+    {11, SpecialKey::kF1},  {12, SpecialKey::kF2},  {13, SpecialKey::kF3},  {14, SpecialKey::kF4},
+    {15, SpecialKey::kF5},  {17, SpecialKey::kF6},  {18, SpecialKey::kF7},  {19, SpecialKey::kF8},
+    {20, SpecialKey::kF9},  {21, SpecialKey::kF10}, {23, SpecialKey::kF11}, {24, SpecialKey::kF12},
+};
+
+// The key of a letter-final sequence (CSI A, SS3 A and the like); false when unknown.
+bool LetterKey(char final, SpecialKey& key) { return FindKey(kLetterKeys, final, key); }
+
+// The key of a "CSI number ~" sequence; false when unknown.
+bool TildeKey(int number, SpecialKey& key) { return FindKey(kTildeKeys, number, key); }
 
 // The keypad in application mode (SS3 j..y); 0 when unknown.
 std::uint16_t KeypadCode(char final) {
