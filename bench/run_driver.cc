@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
     terminal.keys.push_back(key->second);
   }
   std::string xp_dir = argv[1];
-  auto options = korvaxi::platform::HostOptionsFromEnvironment(argv[0]);
+  std::string drive_map_problem;
+  auto options = korvaxi::platform::HostOptionsFromEnvironment(argv[0], drive_map_problem);
+  if (!drive_map_problem.empty())
+    std::fprintf(stderr, "bench_run: %s\n", drive_map_problem.c_str());
   options.current_directory = xp_dir;
   options.program_file = xp_dir + "/korvaxi";
   auto fs = korvaxi::platform::MakeHostFileSystem(std::move(options));

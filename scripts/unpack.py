@@ -47,24 +47,38 @@ def file_name(part, number: int) -> str:
     return name if name not in ("", ".", "..") else f"part{number}"
 
 
+USAGE = "usage: scripts/unpack.py FILE.IPS [DIR]"
+
+
 def main() -> None:
-    if len(sys.argv) not in (2, 3):
-        sys.exit("usage: scripts/unpack.py FILE.IPS [DIR]")
-    message = email.message_from_bytes(rfc822(pathlib.Path(sys.argv[1]).read_bytes()),
-                                       policy=email.policy.compat32)
+    args = sys.argv[1:]
+    if args in (["-h"], ["--help"]):
+        print(USAGE + "\n" + __doc__.split("\n\n")[0])
+        return
+    if len(args) not in (1, 2) or any(arg.startswith("-") for arg in args):
+        print(USAGE, file=sys.stderr)
+        sys.exit(2)
+    try:
+        data = pathlib.Path(args[0]).read_bytes()
+    except OSError as error:
+        sys.exit(f"unpack.py: cannot read {args[0]}: {error.strerror}")
+    message = email.message_from_bytes(rfc822(data), policy=email.policy.compat32)
     if not message.is_multipart():
         sys.exit("unpack.py: the message is not multipart")
-    into = pathlib.Path(sys.argv[2] if len(sys.argv) == 3 else
-                        tempfile.mkdtemp(prefix="korvaxi-parts."))
-    into.mkdir(parents=True, exist_ok=True)
-    report = [str(into)]
-    for number, part in enumerate(message.get_payload()):
-        data = part.get_payload(decode=True) or b""
-        target = into / file_name(part, number)
-        while target.exists():  # two attachments of the same name: keep both
-            target = target.with_name("_" + target.name)
-        target.write_bytes(data)
-        report.append(f"  {len(data):>10}  {part.get_content_type():<26} {target.name}")
+    try:
+        into = pathlib.Path(args[1] if len(args) == 2 else
+                            tempfile.mkdtemp(prefix="korvaxi-parts."))
+        into.mkdir(parents=True, exist_ok=True)
+        report = [str(into)]
+        for number, part in enumerate(message.get_payload()):
+            data = part.get_payload(decode=True) or b""
+            target = into / file_name(part, number)
+            while target.exists():  # two attachments of the same name: keep both
+                target = target.with_name("_" + target.name)
+            target.write_bytes(data)
+            report.append(f"  {len(data):>10}  {part.get_content_type():<26} {target.name}")
+    except OSError as error:
+        sys.exit(f"unpack.py: cannot write {error.filename}: {error.strerror}")
     # Only once every file is written, so that a reader that stops early loses nothing.
     print("\n".join(report))
 

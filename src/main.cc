@@ -1,6 +1,8 @@
 // The program's entry: the options of the host build, then a run over the host's files and
 // terminal.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,8 @@ constexpr const char* kUsage =
 
 // Exit status of a command line the program does not understand.
 constexpr int kUsageError = 2;
+// Exit status when the help or version text cannot be written.
+constexpr int kOutputError = 1;
 
 enum class Request { kRun, kHelp, kVersion, kUsageError };
 
@@ -58,6 +62,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   return line;
 }
 
+// The exit status after the help or version text: a text that could not be written (on a
+// full disk) is a failure, not a success.
+int FinishOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  int error = errno;
+  std::fprintf(stderr, "korvaxi: cannot write to standard output: %s\n", std::strerror(error));
+  return kOutputError;
+}
+
 void PrintDiagnostics(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::fprintf(stderr, "korvaxi: %s\n", line.c_str());
 }
@@ -69,10 +82,10 @@ int main(int argc, char** argv) {
   switch (line.request) {
     case Request::kHelp:
       std::printf("%s\n%s", KORVAXI_BANNER, kUsage);
-      return 0;
+      return FinishOutput();
     case Request::kVersion:
       std::puts(KORVAXI_BANNER);
-      return 0;
+      return FinishOutput();
     case Request::kUsageError:
       std::fprintf(stderr,
                    "korvaxi: unknown option '%.*s'; the only options are -h (--help) and -V "
@@ -82,8 +95,9 @@ int main(int argc, char** argv) {
     case Request::kRun:
       break;
   }
-  auto fs = korvaxi::platform::MakeHostFileSystem(
-      korvaxi::platform::HostOptionsFromEnvironment(argc > 0 ? argv[0] : "korvaxi"));
+  std::string drive_map_problem;
+  auto fs = korvaxi::platform::MakeHostFileSystem(korvaxi::platform::HostOptionsFromEnvironment(
+      argc > 0 ? argv[0] : "korvaxi", drive_map_problem));
   auto terminal = korvaxi::platform::MakeHostTerminal();
   korvaxi::platform::ExitChain exits;
   // A run ended by a signal leaves none of its work files behind.
@@ -92,7 +106,10 @@ int main(int argc, char** argv) {
   korvaxi::RunKorvaxi(*fs, *terminal, exits, diagnostics);
   exits.Run();
   terminal.reset();
-  // Only now, with the terminal given back, can the lines be read below the banner.
+  // Only now, with the terminal given back, can the lines be read below the banner: a line
+  // written before the screen was drawn is lost on a terminal without an alternate screen.
+  // The drive map's problem comes first, as it may explain the others.
+  if (!drive_map_problem.empty()) diagnostics.insert(diagnostics.begin(), drive_map_problem);
   PrintDiagnostics(diagnostics);
   return 0;
 }

@@ -80,9 +80,17 @@ bool HoldsControlCharacter(std::string_view text) {
   return false;
 }
 
-// Applies one statement line; false for a line that is no known statement or a value that
-// cannot be used.
-bool ApplyStatement(std::string_view line, Settings& settings) {
+constexpr std::string_view kApplied;
+constexpr std::string_view kUnknownKey =
+    "it begins with none of the keys SOURCEDIR, AUTOEXECDIR, XPTEMPDIR, CONVCHAR, DELHEADER, "
+    "ADDHEADER, FILENAMES and MIME: (nothing may stand before the key)";
+constexpr std::string_view kBadMimeLine =
+    "a MIME: line needs an extension and '=', as in MIME:PDF=application/pdf";
+constexpr std::string_view kControlInHeader = "the ADDHEADER= value holds a control character";
+
+// Applies one statement line; for a line that is no known statement or a value that cannot
+// be used, why it was not applied.
+std::string_view ApplyStatement(std::string_view line, Settings& settings) {
   std::string capitals = UpperText(line);
   std::size_t start = 0;
   Key key = FindKey(capitals, start);
@@ -92,43 +100,48 @@ bool ApplyStatement(std::string_view line, Settings& settings) {
     case Key::kSourceDir:
       settings.SourceDir = AddBackslash(upper_value);
       settings.StartDir = settings.SourceDir;
-      return true;
+      return kApplied;
     case Key::kAutoexecDir:
       settings.AutoexecDir = upper_value;
-      return true;
+      return kApplied;
     case Key::kTempDir:
       settings.TempDir = upper_value;
-      return true;
+      return kApplied;
     case Key::kConvChar:
       settings.ConvChar = upper_value;
-      return true;
+      return kApplied;
     case Key::kDelHeader:
       settings.DelHeader = value;
-      return true;
+      return kApplied;
     case Key::kAddHeader:
       // A control character (a bare LF, a NUL) would break the header the line goes into.
-      if (HoldsControlCharacter(value)) return false;
+      if (HoldsControlCharacter(value)) return kControlInHeader;
       settings.AddHeader = value;
-      return true;
+      return kApplied;
     case Key::kFileNames:
       settings.FileNameMode = FileNameModeOf(upper_value);
-      return true;
+      return kApplied;
     case Key::kMime:
-      return AddMimeType(line, capitals, settings);
+      return AddMimeType(line, capitals, settings) ? kApplied : kBadMimeLine;
     case Key::kUnknown:
       break;
   }
-  return false;
+  return kUnknownKey;
 }
 
 // Applies the statements up to the first unknown one; the lines after it are read, not
 // applied.
 ErrorCode ReadStatements(FileReader& reader, Settings& settings) {
   ErrorCode error = ErrorCode::kNone;
+  int number = 0;
   while (!reader.AtEnd()) {
     std::string line = reader.ReadLine(kLineLimit);
+    ++number;
     if (line.empty() || line[0] == ';' || error != ErrorCode::kNone) continue;
-    if (!ApplyStatement(line, settings)) error = ErrorCode::kUnknownCommand;
+    if (std::string_view reason = ApplyStatement(line, settings); !reason.empty()) {
+      error = ErrorCode::kUnknownCommand;
+      settings.Refused = {number, line, reason};
+    }
   }
   return error;
 }
@@ -150,6 +163,7 @@ void DropTrailingBackslash(std::string& dir) {
 ErrorCode ReadSettings(FileServices& files, Settings& settings) {
   ErrorCode error = ErrorCode::kNone;
   settings.SourceDir.clear();
+  settings.Refused = {};
   std::string program_dir = DirectoryPart(files.ProgramFile());
   settings.AutoexecDir = DefaultDirectory(files, program_dir, "AUTOEXEC");
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");

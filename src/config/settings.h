@@ -24,17 +24,26 @@ struct MimeTypeEntry {
   ShortText<64> ContentType;  ///< as written in the file
 };
 
+/// The first statement of KORVAXI.INI that was not applied (the lines after it are not
+/// applied either), to tell the user which line to mend.
+struct RefusedStatement {
+  int Line = 0;             ///< 1-based line number; 0 when every statement was applied
+  std::string Text;         ///< the line as read
+  std::string_view Reason;  ///< why it was not applied
+};
+
 /// The run's configuration from KORVAXI.INI, read once at start-up.
 struct Settings {
-  std::string SourceDir;          ///< the SOURCEDIR statement, no trailing backslash
-  std::string StartDir;           ///< where each selector starts; ends with a backslash
-  std::string AutoexecDir;        ///< XP's import directory, no trailing backslash
-  std::string TempDir;            ///< XP's temporary directory, no trailing backslash
-  ShortText<255> ConvChar;        ///< YES, NO, ISO or anything else (capitals)
-  ShortText<255> DelHeader;       ///< header line to drop, as written
-  ShortText<255> AddHeader;       ///< header line to add, as written
-  std::uint8_t FileNameMode = 0;  ///< 0 as found, 1 capitals, 2 small letters
+  std::string SourceDir;                 ///< the SOURCEDIR statement, no trailing backslash
+  std::string StartDir;                  ///< where each selector starts; ends with a backslash
+  std::string AutoexecDir;               ///< XP's import directory, no trailing backslash
+  std::string TempDir;                   ///< XP's temporary directory, no trailing backslash
+  ShortText<255> ConvChar;               ///< YES, NO, ISO or anything else (capitals)
+  ShortText<255> DelHeader;              ///< header line to drop, as written
+  ShortText<255> AddHeader;              ///< header line to add, as written
+  std::uint8_t FileNameMode = 0;         ///< 0 as found, 1 capitals, 2 small letters
   std::vector<MimeTypeEntry> MimeTypes;  ///< in file order
+  RefusedStatement Refused;              ///< the first statement not applied, if any
 };
 
 /// Reads KORVAXI.INI beside the program into `settings`; returns what was wrong with it

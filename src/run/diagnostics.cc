@@ -1,5 +1,6 @@
 // The lines for standard error that tell the user, in host terms, what to fix when the run
 // met a file it could not use; the boxes and console lines stay as they are.
+#include <cstdint>
 #include <string>
 
 #include "encode/attachment.h"
@@ -17,6 +18,22 @@ std::string InProgramDirectory(RunContext& run, std::string_view name) {
   std::string path = ProgramDirectory(run);
   path += name;
   return path;
+}
+
+// A line of a file as the user would find it in an editor: every byte as its glyph, so
+// that no control character reaches the terminal.
+std::string AsGlyphs(std::string_view text) {
+  std::string out;
+  for (char byte : text) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+  return out;
+}
+
+void NoteRefusedStatement(RunContext& run, const std::string& ini) {
+  const RefusedStatement& refused = run.settings.Refused;
+  if (refused.Line == 0) return;
+  run.state.Diagnostics.push_back(ini + ", line " + std::to_string(refused.Line) + " (" +
+                                  AsGlyphs(refused.Text) + "): " + std::string(refused.Reason) +
+                                  "; it and the lines after it are not used");
 }
 
 void NoteSettingsProblem(RunContext& run) {
@@ -43,15 +60,11 @@ void NoteSettingsProblem(RunContext& run) {
                                       " or create " +
                                       run.files.HostPathOf(InProgramDirectory(run, "AUTOEXEC")));
       break;
-    case ErrorCode::kUnknownCommand:
-      run.state.Diagnostics.push_back(ini +
-                                      " holds a statement with an unknown key, a MIME: line "
-                                      "without its '=', or an ADDHEADER= value with a control "
-                                      "character; the lines after it are not used");
-      break;
     default:
       break;
   }
+  // Also when a missing SOURCEDIR is the graver fault: the statement may have kept it out.
+  NoteRefusedStatement(run, ini);
 }
 
 }  // namespace
@@ -79,6 +92,21 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
     NoteUnusable(run, "cannot write", PartFilePath(run.settings.TempDir, run.state.AttachmentCount),
                  platform::Need::kWritableFile);
   }
+}
+
+void NoteUnreadableMessage(RunContext& run) {
+  NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
+  // Without a configuration its own line says what is missing.
+  std::string ini = InProgramDirectory(run, kSettingsFile);
+  if (!run.settings.TempDir.empty() ||
+      !run.files.WhyUnusable(ini, platform::Need::kReadableFile).empty()) {
+    return;
+  }
+  run.state.Diagnostics.push_back(
+      "XP's temporary directory is not known, so the message was looked for in the root of "
+      "the current drive: add an XPTEMPDIR= line to " +
+      run.files.HostPathOf(ini) + " or create " +
+      run.files.HostPathOf(InProgramDirectory(run, "TEMP")));
 }
 
 void NoteTextAfterEndMark(RunContext& run) {

@@ -67,6 +67,9 @@ void NoteStartUpProblems(RunContext& run);
 /// Notes what to fix when attaching `chosen` set an error code.
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
 
+/// Notes why XP's message cannot be read, and where XP's temporary directory should have
+/// been named when none is known.
+void NoteUnreadableMessage(RunContext& run);
 /// Notes that the message holds text after a 1Ah byte and stays where it is.
 void NoteTextAfterEndMark(RunContext& run);
 /// Notes that the message was delivered but could not be removed.

@@ -70,7 +70,7 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   FileReader reader(run.files);
   FileWriter writer(run.files);
   if (reader.Open(run.work.Message) != platform::kOk) {
-    NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
+    NoteUnreadableMessage(run);
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }

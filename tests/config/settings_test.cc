@@ -94,6 +94,41 @@ TEST_F(ReadSettingsTest, StatementsAndErrorCodes) {
   }
 }
 
+// The first statement that is not applied is kept with its line number and the reason, so
+// that the user can be told which line to mend; comments, empty lines and a line too long
+// for one statement count as one line each.
+TEST_F(ReadSettingsTest, TheFirstRefusedStatementIsKept) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    int line;
+    std::string text;
+    std::string reason_start;
+  };
+  const Case cases[] = {
+      {"all applied", std::string(kGood) + ";comment\r\n", 0, "", ""},
+      {"unknown key",
+       ";c\r\n\r\n;"s + std::string(300, 'A') + "\r\n" + kGood + "COLOUR=RED\r\nBAD\r\n", 5,
+       "COLOUR=RED", "it begins with none of the keys SOURCEDIR"},
+      {"blank before the key", std::string(kGood) + " XPTEMPDIR=C:\\T\r\n", 2, " XPTEMPDIR=C:\\T",
+       "it begins with none of the keys"},
+      {"before SOURCEDIR", "COLOUR=RED\r\n" + std::string(kGood), 1, "COLOUR=RED",
+       "it begins with none of the keys"},
+      {"MIME: without =", std::string(kGood) + "MIME:JPG\r\n", 2, "MIME:JPG",
+       "a MIME: line needs an extension and '='"},
+      {"ADDHEADER with a NUL", std::string(kGood) + "ADDHEADER=A"s + '\0' + "\r\n", 2,
+       "ADDHEADER=A"s + '\0', "the ADDHEADER= value holds a control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Read(c.ini);
+    EXPECT_EQ(settings_.Refused.Line, c.line);
+    EXPECT_EQ(settings_.Refused.Text, c.text);
+    EXPECT_EQ(std::string(settings_.Refused.Reason).substr(0, c.reason_start.size()),
+              c.reason_start);
+  }
+}
+
 TEST_F(ReadSettingsTest, DirectoriesDefaultBesideTheProgram) {
   drive_.dir().MakeDir("TEMP");
   EXPECT_EQ(Read(kGood), kNone);

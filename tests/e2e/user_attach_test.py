@@ -119,5 +119,29 @@ class AttachFilesTest(unittest.TestCase):
                          ("BERICH~1.TXT", report))
 
 
+class UnpackScriptTest(unittest.TestCase):
+    def test_unpack_says_what_is_wrong(self):
+        script = str(h.SOURCE_DIR / "scripts" / "unpack.py")
+        with tempfile.TemporaryDirectory() as tmp:
+            missing = str(pathlib.Path(tmp) / "HEIMNETZ.IPS")
+            text = pathlib.Path(tmp) / "notes.txt"
+            text.write_bytes(b"no header here\r\n")
+            usage = "usage: scripts/unpack.py FILE.IPS [DIR]\n"
+            for args, code, out, err in [
+                    ([missing], 1, "", f"unpack.py: cannot read {missing}: No such file or "
+                                       "directory\n"),
+                    ([str(text)], 1, "", "unpack.py: no empty line after the header; is this "
+                                         "a delivered message?\n"),
+                    (["-x", missing], 2, "", usage),
+                    ([], 2, "", usage),
+                    (["--help"], 0, usage, "")]:
+                with self.subTest(args):
+                    done = subprocess.run([sys.executable, script, *args], capture_output=True,
+                                          text=True, timeout=h.TIMEOUT, cwd=tmp)
+                    self.assertEqual(done.returncode, code, done.stderr)
+                    self.assertTrue(done.stdout.startswith(out), done.stdout)
+                    self.assertEqual(done.stderr, err)
+
+
 if __name__ == "__main__":
     h.main()

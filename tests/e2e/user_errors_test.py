@@ -66,11 +66,27 @@ class DiagnosticsTest(unittest.TestCase):
         def no_mapped_temp(xp):
             replace_line(xp, "KORVAXI.INI", b"XPTEMPDIR=X:\\TEMP", b"XPTEMPDIR=Q:\\TEMP")
 
+        def no_temp_dir(xp):
+            replace_line(xp, "KORVAXI.INI", b"XPTEMPDIR=X:\\TEMP\r\n", b"")
+            xp.file("TEMP").rename(xp.file("XPTEMP"))
+
         def unreadable_file(relative):
             return lambda xp: xp.remove(relative)
 
+        misspelt, escape = b"SOURCEDRI=X:\\FILES", b"\x1b[2J"
+
         def unknown_statement(xp):
-            xp.write("KORVAXI.INI", xp.read("KORVAXI.INI") + b"SOURCEDRI=X:\\FILES\r\n")
+            xp.write("KORVAXI.INI", xp.read("KORVAXI.INI") + misspelt + b"\r\n")
+
+        def statement_before_source(xp):
+            replace_line(xp, "KORVAXI.INI", b"SOURCEDIR=", escape + b"\r\nSOURCEDIR=")
+
+        def line_of(xp, text):
+            return xp.read("KORVAXI.INI").split(b"\r\n").index(text) + 1
+
+        unknown_key = ("it begins with none of the keys SOURCEDIR, AUTOEXECDIR, XPTEMPDIR, "
+                       "CONVCHAR, DELHEADER, ADDHEADER, FILENAMES and MIME: (nothing may stand "
+                       "before the key); it and the lines after it are not used")
 
         def no_box(xp):
             xp.remove("HEIMNETZ.PP")
@@ -91,10 +107,20 @@ class DiagnosticsTest(unittest.TestCase):
             ("temp drive", no_mapped_temp,
              lambda xp: "cannot read Q:\\TEMP\\KVXMMSG.TMP: drive Q: is not mapped; add it to "
                         f"KORVAXI_DRIVES (now {drives(xp)})"),
+            # The message is looked for in the drive's root; the second line tells why.
+            ("no temporary directory", no_temp_dir,
+             lambda xp: f"cannot read {xp.path}/KVXMMSG.TMP: No such file or directory\n"
+                        "korvaxi: XP's temporary directory is not known, so the message was "
+                        "looked for in the root of the current drive: add an XPTEMPDIR= line "
+                        f"to {xp.path}/KORVAXI.INI or create {xp.path}/TEMP"),
             ("unknown statement", unknown_statement,
-             lambda xp: f"{xp.path}/KORVAXI.INI holds a statement with an unknown key, a "
-                        "MIME: line without its '=', or an ADDHEADER= value with a control "
-                        "character; the lines after it are not used"),
+             lambda xp: f"{xp.path}/KORVAXI.INI, line {line_of(xp, misspelt)} "
+                        f"(SOURCEDRI=X:\\FILES): {unknown_key}"),
+            # The statement kept SOURCEDIR out; its escape reaches the terminal as a glyph.
+            ("statement before SOURCEDIR", statement_before_source,
+             lambda xp: f"no SOURCEDIR= directory for the file selector is set in "
+                        f"{xp.path}/KORVAXI.INI\nkorvaxi: {xp.path}/KORVAXI.INI, line "
+                        f"{line_of(xp, escape)} (\u2190[2J): {unknown_key}"),
             ("no box", no_box,
              lambda xp: "no box for the message: it has no X-XP-BOX: line, and no *.PP file in "
                         f"{xp.path} holds its MID: line; start korvaxi in XP's directory"),
@@ -105,7 +131,7 @@ class DiagnosticsTest(unittest.TestCase):
                 done = h.run_without_terminal(xp)
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(done.stderr.decode().splitlines(),
-                                 [NO_TERMINAL, "korvaxi: " + expected(xp)])
+                                 [NO_TERMINAL, *("korvaxi: " + expected(xp)).split("\n")])
 
     def test_a_malformed_drive_map_names_what_to_write(self):
         for value, problem in [
@@ -118,11 +144,33 @@ class DiagnosticsTest(unittest.TestCase):
             with self.subTest(value), h.XpDir() as xp:
                 done = h.run_without_terminal(xp, drives=value)
                 lines = done.stderr.decode().splitlines()
-                self.assertTrue(lines[0].startswith(
+                # First among the run's lines, as it explains the drives that follow.
+                self.assertEqual(lines[0], NO_TERMINAL)
+                self.assertTrue(lines[1].startswith(
                     f"korvaxi: KORVAXI_DRIVES={value} is malformed: {problem}; write "
                     "LETTER=/host/dir entries"), lines)
-                self.assertTrue(lines[0].endswith("; using C=/"), lines)
+                self.assertTrue(lines[1].endswith("; using C=/"), lines)
                 self.assertTrue(all(line.startswith("korvaxi: ") for line in lines), lines)
+
+    def test_a_malformed_drive_map_is_named_after_the_screen(self):
+        # The Linux console has no alternate screen: a line written before the selector was
+        # drawn would be gone when the program ends.
+        with h.XpDir() as xp:
+            dos_dir = "C:" + str(xp.path).upper().replace("/", "\\")
+            xp.write("KORVAXI.INI",
+                     xp.read("KORVAXI.INI").replace(b"X:\\", dos_dir.encode() + b"\\"))
+            with h.Session(xp, drives="C=/;Q", env={"TERM": "linux"},
+                           stderr_to_terminal=True) as s:
+                s.wait_for_text(" Directory ")
+                s.send_keys("Escape")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0)
+            xp.delivered()
+        line = ("korvaxi: KORVAXI_DRIVES=C=/;Q is malformed: the entry 'Q' is not "
+                "LETTER=/host/dir; write LETTER=/host/dir entries separated by ';', each "
+                "optionally ending in ,8.3 (e.g. C=/;D=/media/stick;A=/srv/floppy,8.3); "
+                "using C=/")
+        self.assertIn(line, "".join(result.screen), "\n".join(result.screen))
 
 
 class ConsoleRefusalTest(unittest.TestCase):

@@ -38,6 +38,23 @@ class InstallTest(unittest.TestCase):
                                       capture_output=True, text=True, timeout=h.TIMEOUT,
                                       env=dict(os.environ, MANWIDTH="80"))
                 self.assertIn("KORVAXI_DRIVES", page.stdout)
+            self.try_the_example(prefix, pathlib.Path(tmp))
+
+    def try_the_example(self, prefix: pathlib.Path, tmp: pathlib.Path):
+        """The manual page's example, run twice as printed, with this installation's prefix:
+        each run delivers the sample's message from a fresh copy."""
+        page = pathlib.Path(os.environ["KORVAXI_BINARY_DIR"], "doc", "korvaxi.1").read_text()
+        example = page.split(".SH EXAMPLES", 1)[1].split(".EX\n", 1)[1].split(".EE\n", 1)[0]
+        script = example.replace("\\-", "-").replace("\\(aq", "'")
+        self.assertTrue(script.startswith("prefix=/usr\n"), script)
+        script = f"prefix={prefix}\n" + script.split("\n", 1)[1]
+        for run in (1, 2):
+            with self.subTest(run=run):
+                done = subprocess.run(["sh", "-e", "-c", script], stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=h.TIMEOUT,
+                                      env=dict(os.environ, TMPDIR=str(tmp)))
+                self.assertEqual((done.returncode, done.stdout.splitlines()[-1:]),
+                                 (0, ["HEIMNETZ.IPS"]), done.stdout + done.stderr)
 
 
 if __name__ == "__main__":

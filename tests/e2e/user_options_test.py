@@ -1,6 +1,8 @@
 """The options of the host build, an ignored argument, the program directory when started
 through PATH, and a run without a terminal (as from a script)."""
 
+import pathlib
+import subprocess
 import unittest
 
 import tmux_harness as h
@@ -21,6 +23,17 @@ class OptionsTest(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
                 self.assertIn(expected, done.stdout)
                 self.assertEqual(h.snapshot(xp), before, "no file touched")
+
+    def test_help_and_version_that_cannot_be_written_fail(self):
+        if not pathlib.Path("/dev/full").exists():
+            raise unittest.SkipTest("no /dev/full to stand for a full disk")
+        for option in ("--help", "-V"):
+            with self.subTest(option), h.XpDir() as xp, open("/dev/full", "wb") as full:
+                done = subprocess.run(["./korvaxi", option], cwd=xp.path, stdin=subprocess.DEVNULL,
+                                      stdout=full, stderr=subprocess.PIPE, timeout=h.TIMEOUT)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, "korvaxi: cannot write to standard output: No space left "
+                                     "on device\n"))
 
     def test_unknown_option_is_a_usage_error_that_touches_nothing(self):
         for args in (["-x"], ["--frobnicate"], ["--help", "-q"], ["X:\\TEMP", "-"]):

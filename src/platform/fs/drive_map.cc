@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/fs/host_file_system.h"
@@ -116,15 +115,20 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveMapping>& drives) {
   return ParseMap(text, drives).empty();
 }
 
-HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0) {
+HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0,
+                                                 std::string& drive_map_problem) {
   HostFileSystemOptions options;
+  drive_map_problem.clear();
   if (const char* map = std::getenv("KORVAXI_DRIVES"); map != nullptr && *map != '\0') {
     if (std::string problem = ParseMap(map, options.drives); !problem.empty()) {
-      std::fprintf(stderr,
-                   "korvaxi: KORVAXI_DRIVES=%s is malformed: %s; write LETTER=/host/dir entries "
-                   "separated by ';', each optionally ending in ,8.3 (e.g. "
-                   "C=/;D=/media/stick;A=/srv/floppy,8.3); using C=/\n",
-                   map, problem.c_str());
+      drive_map_problem = std::string("KORVAXI_DRIVES=")
+                              .append(map)
+                              .append(" is malformed: ")
+                              .append(problem)
+                              .append(
+                                  "; write LETTER=/host/dir entries separated by "
+                                  "';', each optionally ending in ,8.3 (e.g. "
+                                  "C=/;D=/media/stick;A=/srv/floppy,8.3); using C=/");
       options.drives.clear();
     }
   }

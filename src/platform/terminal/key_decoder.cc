@@ -234,8 +234,7 @@ std::size_t KeyDecoder::DecodeCsi(bool settle) {
   if (final == 'Z') {
     Emit(0x0F00);                             // Shift+Tab
   } else if (final >= 'a' && final <= 'd') {  // rxvt's shifted cursor keys
-    LetterKey(UpperAscii(final), key);
-    Emit(SpecialKeyCode(key, kModShift));
+    if (LetterKey(UpperAscii(final), key)) Emit(SpecialKeyCode(key, kModShift));
   } else if (final == '~' || final == '^' || final == '$' || final == '@') {
     if (final == '^') modifiers |= kModCtrl;
     if (final == '$') modifiers |= kModShift;
@@ -265,8 +264,7 @@ std::size_t KeyDecoder::DecodeSs3(bool settle) {
   int modifiers = modifier_param > 0 ? modifier_param - 1 : 0;
   SpecialKey key;
   if (final >= 'a' && final <= 'd') {  // rxvt's Ctrl with the cursor keys
-    LetterKey(UpperAscii(final), key);
-    Emit(SpecialKeyCode(key, kModCtrl));
+    if (LetterKey(UpperAscii(final), key)) Emit(SpecialKeyCode(key, kModCtrl));
   } else if (LetterKey(final, key)) {
     Emit(SpecialKeyCode(key, modifiers));
   } else if (std::uint16_t code = KeypadCode(final)) {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/fs/host_file_system.h"
 #include "platform/fs/host_errors.h"
+#include "platform/fs/host_file_system.h"
 #include "platform/fs/mount_names.h"
 #include "support/temp_dir.h"
 
@@ -98,18 +98,22 @@ class ScopedEnv {
 TEST(HostOptions, DriveMapFromTheEnvironment) {
   {
     ScopedEnv drives("KORVAXI_DRIVES", "C=/;X=/srv/x,8.3");
-    HostFileSystemOptions options = HostOptionsFromEnvironment("/usr/bin/korvaxi");
+    std::string problem = "left from before";
+    HostFileSystemOptions options = HostOptionsFromEnvironment("/usr/bin/korvaxi", problem);
+    EXPECT_EQ(problem, "");
     ASSERT_EQ(options.drives.size(), 2u);
     EXPECT_FALSE(options.drives[1].long_names);
     EXPECT_EQ(options.program_file, "/usr/bin/korvaxi");
     EXPECT_FALSE(options.current_directory.empty());
   }
   ScopedEnv drives("KORVAXI_DRIVES", "nonsense");
+  std::string problem;
   ::testing::internal::CaptureStderr();
-  HostFileSystemOptions options = HostOptionsFromEnvironment("/usr/bin/korvaxi");
-  std::string warning = ::testing::internal::GetCapturedStderr();
+  HostFileSystemOptions options = HostOptionsFromEnvironment("/usr/bin/korvaxi", problem);
+  // Nothing is written yet: the run's screen would cover it.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(options.drives.empty());  // the default map: C: is /
-  EXPECT_NE(warning.find("KORVAXI_DRIVES"), std::string::npos);
+  EXPECT_EQ(problem.rfind("KORVAXI_DRIVES=nonsense is malformed: ", 0), 0u) << problem;
 }
 
 TEST(HostOptions, ProgramFileAsItWasStarted) {
@@ -120,22 +124,24 @@ TEST(HostOptions, ProgramFileAsItWasStarted) {
   std::filesystem::create_directories(tmp.path() / "xp");
   std::filesystem::create_symlink(program, tmp.path() / "xp/korvaxi");
 
+  std::string problem;
   ScopedEnv path(
       "PATH",
       (tmp.path() / "empty").string().append(":").append((tmp.path() / "xp").string()).c_str());
-  EXPECT_EQ(HostOptionsFromEnvironment("korvaxi").program_file,
+  EXPECT_EQ(HostOptionsFromEnvironment("korvaxi", problem).program_file,
             (tmp.path() / "xp/korvaxi").string());
 
   std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(tmp.path());
-  EXPECT_EQ(HostOptionsFromEnvironment("./xp/korvaxi").program_file,
+  EXPECT_EQ(HostOptionsFromEnvironment("./xp/korvaxi", problem).program_file,
             (std::filesystem::canonical(tmp.path()) / "xp/korvaxi").string());
   std::filesystem::current_path(cwd);
 
   // Neither a path nor a name on PATH: the kernel's idea of the program.
-  std::string fallback = HostOptionsFromEnvironment("no-such-program-anywhere").program_file;
+  std::string fallback =
+      HostOptionsFromEnvironment("no-such-program-anywhere", problem).program_file;
   EXPECT_EQ(fallback, std::filesystem::read_symlink("/proc/self/exe").string());
-  EXPECT_EQ(HostOptionsFromEnvironment(nullptr).program_file, fallback);
+  EXPECT_EQ(HostOptionsFromEnvironment(nullptr, problem).program_file, fallback);
 }
 
 }  // namespace
