@@ -191,7 +191,7 @@ bool DeliverMessage(RunContext& run) {
 }
 
 void KeepMessage(RunContext& run, std::string_view reason) {
-  DeleteWorkFiles(run, false);
+  DeleteWorkFiles(run);
   WriteConsoleLine(run.terminal, reason);
   WriteConsoleLine(run.terminal, "Die Nachricht bleibt erhalten: " + run.work.Message);
   PromptForAnyKey(run.terminal);

@@ -42,9 +42,9 @@ inline constexpr std::string_view kWaitNotice = "Einen Moment bitte";
 /// Opens the run's notice box with `text`.
 void OpenNoticeBox(RunContext& run, std::string_view text);
 
-/// Deletes the work files in the temporary directory; XP's message too when
-/// `include_message`. Failures are ignored.
-void DeleteWorkFiles(RunContext& run, bool include_message);
+/// Deletes the work files in the temporary directory; XP's message stays. Failures are
+/// ignored.
+void DeleteWorkFiles(RunContext& run);
 /// Marks the work files that this run writes to be removed should a signal end it.
 void RemoveWorkFilesOnSignal(RunContext& run);
 

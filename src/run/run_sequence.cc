@@ -189,7 +189,7 @@ void Deliver(RunContext& run) {
     NoteDeliveryProblem(run);
     KeepMessage(run, kNotDelivered);
   } else {
-    DeleteWorkFiles(run, true);
+    DeleteWorkFiles(run);
     if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
   }
   CloseWindow(run.screen);
@@ -213,7 +213,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   RunContext run(fs, terminal, exits);
   StartUp(run);
   if (OwnsWorkDirectory(run)) {
-    DeleteWorkFiles(run, false);
+    DeleteWorkFiles(run);
     RemoveWorkFilesOnSignal(run);
     if (ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);

@@ -59,13 +59,12 @@ void RemoveWorkFilesOnSignal(RunContext& run) {
   }
 }
 
-void DeleteWorkFiles(RunContext& run, bool include_message) {
+void DeleteWorkFiles(RunContext& run) {
   FileServices& files = run.files;
   const WorkFiles& work = run.work;
   for (const std::string* path : {&work.Kvx1, &work.Body, &work.Head, &work.Head1}) {
     files.Delete(*path);
   }
-  if (include_message) files.Delete(work.Message);
   for (const platform::EntryInfo& entry : FindEntries(files, work.PartPattern)) {
     files.Delete(PathIn(work.TempDir, entry.name));
   }
