@@ -28,17 +28,22 @@ std::string AsGlyphs(std::string_view text) {
   return out;
 }
 
-void NoteRefusedStatement(RunContext& run, const std::string& ini) {
+// The configuration file as the host names it.
+std::string HostSettingsFile(RunContext& run) {
+  return run.files.HostPathOf(InProgramDirectory(run, kSettingsFile));
+}
+
+void NoteRefusedStatement(RunContext& run) {
   const RefusedStatement& refused = run.settings.Refused;
   if (refused.Line == 0) return;
-  run.state.Diagnostics.push_back(ini + ", line " + std::to_string(refused.Line) + " (" +
-                                  AsGlyphs(refused.Text) + "): " + std::string(refused.Reason) +
+  run.state.Diagnostics.push_back(HostSettingsFile(run) + ", line " + std::to_string(refused.Line) +
+                                  " (" + AsGlyphs(refused.Text) +
+                                  "): " + std::string(refused.Reason) +
                                   "; it and the lines after it are not used");
 }
 
 void NoteSettingsProblem(RunContext& run) {
   const Settings& settings = run.settings;
-  std::string ini = run.files.HostPathOf(InProgramDirectory(run, kSettingsFile));
   switch (run.state.Error) {
     case ErrorCode::kIniUnreadable:
       NoteUnusable(run, "cannot read", InProgramDirectory(run, kSettingsFile),
@@ -46,25 +51,23 @@ void NoteSettingsProblem(RunContext& run) {
       break;
     case ErrorCode::kBadSourceDir:
       if (settings.SourceDir.empty()) {
-        run.state.Diagnostics.push_back(
-            "no SOURCEDIR= directory for the file selector is set "
-            "in " +
-            ini);
+        run.state.Diagnostics.push_back("no SOURCEDIR= directory for the file selector is set in " +
+                                        HostSettingsFile(run));
       } else {
         NoteUnusable(run, "SOURCEDIR names no directory:", settings.SourceDir,
                      platform::Need::kDirectory);
       }
       break;
     case ErrorCode::kBadAutoexecDir:
-      run.state.Diagnostics.push_back("no import directory: add an AUTOEXECDIR= line to " + ini +
-                                      " or create " +
+      run.state.Diagnostics.push_back("no import directory: add an AUTOEXECDIR= line to " +
+                                      HostSettingsFile(run) + " or create " +
                                       run.files.HostPathOf(InProgramDirectory(run, "AUTOEXEC")));
       break;
     default:
       break;
   }
   // Also when a missing SOURCEDIR is the graver fault: the statement may have kept it out.
-  NoteRefusedStatement(run, ini);
+  NoteRefusedStatement(run);
 }
 
 }  // namespace
