@@ -2,11 +2,11 @@
 #include <string>
 
 #include "encode/attachment.h"
+#include "platform/terminal/terminal_signals.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
-#include "platform/terminal/terminal_signals.h"
 #include "run/run_context.h"
 
 namespace korvaxi {
@@ -31,8 +31,7 @@ bool HoldsLine(FileServices& files, const std::string& path, const std::string& 
 bool AppendFile(FileServices& files, FileWriter& target, const std::string& path,
                 std::uint64_t& copied) {
   FileReader source(files);
-  return source.OpenOwn(path) == platform::kOk &&
-         target.CopyFrom(source, copied) == platform::kOk;
+  return source.OpenOwn(path) == platform::kOk && target.CopyFrom(source, copied) == platform::kOk;
 }
 
 // Appends the part files that joined the text, each opened as the join found it.
@@ -63,9 +62,9 @@ bool EarlierResult(FileServices& files, const std::string& path, bool& exists) {
 bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::string& written) {
   FileServices& files = run.files;
   FileWriter target(files);
-  DosCode IoError = OpenLongFile(target, out.Target);
+  DosCode opened = OpenLongFile(target, out.Target);
   written = target.Path();
-  if (IoError != platform::kOk) return false;
+  if (opened != platform::kOk) return false;
   std::uint64_t before_body = 0, body = 0;
   bool ok = (!earlier || AppendFile(files, target, out.Result, before_body)) &&
             AppendFile(files, target, run.work.Head1, before_body) &&
@@ -74,7 +73,8 @@ bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::str
   // LEN was computed from the sizes of the text and the parts: the copy must have moved
   // exactly that.
   ok = ok && body == run.state.BodySize;
-  ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk && target.Sync() == platform::kOk;
+  ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk &&
+       target.Sync() == platform::kOk;
   return target.Close() == platform::kOk && ok;
 }
 

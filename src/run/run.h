@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/exit_chain.h"
 #include "platform/fs/file_system.h"
+#include "platform/terminal/exit_chain.h"
 #include "platform/terminal/terminal.h"
 
 namespace korvaxi {

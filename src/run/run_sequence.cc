@@ -113,8 +113,9 @@ ReadOutcome ReadMessageWith(RunContext& run) {
 // Delivered, but XP's message could not be removed: sent again, it would go out twice.
 void TellMessageLeftBehind(RunContext& run) {
   NoteMessageLeftBehind(run);
-  WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt, konnte aber nicht gel\x94scht "
-                                 "werden: " + run.work.Message);
+  WriteConsoleLine(
+      run.terminal,
+      "Die Nachricht ist abgelegt, konnte aber nicht gel\x94scht werden: " + run.work.Message);
   WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
   PromptForAnyKey(run.terminal);
 }
@@ -136,9 +137,9 @@ ReadOutcome ReadMessage(RunContext& run) {
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
-  EncodeContext encode{run.files,    run.screen,
-                       run.colours,  run.settings,
-                       run.state.AttachmentCount, run.state.Boundary};
+  EncodeContext encode{
+      run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
+      run.state.Boundary};
   run.state.Report(EncodeAttachment(encode, chosen));
   NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
