@@ -102,8 +102,9 @@ ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ErrorCode error = ErrorCode::kFileUnreadable;
   FileReader in(context.files);
   if (IsPlainFile(context.files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk) {
-    error = WritePartFile(context, in, chosen,
-                          BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));
+    error = WritePartFile(
+        context, in, chosen,
+        BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));
     in.Close();
   }
   CloseWindow(context.screen);

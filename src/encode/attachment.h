@@ -26,7 +26,7 @@ struct EncodeContext {
   Screen& screen;
   const DialogColours& colours;
   const Settings& settings;
-  std::uint16_t AttachmentCount;  ///< number of this attachment, from 1
+  std::uint16_t AttachmentCount;          ///< number of this attachment, from 1
   std::string_view Boundary = kBoundary;  ///< the boundary of the message the part joins
 };
 

@@ -13,9 +13,9 @@ inline constexpr std::string_view kBoundary = "Next_Part_KORVAXI";
 
 /// The file chosen in the selector, as the encoder needs it.
 struct ChosenFile {
-  std::string Path;             ///< full DOS path
-  std::string ChosenName;       ///< name after the FILENAMES case rule
-  std::uint64_t ChosenSize = 0; ///< size as listed
+  std::string Path;              ///< full DOS path
+  std::string ChosenName;        ///< name after the FILENAMES case rule
+  std::uint64_t ChosenSize = 0;  ///< size as listed
 };
 
 }  // namespace korvaxi

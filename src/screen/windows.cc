@@ -26,9 +26,7 @@ std::string FrameRow(std::uint8_t first, std::uint8_t middle, std::uint8_t last,
 
 }  // namespace
 
-void InitScreen(Screen& screen, platform::ExitChain& exits) {
-  InstallBreakHandlers(screen, exits);
-}
+void InitScreen(Screen& screen, platform::ExitChain& exits) { InstallBreakHandlers(screen, exits); }
 
 void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text) {
   text = text.substr(0, std::min<std::size_t>(text.size(), kScreenColumns));
