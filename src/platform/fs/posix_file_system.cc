@@ -286,15 +286,25 @@ EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st) {
   return info;
 }
 
+bool HostStatus(int dir_fd, const char* name, struct stat& st, bool& link) {
+  link = false;
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  link = S_ISLNK(st.st_mode);
+  if (link) {
+    struct stat target;
+    if (::fstatat(dir_fd, name, &target, 0) == 0) st = target;
+  }
+  return true;
+}
+
 DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   Resolved resolved;
   DosCode code = Resolve(path, resolved);
   if (code != kOk) return code;
   if (!resolved.exists) return kFileNotFound;
   struct stat st;
-  if (::lstat(resolved.host.c_str(), &st) != 0) return LastError();
-  bool link = S_ISLNK(st.st_mode);
-  if (link && ::stat(resolved.host.c_str(), &st) != 0) ::lstat(resolved.host.c_str(), &st);
+  bool link = false;
+  if (!HostStatus(AT_FDCWD, resolved.host.c_str(), st, link)) return LastError();
   std::string host_name = resolved.root ? std::string() : BaseName(resolved.host);
   info = DescribeHostEntry(host_name, &st);
   info.link = link;

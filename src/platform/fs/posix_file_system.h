@@ -106,5 +106,9 @@ std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, b
 /// Attributes, size and kind of the host entry named `name` from its status `st`; an entry
 /// without a status (`st` null, such as a dangling link) counts as a system entry.
 EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st);
+/// The status of `name` in the directory `dir_fd` (`AT_FDCWD` for a full path) in `st`,
+/// following a link; a dangling link keeps the link's own status. `link` tells whether `name`
+/// itself is a link; false when `name` has no status at all (errno says why).
+bool HostStatus(int dir_fd, const char* name, struct stat& st, bool& link);
 
 }  // namespace korvaxi::platform

@@ -16,13 +16,8 @@ constexpr std::uint8_t kFilteredBits = kAttrHidden | kAttrSystem | kAttrDirector
 // for every entry that is no link.
 EntryInfo DescribeInDirectory(int dir_fd, const std::string& name) {
   struct stat st;
-  bool known = ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  bool link = known && S_ISLNK(st.st_mode);
-  if (link) {
-    // A dangling link keeps the link's own status.
-    struct stat target;
-    if (::fstatat(dir_fd, name.c_str(), &target, 0) == 0) st = target;
-  }
+  bool link = false;
+  bool known = HostStatus(dir_fd, name.c_str(), st, link);
   EntryInfo info = DescribeHostEntry(name, known ? &st : nullptr);
   info.link = link;
   return info;

@@ -138,18 +138,14 @@ void SetFatalSignalCleanup(void (*cleanup)()) {
 
 void RestoreTerminalNow() { RestoreNow(); }
 
-static_assert(sizeof(sigset_t) <= 256);
-
 FatalSignalsHeld::FatalSignalsHeld() {
   sigset_t held;
   sigemptyset(&held);
   for (int signal_number : kFatalSignals) sigaddset(&held, signal_number);
-  pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(previous_));
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
-FatalSignalsHeld::~FatalSignalsHeld() {
-  pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(previous_), nullptr);
-}
+FatalSignalsHeld::~FatalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool TakeResize() {
   if (g_resized.exchange(0) == 0) return false;

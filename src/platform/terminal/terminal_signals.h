@@ -2,6 +2,8 @@
 // chain. Everything here is safe to call from a signal handler.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace korvaxi::platform {
@@ -34,7 +36,7 @@ class FatalSignalsHeld {
   FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
 
  private:
-  alignas(8) unsigned char previous_[256];  ///< the signal mask before, as the host keeps it
+  sigset_t previous_;  ///< the signal mask before
 };
 
 /// Writes the restore bytes and puts the modes back now (idempotent).
