@@ -120,8 +120,9 @@ void ExpectMessageSafe(const XpDir& xp, bool earlier, const std::string& message
         << "kept without a word:\n"
         << told;
   }
-  if (told.find("konnte aber nicht gel\x94scht werden") != std::string::npos)
+  if (told.find("konnte aber nicht gel\x94scht werden") != std::string::npos) {
     EXPECT_TRUE(kept) << "told the message stays, but it is gone";
+  }
   for (const std::string& name : xp.Names("AUTOEXEC")) {
     EXPECT_TRUE(name == "BOXA.IPS" || name == "BOXA.TMP") << name;
   }
