@@ -1,8 +1,11 @@
 // The lines for standard error that tell the user, in host terms, what to fix when the run
 // met a file it could not use; the boxes and console lines stay as they are.
+#include "run/diagnostics.h"
+
 #include <cstdint>
 #include <string>
 
+#include "config/colours.h"
 #include "encode/attachment.h"
 #include "files/file_services.h"
 #include "run/run_context.h"
