@@ -290,10 +290,14 @@ void AppendAscii(std::string& out, std::string_view text) {
 
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
   if (state.WasMultipart) return BodyTreatment::kBoundaries;
-  std::string_view conv = settings.ConvChar.view();
-  if (conv == "ISO") return state.DeclaredIso1 ? BodyTreatment::kCopy : BodyTreatment::kIso;
-  if (conv == "YES") {
-    return state.DeclaredIso1 ? BodyTreatment::kAsciiFromIso : BodyTreatment::kAsciiFrom437;
+  switch (settings.ConvChar) {
+    case CharConversion::kIso:
+      return state.DeclaredIso1 ? BodyTreatment::kCopy : BodyTreatment::kIso;
+    case CharConversion::kYes:
+      return state.DeclaredIso1 ? BodyTreatment::kAsciiFromIso : BodyTreatment::kAsciiFrom437;
+    case CharConversion::kNo:
+    case CharConversion::kOther:
+      return BodyTreatment::kCopy;
   }
   return BodyTreatment::kCopy;
 }

@@ -7,7 +7,18 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool IsYes(const Settings& settings) { return settings.ConvChar.view() == "YES"; }
+// The text part is 7-bit ASCII only after the conversion to it.
+bool IsAscii(const Settings& settings) {
+  switch (settings.ConvChar) {
+    case CharConversion::kYes:
+      return true;
+    case CharConversion::kNo:
+    case CharConversion::kIso:
+    case CharConversion::kOther:
+      return false;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -19,9 +30,9 @@ std::string ClosingLine(std::string_view boundary) {
 
 std::array<std::string, 5> TextPartHeader(const Settings& settings, std::string_view boundary) {
   return {"This is a multi-part message in MIME format.", BoundaryLine(boundary),
-          IsYes(settings) ? "Content-Type: text/plain; charset=us-ascii"
+          IsAscii(settings) ? "Content-Type: text/plain; charset=us-ascii"
                           : "Content-Type: text/plain; charset=iso-8859-1",
-          IsYes(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
+          IsAscii(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
           ""};
 }
 

@@ -137,7 +137,7 @@ class ConvertBodyTest : public ::testing::Test {
                                             .current_directory = dir_.path().string()});
     FileServices files(*fs);
     Settings settings;
-    settings.ConvChar = conv_char;
+    settings.ConvChar = CharConversionOf(conv_char);
     state_ = RunState{};
     state_.DeclaredIso1 = declared_iso1;
     state_.OldBoundary = old_boundary;
