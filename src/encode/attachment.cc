@@ -71,9 +71,7 @@ PartResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
 ErrorCode WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
                         const std::string& header) {
   FileWriter out(context.files);
-  if (OpenLongFile(out, PartFilePath(context.settings.TempDir, context.AttachmentCount)) !=
-      platform::kOk)
-    return ErrorCode::kPartNotCreated;
+  if (OpenLongFile(out, context.part_file) != platform::kOk) return ErrorCode::kPartNotCreated;
   PartResult result = PartResult::kWriteFailed;
   // The header's own lines end with CR LF; one more makes the empty line after it.
   if (out.Write(header) == platform::kOk && out.Write(kLineEnd) == platform::kOk) {
@@ -95,10 +93,6 @@ bool IsPlainFile(FileServices& files, const std::string& path) {
 
 }  // namespace
 
-std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count) {
-  return AddBackslash(temp_dir) + "KVXMA" + NumberText(attachment_count) + ".TMP";
-}
-
 ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ShowBusy(context.screen, context.colours, kBusyTitle);
   ErrorCode error = ErrorCode::kFileUnreadable;
@@ -106,7 +100,7 @@ ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   if (IsPlainFile(context.files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk) {
     error = WritePartFile(
         context, in, chosen,
-        BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));
+        BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.boundary));
     in.Close();
   }
   CloseWindow(context.screen);

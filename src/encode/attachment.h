@@ -20,12 +20,9 @@ struct EncodeContext {
   Screen& screen;
   const DialogColours& colours;
   const Settings& settings;
-  std::uint16_t AttachmentCount;          ///< number of this attachment, from 1
-  std::string_view Boundary = kBoundary;  ///< the boundary of the message the part joins
+  std::string part_file;                  ///< the part file to write, named by the run
+  std::string_view boundary = kBoundary;  ///< the boundary of the message the part joins
 };
-
-/// The part file's path: TempDir, a backslash, KVXMA<n>.TMP.
-std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count);
 
 /// Encodes `chosen` into its part file under a busy box; returns kFileUnreadable when the
 /// file cannot be read, kPartNotCreated when the part file cannot be written, else kNone.

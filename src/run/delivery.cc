@@ -94,7 +94,7 @@ bool JoinParts(RunContext& run) {
   state.Parts.clear();
   bool ok = true;
   for (std::uint16_t n = 1; n <= state.AttachmentCount; ++n) {
-    std::string path = PartFilePath(run.work.TempDir, n);
+    std::string path = run.work.PartFile(n);
     FileReader part(run.files);
     // Only the part whose encoding failed (the last; its error ended the choice) is missing
     // rightly; any other that cannot be read would drop an attachment without a word.

@@ -101,7 +101,7 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
   if (run.state.Error == ErrorCode::kFileUnreadable) {
     NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
   } else if (run.state.Error == ErrorCode::kPartNotCreated) {
-    NoteUnusable(run, "cannot write", PartFilePath(run.settings.TempDir, run.state.AttachmentCount),
+    NoteUnusable(run, "cannot write", run.work.PartFile(run.state.AttachmentCount),
                  platform::Need::kWritableFile);
   }
 }

@@ -139,10 +139,10 @@ ReadOutcome ReadMessage(RunContext& run) {
 
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
-  run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
-  EncodeContext encode{
-      run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
-      run.state.Boundary};
+  std::string part_file = run.work.PartFile(run.state.AttachmentCount);
+  run.files.RemoveOnSignal(part_file);
+  EncodeContext encode{run.files,    run.screen,          run.colours,
+                       run.settings, std::move(part_file), run.state.Boundary};
   run.state.Report(EncodeAttachment(encode, chosen));
   NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
