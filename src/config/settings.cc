@@ -10,8 +10,6 @@
 namespace korvaxi {
 namespace {
 
-constexpr std::size_t kLineLimit = 255;
-
 enum class Key {
   kSourceDir,
   kAutoexecDir,

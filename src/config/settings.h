@@ -2,6 +2,7 @@
 // from XP's colour file are in colours.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace korvaxi {
 
 /// The configuration file, in the program's directory.
 inline constexpr std::string_view kSettingsFile = "KORVAXI.INI";
+
+/// How much of a line of KORVAXI.INI or of XP's colour file is read; the rest of a longer
+/// line is skipped.
+inline constexpr std::size_t kLineLimit = 255;
 
 /// What CONVCHAR asks of the message text. Every use is a switch over all four, so that the
 /// compiler names each place a new value must reach.

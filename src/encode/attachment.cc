@@ -18,7 +18,6 @@ constexpr std::string_view kBusyTitle = "Datei wird kodiert";
 // Whole lines per block, so a block that arrives in full leaves nothing over for the next.
 constexpr std::size_t kBlockLines = 16384;
 constexpr std::size_t kBlockBytes = kBlockLines * kLineBytes;
-constexpr std::string_view kLineEnd = "\r\n";
 
 enum class PartResult { kDone, kReadFailed, kWriteFailed };
 

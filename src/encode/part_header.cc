@@ -44,8 +44,7 @@ std::string BuildPartHeader(std::string_view name, const std::vector<MimeTypeEnt
                             std::string_view boundary) {
   std::string safe_name = HeaderSafe(name);
   std::string header;
-  header += "--";
-  header += boundary;
+  header += BoundaryLine(boundary);
   header += "\r\nContent-Type: ";
   header += HeaderSafe(ContentTypeOf(name, mime_types));
   header += "; name=\"" + safe_name + "\"\r\n";

@@ -257,8 +257,8 @@ enum class PartLine { kCopied, kClosing };
 // An old multipart message: its boundary lines become ours; its closing line goes, since the
 // run writes one closing line of its own at the very end.
 PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state) {
-  const std::string opening = "--" + state.OldBoundary;
-  const std::string closing = opening + "--";
+  const std::string opening = BoundaryLine(state.OldBoundary);
+  const std::string closing = opening + std::string(kBoundaryDashes);
   bool whole = false;
   std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (!BeginsWith(start, opening)) {

@@ -1,11 +1,10 @@
 #include "run/message_frame.h"
 
+#include "files/file_writer.h"
 #include "mail/mail_parts.h"
 
 namespace korvaxi {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The text part is 7-bit ASCII only after the conversion to it.
 bool IsAscii(const Settings& settings) {
@@ -22,10 +21,11 @@ bool IsAscii(const Settings& settings) {
 
 }  // namespace
 
-std::string BoundaryLine(std::string_view boundary) { return "--" + std::string(boundary); }
-
 std::string ClosingLine(std::string_view boundary) {
-  return BoundaryLine(boundary) + "--" + std::string(kLineEnd);
+  std::string line = BoundaryLine(boundary);
+  line += kBoundaryDashes;
+  line += kLineEnd;
+  return line;
 }
 
 std::array<std::string, 5> TextPartHeader(const Settings& settings, std::string_view boundary) {
