@@ -19,7 +19,7 @@ struct LongSearchRec {
   std::string FoundName;               ///< long name, or the 8.3 name on a drive without long names
   platform::Handle SearchHandle = -1;  ///< the host's search, in either branch
   bool LongSearchOpen = false;         ///< the search runs under long names
-  std::uint8_t required = 0;           ///< attribute bits a long-name match must have
+  std::uint8_t Required = 0;           ///< attribute bits a long-name match must have
 };
 
 /// Starts a search for `path` (directory and wildcard name) and takes the first match; the

@@ -29,9 +29,9 @@ using AsciiTable = std::array<AsciiText, 256>;
 // The text of one code page 437 byte: its word, else its one or two letters, else itself.
 AsciiText AsciiFor(std::uint8_t byte) {
   AsciiText out;
-  auto named = std::find_if(NamedReplacements.begin(), NamedReplacements.end(),
+  auto named = std::find_if(kNamedReplacements.begin(), kNamedReplacements.end(),
                             [byte](const NamedReplacement& entry) { return entry.Byte == byte; });
-  if (named != NamedReplacements.end()) {
+  if (named != kNamedReplacements.end()) {
     std::copy(named->Word.begin(), named->Word.end(), out.text.begin());
     out.length = static_cast<std::uint8_t>(named->Word.size());
   } else if (byte < 0x20 || byte >= 0x80) {

@@ -141,7 +141,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   std::string part_file = run.work.PartFile(run.state.AttachmentCount);
   run.files.RemoveOnSignal(part_file);
-  EncodeContext encode{run.files,    run.screen,          run.colours,
+  EncodeContext encode{run.files,    run.screen,           run.colours,
                        run.settings, std::move(part_file), run.state.Boundary};
   run.state.Report(EncodeAttachment(encode, chosen));
   NoteAttachmentProblem(run, chosen);
@@ -202,7 +202,7 @@ void Deliver(RunContext& run) {
 }  // namespace
 
 void OpenNoticeBox(RunContext& run, std::string_view text) {
-  CenteredBox(run.screen, 44, 7, run.colours.FrameColour, 0);
+  OpenStatusBox(run.screen, run.colours);
   WriteAt(run.screen, 11, 3, run.colours.TextColour, text);
   run.screen.Update(platform::UpdateReason::kBoxChange);
 }

@@ -42,7 +42,7 @@ enum class DirectoryExit { kChanged, kChosen, kLeft };
 // Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
 // the choice.
 DirectoryExit EnterEntry(SelectorState& state) {
-  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   if (!entry.IsDirectory()) return DirectoryExit::kChosen;
   if (entry.Name == "..") {
     state.Directory = DirectoryPart(RemoveBackslash(state.Directory));
@@ -57,7 +57,7 @@ DirectoryExit EnterEntry(SelectorState& state) {
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
-  ReadDirectory(context.files, state.Directory, state.entries);
+  ReadDirectory(context.files, state.Directory, state.Entries);
   state.TopIndex = 1;
   state.CurrentIndex = 1;
   DirectoryExit exit = DirectoryExit::kLeft;
@@ -87,14 +87,14 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
 }  // namespace
 
 void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours) {
-  const std::size_t count = state.entries.size();
+  const std::size_t count = state.Entries.size();
   const int last_row = kFirstListRow + static_cast<int>(state.ListRows) - 1;
   std::size_t i = state.TopIndex;
   for (int row = kFirstListRow; row <= last_row && i <= count; ++row, ++i) {
     char marker = ' ';
     if (row == kFirstListRow && state.TopIndex > 1) marker = static_cast<char>(kMarkerUp);
     if (row == last_row && i < count) marker = static_cast<char>(kMarkerDown);
-    std::string line = PadLine(marker + EntryText(state.entries[i - 1]));
+    std::string line = PadLine(marker + EntryText(state.Entries[i - 1]));
     std::uint8_t attr = i == state.CurrentIndex ? colours.HighlightColour : colours.TextColour;
     WriteAt(screen, 1, row, attr, line);
   }
@@ -106,7 +106,7 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   DirectoryExit exit = DirectoryExit::kChanged;
   while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
   if (exit == DirectoryExit::kLeft) return std::nullopt;
-  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   return ChosenFile{state.Directory + entry.Name,
                     ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size};
 }

@@ -10,7 +10,7 @@ namespace {
 // Highlights the first file whose name starts with `wanted` or a later character, or the
 // last file when there is none; directories are never reached this way.
 void LetterSearch(SelectorState& state, std::uint8_t wanted) {
-  const EntryList& entries = state.entries;
+  const EntryList& entries = state.Entries;
   auto first_file = std::find_if(entries.begin(), entries.end(),
                                  [](const DirEntry& entry) { return !entry.IsDirectory(); });
   if (first_file == entries.end()) {
@@ -28,7 +28,7 @@ void LetterSearch(SelectorState& state, std::uint8_t wanted) {
 
 // The cursor-key moves; false when `code` is none of them. An empty list keeps entry 1.
 bool MoveByCode(SelectorState& state, std::uint16_t code) {
-  std::size_t count = std::max<std::size_t>(state.entries.size(), 1);
+  std::size_t count = std::max<std::size_t>(state.Entries.size(), 1);
   std::size_t& current = state.CurrentIndex;
   switch (code) {
     case kKeyUp:
@@ -69,7 +69,7 @@ SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
   }
   if (key.Code == kKeyEsc) return SelectorAction::kEscape;
   if (key.Code == kKeyEnter) {
-    return state.entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
+    return state.Entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
   }
   return moved || searched ? SelectorAction::kStay : SelectorAction::kOther;
 }

@@ -19,7 +19,7 @@ struct SelectorState {
 
   std::size_t ListRows;
   std::string Directory;  ///< ends with a backslash
-  EntryList entries;
+  EntryList Entries;
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;
 };

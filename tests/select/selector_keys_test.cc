@@ -13,7 +13,7 @@ constexpr std::size_t kRows = 21;  // the dialog's list height
 SelectorState ListOf(std::size_t count) {
   SelectorState state(kRows);
   for (std::size_t k = 1; k <= count; ++k) {
-    state.entries.push_back(DirEntry{std::string("F").append(std::to_string(1000 + k)), 0x20, k});
+    state.Entries.push_back(DirEntry{std::string("F").append(std::to_string(1000 + k)), 0x20, k});
   }
   return state;
 }
@@ -62,7 +62,7 @@ TEST(SelectorKeys, TheHighlightStaysVisible) {
 
 TEST(SelectorKeys, AShorterListKeepsTheHighlightWithinItsRows) {
   SelectorState state(5);
-  for (std::size_t k = 1; k <= 30; ++k) state.entries.push_back(DirEntry{"F", 0x20, k});
+  for (std::size_t k = 1; k <= 30; ++k) state.Entries.push_back(DirEntry{"F", 0x20, k});
   for (int k = 0; k < 5; ++k) Press(state, kKeyDown);
   EXPECT_EQ(state.CurrentIndex, 6u);
   EXPECT_EQ(state.TopIndex, 2u);
@@ -105,7 +105,7 @@ TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
 
 SelectorState Entries(const std::vector<std::pair<std::string, std::uint8_t>>& list) {
   SelectorState state(kRows);
-  for (const auto& [name, attr] : list) state.entries.push_back(DirEntry{name, attr, 0});
+  for (const auto& [name, attr] : list) state.Entries.push_back(DirEntry{name, attr, 0});
   return state;
 }
 
@@ -139,7 +139,7 @@ TEST(SelectorKeys, LetterSearchWithoutFilesGoesToEntryOne) {
 TEST(SelectorKeys, LetterSearchScrollsToTheFoundFile) {
   SelectorState state(kRows);
   for (char first = 'A'; first <= 'Z'; ++first) {
-    state.entries.push_back(DirEntry{std::string(1, first) + ".TXT", 0x20, 0});
+    state.Entries.push_back(DirEntry{std::string(1, first) + ".TXT", 0x20, 0});
   }
   Press(state, Typed('Y'));
   EXPECT_EQ(state.CurrentIndex, 25u);

@@ -23,6 +23,7 @@
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "platform/terminal/write_all.h"
 #include "text/cp437.h"
 
 namespace korvaxi::platform {
@@ -33,15 +34,6 @@ constexpr auto kMinInterval = std::chrono::milliseconds(33);  // about 30 draws 
 constexpr auto kSettle = std::chrono::milliseconds(5);
 // How soon a resize is redrawn while the program works without waiting for a key.
 constexpr auto kResizeCheck = std::chrono::milliseconds(100);
-
-void WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t done = write(fd, bytes.data(), bytes.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-}
 
 // The console of a run without a terminal: text to standard output, no keys.
 class StreamTerminal : public Terminal {
@@ -193,12 +185,12 @@ void HostTerminal::DrawLocked() {
   out += caps_.reset;
   shown_ = wanted_;
   have_shown_ = true;
-  WriteAllTo(out_fd_, out);
+  WriteAll(out_fd_, out);
 }
 
 void HostTerminal::LeaveFullScreenLocked() {
   if (!full_screen_) return;
-  WriteAllTo(out_fd_, caps_.reset + caps_.clear + caps_.keypad_off + caps_.leave_full_screen);
+  WriteAll(out_fd_, caps_.reset + caps_.clear + caps_.keypad_off + caps_.leave_full_screen);
   full_screen_ = false;
   have_shown_ = false;
   SetFullScreenShown(false);
@@ -304,7 +296,7 @@ void HostTerminal::ConsoleWrite(std::string_view text) {
   // The console is the normal screen; the boxes come back with the next update.
   LeaveFullScreenLocked();
   dirty_ = false;
-  WriteAllTo(out_fd_, Cp437TextToUtf8(text));
+  WriteAll(out_fd_, Cp437TextToUtf8(text));
   FollowConsoleText(text);
 }
 
@@ -324,13 +316,13 @@ void HostTerminal::Pause(int milliseconds) {
 void HostTerminal::HideCursor() {
   std::lock_guard lock(mutex_);
   cursor_hidden_ = true;
-  WriteAllTo(out_fd_, caps_.hide_cursor);
+  WriteAll(out_fd_, caps_.hide_cursor);
 }
 
 void HostTerminal::RestoreCursor() {
   std::lock_guard lock(mutex_);
   cursor_hidden_ = false;
-  WriteAllTo(out_fd_, caps_.show_cursor);
+  WriteAll(out_fd_, caps_.show_cursor);
 }
 
 void HostTerminal::GuardBreakKeys() {
