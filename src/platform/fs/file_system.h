@@ -40,9 +40,17 @@ struct EntryInfo {
   std::string name;  ///< code page 437; long name or 8.3 form, as the search was asked
   std::uint8_t attr = 0;
   std::uint64_t size = 0;
-  bool regular = false;  ///< a plain file (not a directory, FIFO, device or socket)
-  bool link = false;     ///< the name itself is a symbolic link (`regular` tells its target)
+  bool regular = false;      ///< a plain file (not a directory, FIFO, device or socket)
+  bool link = false;         ///< the name itself is a symbolic link (`regular` tells its target)
+  std::uint64_t names = 0;   ///< how many names the entry has (more than one: hard links)
+  std::uint64_t device = 0;  ///< with `inode`, which entry this is on the host; 0 when unknown
+  std::uint64_t inode = 0;
 };
+
+/// Whether two status queries found the same entry (through any names or links).
+inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
+}
 
 /// Handle of an open file or a running search; negative is none.
 using Handle = int;
