@@ -90,13 +90,21 @@ bool IsPlainFile(FileServices& files, const std::string& path) {
   return files.Status(path, info) == platform::kOk && info.regular;
 }
 
+// Opens the very file the selector listed; a file handed over without its host name only by
+// its path, once it is found to be a plain file.
+bool OpenChosen(FileServices& files, FileReader& in, const ChosenFile& chosen) {
+  if (!chosen.HostName.empty())
+    return in.OpenListed(chosen.HostDirectory, chosen.HostName) == platform::kOk;
+  return IsPlainFile(files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk;
+}
+
 }  // namespace
 
 ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ShowBusy(context.screen, context.colours, kBusyTitle);
   ErrorCode error = ErrorCode::kFileUnreadable;
   FileReader in(context.files);
-  if (IsPlainFile(context.files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk) {
+  if (OpenChosen(context.files, in, chosen)) {
     error = WritePartFile(
         context, in, chosen,
         BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.boundary));

@@ -18,7 +18,8 @@ struct SelectorState {
   explicit SelectorState(std::size_t list_rows) : ListRows(list_rows) {}
 
   std::size_t ListRows;
-  std::string Directory;  ///< ends with a backslash
+  std::string Directory;      ///< ends with a backslash
+  std::string HostDirectory;  ///< where the host found the entries shown
   EntryList Entries;
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;
