@@ -90,12 +90,13 @@ bool JoinParts(RunContext& run) {
   RunState& state = run.state;
   state.Parts.clear();
   bool ok = true;
-  for (std::uint16_t n = 1; n <= state.AttachmentCount; ++n) {
-    std::string path = PartFilePath(run.work.TempDir, n);
+  const std::vector<AttachedFile>& attached = state.Attached.Files;
+  for (std::size_t i = 0; i < attached.size(); ++i) {
+    const std::string& path = attached[i].PartPath;
     FileReader part(run.files);
     // Only the part whose encoding failed (the last; its error ended the choice) is missing
     // rightly; any other that cannot be read would drop an attachment without a word.
-    bool encoded = n < state.AttachmentCount || state.Error == ErrorCode::kNone;
+    bool encoded = i + 1 < attached.size() || state.Error == ErrorCode::kNone;
     if (part.OpenOwn(path) != platform::kOk) {
       if (encoded) ok = false;
       continue;
@@ -105,7 +106,7 @@ bool JoinParts(RunContext& run) {
       ok = false;
       continue;
     }
-    state.Parts.push_back(PartFile{std::move(path), info.size});
+    state.Parts.push_back(PartFile{path, info.size});
   }
   ok = body.Close() == platform::kOk && ok;
   CloseWindow(run.screen);
