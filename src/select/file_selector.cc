@@ -5,6 +5,7 @@
 #include "select/selector_boxes.h"
 #include "text/ascii.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {
@@ -115,7 +116,7 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
-  ReadDirectory(context.files, state.Directory, state.entries);
+  ReadDirectory(context.files, state.Directory, state.entries, &state.HostDirectory);
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   for (;;) {
@@ -172,7 +173,8 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   if (exit != DirectoryExit::kChosen) return std::nullopt;
   const DirEntry& entry = state.entries[state.CurrentIndex - 1];
   return ChosenFile{state.Directory + entry.Name,
-                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size};
+                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size,
+                    state.HostDirectory, entry.HostName};
 }
 
 }  // namespace korvaxi

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -1,6 +1,8 @@
+#include "select/selector_keys.h"
+
 #include <algorithm>
 
-#include "select/file_selector.h"
+#include "files/paths.h"
 #include "text/ascii.h"
 
 namespace korvaxi {
