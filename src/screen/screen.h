@@ -72,6 +72,9 @@ inline constexpr std::uint16_t kKeyPgUp = 0x4900;
 inline constexpr std::uint16_t kKeyPgDn = 0x5100;
 inline constexpr std::uint16_t kKeyHome = 0x4700;
 inline constexpr std::uint16_t kKeyEnd = 0x4F00;
+/// The scan codes of a mouse click and a double click; the character is the screen row.
+inline constexpr std::uint8_t kMouseClickScan = platform::kMouseClickScan;
+inline constexpr std::uint8_t kMouseDoubleClickScan = platform::kMouseDoubleClickScan;
 
 /// The three forms of a BIOS key code.
 KeyPress MakeKeyPress(std::uint16_t bios_code);

@@ -25,6 +25,8 @@ struct SelectContext {
 
 /// Entries that PgUp and PgDn move the highlight by.
 inline constexpr std::size_t kPageStep = 20;
+/// The screen row of the first list row.
+inline constexpr int kFirstListRow = 2;
 
 /// The selector's own state: the directory shown, its entries, the first shown and the
 /// highlighted entry (from 1), and the number of list rows on the screen.
@@ -46,8 +48,9 @@ enum class SelectorAction {
   kOther,   ///< no move of the list; may be a drive change
 };
 
-/// Moves the highlight for `key` (cursor keys, letter search), keeps it visible and says
-/// what the dialog does next. Enter on an empty list only redraws.
+/// Moves the highlight for `key` (cursor keys, letter search, a mouse click on a list row),
+/// keeps it visible and says what the dialog does next. Enter on an empty list only
+/// redraws; a double click on an entry acts as Enter on it.
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
 
 /// Writes the visible rows of the list into the selector's box.
