@@ -1,4 +1,4 @@
-// The run-wide state of one run and the names of its work files.
+// The run-wide state of one run.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "config/settings.h"
 #include "mail/boundary_choice.h"
 #include "mail/mail_parts.h"
 #include "screen/error_codes.h"
@@ -33,47 +32,20 @@ struct RunState {
   ErrorCode Error = ErrorCode::kNone;    ///< the run's first error; once set never cleared
   bool HeaderEnded = false;              ///< the header's empty line was met
   std::vector<PartFile> Parts;           ///< the part files that follow the text, in order
+  std::uint64_t TextSize = 0;            ///< size of the text's work file when LEN was counted
   std::uint64_t BodySize = 0;            ///< size of the text and the parts, what LEN counts
   std::vector<std::string> Diagnostics;  ///< what to fix on the host, one line each
   std::string Boundary{kBoundary};       ///< the boundary this message is written with
   BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
   bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
   bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
+  Attachments Attached;                  ///< the files attached so far, as the selector shows them
+  bool LeftUnsent = false;               ///< the user left the selector without sending
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {
     if (Error == ErrorCode::kNone) Error = error;
   }
 };
-
-/// The fixed work files in XP's temporary directory and the output in its import directory.
-struct WorkFiles {
-  std::string TempDir;      ///< directory of the work files, without trailing backslash
-  std::string Message;      ///< KVXMMSG.TMP, XP's outgoing message
-  std::string Head;         ///< KVXHEAD.TMP
-  std::string Body;         ///< KVXBODY.TMP
-  std::string Head1;        ///< KVXHEAD1.TMP, the header with the new LEN line
-  std::string Kvx1;         ///< KVX1.MSG, only ever deleted
-  std::string PartPattern;  ///< KVXMA*.*
-};
-
-/// `directory`, one backslash and `name`.
-std::string PathIn(std::string_view directory, std::string_view name);
-
-/// Puts the current directory in front of directory settings written relative to it.
-void AnchorDirectories(FileServices& files, Settings& settings);
-
-/// The work files of `settings.TempDir`; an empty TempDir means the root of `current_drive`
-/// (such as "C:").
-WorkFiles MakeWorkFiles(const Settings& settings, std::string_view current_drive);
-
-/// The output names of a box in the import directory: the file being written and the result.
-struct OutputFiles {
-  std::string Target;  ///< <BoxName>.TMP
-  std::string Result;  ///< <BoxName>.IPS
-};
-
-/// `<box>.TMP` and `<box>.IPS` in `import_dir`.
-OutputFiles MakeOutputFiles(std::string_view import_dir, std::string_view box);
 
 }  // namespace korvaxi
