@@ -181,20 +181,62 @@ void SelectionLoop(RunContext& run) {
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
 
+// Delivered, but the import directory could not be synced: XP will import the file, yet it
+// may not survive a crash, so XP's message stays as a copy.
+void TellUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
+  NoteUnconfirmedDelivery(run, failure);
+  DeleteWorkFiles(run);
+  OutputFiles out = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName);
+  WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt: " + out.Result);
+  WriteConsoleLine(run.terminal,
+                   "Ob sie einen Absturz \x81"
+                   "bersteht, lie\xE1 sich nicht best\x84tigen.");
+  WriteConsoleLine(run.terminal,
+                   "Darum bleibt XPs Nachricht als Kopie erhalten: " + run.work.Message);
+  WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
+  PromptForAnyKey(run.terminal);
+}
+
+// What the delivery came to, on the console and for standard error.
+void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
+  switch (delivery.outcome) {
+    case Delivery::kDelivered:
+      DeleteWorkFiles(run);
+      if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
+      return;
+    case Delivery::kUnconfirmed:
+      TellUnconfirmedDelivery(run, delivery.failure);
+      return;
+    case Delivery::kEarlierDamaged:
+      NoteDamagedEarlierResult(run);
+      KeepMessage(run, MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result +
+                           " ist besch\x84"
+                           "digt (LEN: passt nicht zum Inhalt).");
+      return;
+    case Delivery::kFailed:
+    case Delivery::kNoImportDirectory:
+      NoteDeliveryProblem(run, delivery.failure);
+      KeepMessage(run, kNotDelivered);
+      return;
+  }
+}
+
 // Joining, naming, LEN and delivery; XP's message goes only once its
 // successor is safely in the import directory.
 void Deliver(RunContext& run) {
-  bool joined = JoinParts(run);
+  FileFailure failure = JoinParts(run);
   OpenNoticeBox(run, kWaitNotice);
   if (!FindBoxName(run)) {
     NoteMissingBox(run);
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
-  } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
-    NoteDeliveryProblem(run);
-    KeepMessage(run, kNotDelivered);
+  } else if (TargetIsOwnFile(run)) {
+    NoteTargetIsOwnFile(run);
+    KeepMessage(run, "Die Box " + run.state.BoxName + " tr\x84gt den Namen einer Arbeitsdatei in " +
+                         run.work.TempDir + ".");
   } else {
-    DeleteWorkFiles(run);
-    if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
+    if (!failure.Failed()) failure = WriteLengthHeader(run);
+    TellDelivery(
+        run, failure.Failed() ? DeliveryResult{Delivery::kFailed, failure} : DeliverMessage(run));
   }
   CloseWindow(run.screen);
 }

@@ -32,6 +32,7 @@ struct RunState {
   ErrorCode Error = ErrorCode::kNone;    ///< the run's first error; once set never cleared
   bool HeaderEnded = false;              ///< the header's empty line was met
   std::vector<PartFile> Parts;           ///< the part files that follow the text, in order
+  std::uint64_t TextSize = 0;            ///< size of the text's work file when LEN was counted
   std::uint64_t BodySize = 0;            ///< size of the text and the parts, what LEN counts
   std::vector<std::string> Diagnostics;  ///< what to fix on the host, one line each
   std::string Boundary{kBoundary};       ///< the boundary this message is written with

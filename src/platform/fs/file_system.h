@@ -48,7 +48,15 @@ struct EntryInfo {
   /// fill both; ".." names the searched directory's parent.
   std::string host_dir;
   std::string host_name;
+  std::uint64_t names = 0;   ///< how many names the entry has (more than one: hard links)
+  std::uint64_t device = 0;  ///< with `inode`, which entry this is on the host; 0 when unknown
+  std::uint64_t inode = 0;
 };
+
+/// Whether two status queries found the same entry (through any names or links).
+inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
+}
 
 /// Handle of an open file or a running search; negative is none.
 using Handle = int;

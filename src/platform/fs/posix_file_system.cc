@@ -299,6 +299,9 @@ EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st) {
   info.regular = S_ISREG(st->st_mode);
   info.attr = AttributesOf(name, S_ISDIR(st->st_mode), info.regular, (st->st_mode & S_IWUSR) != 0);
   info.size = info.regular ? static_cast<std::uint64_t>(st->st_size) : 0;
+  info.names = static_cast<std::uint64_t>(st->st_nlink);
+  info.device = static_cast<std::uint64_t>(st->st_dev);
+  info.inode = static_cast<std::uint64_t>(st->st_ino);
   return info;
 }
 
