@@ -125,12 +125,13 @@ FileFailure JoinParts(RunContext& run) {
   RunState& state = run.state;
   state.Parts.clear();
   FileFailure failure;
-  for (std::uint16_t n = 1; n <= state.AttachmentCount && !failure.Failed(); ++n) {
-    std::string path = PartFilePath(run.work.TempDir, n);
+  const std::vector<AttachedFile>& attached = state.Attached.Files;
+  for (std::size_t i = 0; i < attached.size() && !failure.Failed(); ++i) {
+    const std::string& path = attached[i].PartPath;
     FileReader part(run.files);
     // Only the part whose encoding failed (the last; its error ended the choice) is missing
     // rightly; any other that cannot be read would drop an attachment without a word.
-    bool encoded = n < state.AttachmentCount || state.Error == ErrorCode::kNone;
+    bool encoded = i + 1 < attached.size() || state.Error == ErrorCode::kNone;
     if (DosCode code = part.OpenOwn(path)) {
       if (encoded) failure = FailureOf(FileAction::kRead, code, path);
       continue;
@@ -140,7 +141,7 @@ FileFailure JoinParts(RunContext& run) {
       failure = FailureOf(FileAction::kMeasure, code, path);
       continue;
     }
-    state.Parts.push_back(PartFile{std::move(path), info.size});
+    state.Parts.push_back(PartFile{path, info.size});
   }
   DosCode closed = body.Close();
   if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, closed, run.work.Body);

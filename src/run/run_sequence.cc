@@ -7,6 +7,7 @@
 #include "config/colours.h"
 #include "config/settings.h"
 #include "encode/attachment.h"
+#include "files/paths.h"
 #include "platform/terminal/time_of_day.h"
 #include "run/body_converter.h"
 #include "run/console.h"
@@ -137,9 +138,19 @@ ReadOutcome ReadMessage(RunContext& run) {
   return outcome;
 }
 
+// The place of the file just chosen, for a return there, and the file among those attached.
+void NoteAttached(RunContext& run, const ChosenFile& chosen) {
+  Attachments& attached = run.state.Attached;
+  attached.Files.push_back(
+      AttachedFile{chosen, PartFilePath(run.work.TempDir, run.state.AttachmentCount)});
+  attached.LastDirectory = DirectoryPart(chosen.Path);
+  attached.LastName = NamePart(chosen.Path);
+}
+
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
+  NoteAttached(run, chosen);
   EncodeContext encode{
       run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
       run.state.Boundary};
@@ -154,8 +165,10 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
 // The next file to attach; none when the user left the selector or nothing can be chosen.
 std::optional<ChosenFile> ChooseFile(RunContext& run) {
   if (!run.terminal.Interactive()) return std::nullopt;
-  SelectContext select{run.files, run.screen, run.colours, run.settings};
-  return SelectFile(select);
+  SelectContext select{run.files, run.screen, run.colours, run.settings, &run.state.Attached};
+  std::optional<ChosenFile> chosen = SelectFile(select);
+  run.state.LeftUnsent = select.LeftUnsent;
+  return chosen;
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
@@ -179,6 +192,14 @@ void SelectionLoop(RunContext& run) {
   }
   CloseWindow(run.screen);
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
+}
+
+// The user left without sending: XP's message stays as it is, nothing goes into the import
+// directory, and no work file is left.
+void LeaveUnsent(RunContext& run) {
+  DeleteWorkFiles(run);
+  WriteConsoleLine(run.terminal,
+                   "Nichts gesendet. Die Nachricht bleibt erhalten: " + run.work.Message);
 }
 
 // Delivered, but the import directory could not be synced: XP will import the file, yet it
@@ -263,7 +284,11 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
     RemoveWorkFilesOnSignal(run);
     if (ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);
-      Deliver(run);
+      if (run.state.LeftUnsent) {
+        LeaveUnsent(run);
+      } else {
+        Deliver(run);
+      }
     }
   }
   while (run.screen.BoxesOpen()) CloseWindow(run.screen);

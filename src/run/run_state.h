@@ -39,6 +39,8 @@ struct RunState {
   BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
   bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
   bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
+  Attachments Attached;                  ///< the files attached so far, as the selector shows them
+  bool LeftUnsent = false;               ///< the user left the selector without sending
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {
