@@ -5,6 +5,7 @@
 
 #include "platform/terminal/exit_chain.h"
 #include "platform/terminal/key_tables.h"
+#include "platform/terminal/terminal.h"
 
 namespace korvaxi {
 
@@ -37,6 +38,9 @@ inline constexpr std::uint16_t kKeyF2 = 0x3C00;
 inline constexpr std::uint16_t kKeyF10 = 0x4400;
 inline constexpr std::uint16_t kKeyCtrlD = 0x2004;
 inline constexpr std::uint16_t kKeyCtrlX = 0x2D18;
+/// The scan codes of a mouse click and a double click; the character is the screen row.
+inline constexpr std::uint8_t kMouseClickScan = platform::kMouseClickScan;
+inline constexpr std::uint8_t kMouseDoubleClickScan = platform::kMouseDoubleClickScan;
 
 /// The code of Alt with the letter `letter` (A to Z); 0 for any other character.
 std::uint16_t AltLetterCode(char letter);
