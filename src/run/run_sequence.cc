@@ -124,6 +124,27 @@ void TellMessageLeftBehind(RunContext& run) {
   PromptForAnyKey(run.terminal);
 }
 
+// An earlier run delivered this very message and was killed before it could remove it: it
+// is removed now, never sent a second time. True when the run ends here.
+bool DeliveredEarlier(RunContext& run) {
+  switch (SettleEarlierDelivery(run)) {
+    case Settled::kNothing:
+      return false;
+    case Settled::kDeliveredAndRemoved:
+      NoteDeliveredEarlier(run);
+      WriteConsoleLine(run.terminal,
+                       "Die Nachricht war bereits abgelegt: " + run.state.EarlierResult);
+      WriteConsoleLine(run.terminal,
+                       "Sie wird nicht erneut gesendet; XPs Nachricht wurde gel\x94scht.");
+      PromptForAnyKey(run.terminal);
+      return true;
+    case Settled::kDeliveredAndLeftBehind:
+      TellMessageLeftBehind(run);
+      return true;
+  }
+  return false;
+}
+
 // A body line that begins with "--" and the usual boundary would end a part early at the
 // recipient: the message is then read again and written with a boundary no line begins with.
 ReadOutcome ReadMessage(RunContext& run) {
@@ -286,7 +307,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   if (OwnsWorkDirectory(run)) {
     DeleteWorkFiles(run);
     RemoveWorkFilesOnSignal(run);
-    if (ReadMessage(run) == ReadOutcome::kRead) {
+    if (!DeliveredEarlier(run) && ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);
       if (run.state.LeftUnsent) {
         LeaveUnsent(run);
