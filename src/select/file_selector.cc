@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
+#include "files/long_files.h"
 #include "select/selector_boxes.h"
 #include "text/ascii.h"
+#include "text/cp437.h"
 #include "text/short_text.h"
 #include "text/text_helpers.h"
+#include "text/utf8_text.h"
 
 namespace korvaxi {
 namespace {
 
 // The list fills the rows between the column header and the key help.
-constexpr int kFirstListRow = 2;
 constexpr std::size_t kListRows = 21;
 constexpr std::size_t kLineWidth = 78;
 constexpr std::uint8_t kMarkerUp = 0x1E;
@@ -38,6 +40,16 @@ std::string ApplyNameMode(const std::string& name, std::uint8_t mode) {
   if (mode == 1) return UpperText(name);
   if (mode == 2) return LowerAsciiText(name);
   return name;
+}
+
+// The name the recipient is told, under the same rule: the host's own name as text (a byte
+// that is no UTF-8 becomes U+FFFD), or the 8.3 name as listed where the drive has no long
+// names.
+std::string AnnouncedName(const DirEntry& entry, bool long_names, std::uint8_t mode) {
+  std::string text = long_names ? ValidUtf8(entry.HostName) : Cp437TextToUtf8(entry.Name);
+  if (mode == 1) return UpperNameUtf8(text);
+  if (mode == 2) return LowerAsciiText(text);
+  return text;
 }
 
 enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent };
@@ -168,13 +180,21 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   SelectorState state(kListRows);
   state.Directory = context.settings.StartDir;
   DirectoryExit exit = DirectoryExit::kChanged;
+  context.screen.terminal.ReportMouse(true);
   while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
+  context.screen.terminal.ReportMouse(false);
   context.LeftUnsent = exit == DirectoryExit::kLeftUnsent;
   if (exit != DirectoryExit::kChosen) return std::nullopt;
   const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const std::uint8_t mode = context.settings.FileNameMode;
+  bool long_names =
+      DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);
   return ChosenFile{state.Directory + entry.Name,
-                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size,
-                    state.HostDirectory, entry.HostName};
+                    ApplyNameMode(entry.Name, mode),
+                    entry.Size,
+                    state.HostDirectory,
+                    entry.HostName,
+                    AnnouncedName(entry, long_names, mode)};
 }
 
 }  // namespace korvaxi

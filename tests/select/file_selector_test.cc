@@ -216,14 +216,21 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
   struct Case {
     std::uint8_t mode;
     std::string name;
+    std::string announced;  ///< UTF-8
   } cases[] = {{0,
                 "Bericht \x81"
+                "ber.txt",
+                "Bericht \xC3\xBC"
                 "ber.txt"},
                {1,
                 "BERICHT \x9A"
+                "BER.TXT",
+                "BERICHT \xC3\x9C"
                 "BER.TXT"},
                {2,
                 "bericht \x81"
+                "ber.txt",
+                "bericht \xC3\xBC"
                 "ber.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.mode});
@@ -234,8 +241,43 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
               "ber.txt");
     ASSERT_TRUE(chosen_);
     EXPECT_EQ(chosen_->ChosenName, c.name);
+    EXPECT_EQ(chosen_->AnnouncedName, c.announced);
     EXPECT_EQ(chosen_->ChosenSize, 5u);
   }
+}
+
+TEST_F(FileSelector, TheChoiceNamesTheHostFileAndTheNameToTell) {
+  c_.Write("ODD/a\x01.txt", "1");
+  c_.Write("ODD/c\xFF.txt", "2");
+  c_.Write("ODD/\xE6\x97\xA5 \xC3\xBC.txt", "3");
+  const std::pair<std::string, std::string> expected[] = {
+      {"a\x01.txt", "a\x01.txt"},
+      {"c\xFF.txt", "c\xEF\xBF\xBD.txt"},  // no UTF-8: told as U+FFFD
+      {"\xE6\x97\xA5 \xC3\xBC.txt", "\xE6\x97\xA5 \xC3\xBC.txt"}};
+  for (std::size_t k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    std::vector<std::uint16_t> keys(k, kKeyDown);
+    keys.push_back(kKeyEnter);
+    Run("C:\\ODD\\", keys);
+    ASSERT_TRUE(chosen_);
+    EXPECT_EQ(chosen_->HostDirectory, (c_.path() / "ODD").string());
+    EXPECT_EQ(chosen_->HostName, expected[k - 1].first);
+    EXPECT_EQ(chosen_->AnnouncedName, expected[k - 1].second);
+  }
+  // Without long names the 8.3 name as listed is told, from code page 437.
+  platform::HostFileSystemOptions options;
+  options.drives = {{'C', (c_.path() / "ODD").string(), false}};
+  auto short_fs = platform::MakeHostFileSystem(options);
+  FileServices short_files(*short_fs);
+  settings_.StartDir = "C:\\";
+  settings_.FileNameMode = 2;
+  terminal_.keys = {kKeyEnter};
+  SelectContext context{short_files, screen_, colours_, settings_};
+  std::optional<ChosenFile> chosen = SelectFile(context);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->ChosenName, "a\xFE.txt");
+  EXPECT_EQ(chosen->AnnouncedName, "a\xE2\x96\xA0.txt");  // the stand-in's glyph
+  EXPECT_EQ(chosen->HostName, "a\x01.txt");
 }
 
 TEST_F(FileSelector, EscLeavesWithoutAFile) {
@@ -460,6 +502,44 @@ TEST_F(FileSelector, DelInTheAttachedFilesTakesOneBackOnceConfirmed) {
   ASSERT_EQ(shown.size(), 13u);
   EXPECT_EQ(shown.back().cells, shown.front().cells);
   EXPECT_FALSE(chosen_);
+}
+
+// The rows of the attached files' box as shown: the text between its frame columns.
+std::vector<std::string> AttachedRows(const platform::VideoMemory& video) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    std::string text = RowText(video, row).substr(3, 74);
+    if (text.find("  f") != std::string::npos) rows.push_back(Trimmed(text));
+  }
+  return rows;
+}
+
+TEST_F(FileSelector, TheAttachedFilesBoxScrollsWithItsHighlight) {
+  for (int n = 1; n <= 14; ++n) {
+    std::string number = std::to_string(n);
+    attached_.Files.push_back(AttachedFile{{"C:\\f" + number, "f" + number, 1000u * n}, ""});
+  }
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  std::vector<std::uint16_t> keys = {kKeyF2};
+  keys.insert(keys.end(), 13, kKeyDown);
+  keys.insert(keys.end(), {kKeyDel, kTypedJ, kKeyEsc, kKeyEsc});
+  Run("C:\\", keys);
+  ASSERT_EQ(shown.size(), 18u);
+  // Twelve rows at a time; the first file is on top until the highlight passes the twelfth.
+  std::vector<std::string> first = AttachedRows(shown[1]);
+  ASSERT_EQ(first.size(), 12u);
+  EXPECT_EQ(first[0], "  1          1.000  f1");
+  std::vector<std::string> last = AttachedRows(shown[14]);
+  ASSERT_EQ(last.size(), 12u);
+  EXPECT_EQ(last[0], "  3          3.000  f3");
+  EXPECT_EQ(last[11], " 14         14.000  f14");
+  // The last file taken back: twelve rows still, the last one the new last file.
+  std::vector<std::string> after = AttachedRows(shown[16]);
+  ASSERT_EQ(after.size(), 12u);
+  EXPECT_EQ(after[0], "  2          2.000  f2");
+  EXPECT_EQ(after[11], " 13         13.000  f13");
+  EXPECT_EQ(attached_.Files.size(), 13u);
 }
 
 }  // namespace
