@@ -81,6 +81,9 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   }
   OpenNoticeBox(run, kWaitNotice);
   if (RewriteHeader(reader, writer, run.settings, run.state, run.random) == HeaderResult::kBinary) {
+    // Nothing of a refused message stays behind but XP's own file.
+    writer.Close();
+    run.files.Delete(run.work.Head);
     RefuseBinaryMessage(run.terminal);
     return ReadOutcome::kEnded;
   }
