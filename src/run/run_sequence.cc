@@ -113,6 +113,14 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   return ReadOutcome::kRead;
 }
 
+// The box said that a file could not be attached; once the message is gone, say which.
+void TellDroppedFiles(RunContext& run) {
+  for (const std::string& path : run.state.Dropped) {
+    NoteDroppedFile(run, path);
+    WriteConsoleLine(run.terminal, "Die Nachricht ist ohne diese Datei abgelegt: " + path);
+  }
+}
+
 // Delivered, but XP's message could not be removed: sent again, it would go out twice.
 void TellMessageLeftBehind(RunContext& run) {
   NoteMessageLeftBehind(run);
@@ -143,9 +151,15 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   EncodeContext encode{
       run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
       run.state.Boundary};
-  run.state.Report(EncodeAttachment(encode, chosen));
+  ErrorCode error = EncodeAttachment(encode, chosen);
+  run.state.Report(error);
   NoteAttachmentProblem(run, chosen);
   CloseWindow(run.screen);
+  // The error box follows at once: no word of success comes before it.
+  if (error != ErrorCode::kNone) {
+    run.state.Dropped.push_back(chosen.Path);
+    return;
+  }
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
@@ -159,7 +173,7 @@ std::optional<ChosenFile> ChooseFile(RunContext& run) {
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
-// the "Datei kodiert." box of a file stays open until the next selector or the error box.
+// the "Datei kodiert." box of a file stays open until the next selector.
 void SelectionLoop(RunContext& run) {
   RunState& state = run.state;
   state.AttachmentCount = 0;
@@ -171,12 +185,8 @@ void SelectionLoop(RunContext& run) {
     if (!chosen) break;
     AttachChosenFile(run, *chosen);
   }
-  if (state.Error != ErrorCode::kNone) {
-    // The error box stands over the screen as the selector left it, not over the last
-    // notice box.
-    CloseWindow(run.screen);
-    ShowError(run.screen, run.colours, state.Error);
-  }
+  // The error box stands over the screen as the selector left it.
+  if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
@@ -194,6 +204,7 @@ void Deliver(RunContext& run) {
     KeepMessage(run, kNotDelivered);
   } else {
     DeleteWorkFiles(run);
+    TellDroppedFiles(run);
     if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
   }
   CloseWindow(run.screen);

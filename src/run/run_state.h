@@ -39,6 +39,7 @@ struct RunState {
   BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
   bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
   bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
+  std::vector<std::string> Dropped;      ///< chosen files that could not be attached, DOS paths
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

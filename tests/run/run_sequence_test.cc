@@ -246,10 +246,17 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
     screens.push_back(ScreenText(t.shown));
   };
-  xp.Run({kDown, kEnter, kDown, kDown, kEnter, kEnter, kEnter}, &faults, &terminal);
+  testing::RunOutcome outcome =
+      xp.Run({kDown, kEnter, kDown, kDown, kEnter, kEnter, kEnter}, &faults, &terminal);
   ASSERT_FALSE(screens.empty());
   EXPECT_NE(screens.back().find("Fehler beim Lesen der Datei"), std::string::npos);
-  EXPECT_EQ(terminal.paused_ms, 1000);  // "Datei kodiert." after each of the two
+  EXPECT_EQ(terminal.paused_ms, 500);  // "Datei kodiert." after A alone, none before the box
+  // After the delivery the console and standard error name the file the message lacks.
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER
+            "\r\nDie Nachricht ist ohne diese Datei abgelegt: C:\\FILES\\B.TXT\r\n");
+  ASSERT_FALSE(outcome.diagnostics.empty());
+  EXPECT_EQ(outcome.diagnostics.back(),
+            "the message was delivered without " + xp.Host("FILES/B.TXT").string());
   testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   ExpectTrueLength(out);
   EXPECT_NE(out.body.find("A.TXT"), std::string::npos);
