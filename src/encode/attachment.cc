@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "encode/base64.h"
+#include "encode/part_header.h"
 #include "files/file_reader.h"
 #include "files/file_writer.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -1,4 +1,6 @@
 // Directory searches under long names or 8.3 names, and the directory test.
+#include "files/search.h"
+
 #include "files/file_services.h"
 #include "files/host_access.h"
 

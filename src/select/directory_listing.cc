@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "text/ascii.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/fs/file_system.h"
 #include "support/forwarding_file_system.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi::testing {
 

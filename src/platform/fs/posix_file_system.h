@@ -1,4 +1,7 @@
-// The host's own file system under a drive map, spoken in DOS paths and DOS codes.
+// The host's own file system under a drive map, spoken in DOS paths and DOS codes. Its
+// members are written in four files: posix_file_system.cc (files, renames, status, the lock),
+// posix_resolve.cc (DOS paths to host paths and back), posix_search.cc (searches) and
+// posix_describe.cc (why a path cannot be used).
 #pragma once
 
 #include <map>
@@ -8,6 +11,7 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
+#include "platform/fs/posix_resolve.h"
 
 struct stat;
 
@@ -94,15 +98,6 @@ class PosixFileSystem final : public FileSystem {
   Handle next_search_ = 1;
 };
 
-/// The entry names of a host directory, without . and .., in byte order; false when it
-/// cannot be read (`error` is then the errno value). With `dir_fd`, the directory stays
-/// open there for the caller to close.
-bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
-                       int* dir_fd = nullptr);
-/// `dir` and `name` joined by one slash.
-std::string JoinHost(const std::string& dir, std::string_view name);
-/// The DOS attribute byte of a host entry named `name` whose status is in `st`-like form.
-std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, bool writable);
 /// Attributes, size and kind of the host entry named `name` from its status `st`; an entry
 /// without a status (`st` null, such as a dangling link) counts as a system entry.
 EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st);

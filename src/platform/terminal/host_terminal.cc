@@ -2,6 +2,8 @@
 // (terminfo) on its full-screen view while boxes are open, keys read raw and decoded, the
 // console on the normal screen. Draws come from the program's thread and, for updates that
 // were held back to keep to about 30 a second, from one helper thread; a mutex orders them.
+#include "platform/terminal/host_terminal.h"
+
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -17,12 +19,11 @@
 #include <mutex>
 #include <thread>
 
-#include "text/cp437.h"
-#include "platform/terminal/host_terminal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "text/cp437.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -46,9 +47,10 @@ void WriteAllTo(int fd, std::string_view bytes) {
 class StreamTerminal : public Terminal {
  public:
   StreamTerminal() {
-    std::fputs("korvaxi: standard input or output is not a terminal, so no file can be chosen "
-               "(start korvaxi in a terminal to attach files)\n",
-               stderr);
+    std::fputs(
+        "korvaxi: standard input or output is not a terminal, so no file can be chosen "
+        "(start korvaxi in a terminal to attach files)\n",
+        stderr);
   }
   void Update(const VideoMemory&, bool, UpdateReason) override {}
   std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
