@@ -154,9 +154,19 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   EncodeContext encode{
       run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
       run.state.Boundary};
-  ErrorCode error = EncodeAttachment(encode, chosen);
+  EncodeResult result = EncodeAttachment(encode, chosen);
+  if (result == EncodeResult::kCancelled) {
+    // Given up with Esc: as if the file had never been chosen.
+    --run.state.AttachmentCount;
+    return;
+  }
+  ErrorCode error = ErrorOf(result);
   run.state.Report(error);
-  NoteAttachmentProblem(run, chosen);
+  if (result == EncodeResult::kChanged) {
+    NoteChangedFile(run, chosen.Path);
+  } else {
+    NoteAttachmentProblem(run, chosen);
+  }
   CloseWindow(run.screen);
   // The error box follows at once: no word of success comes before it.
   if (error != ErrorCode::kNone) {

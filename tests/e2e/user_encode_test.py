@@ -1,7 +1,9 @@
 """What the user meets while a chosen file is encoded: a file that cannot be read gets its
 error box with no word of success before it, and after the delivery the console and
-standard error name the file that the message went without."""
+standard error name the file that the message went without; Esc gives up a file whose read
+never ends, and the choice goes on."""
 
+import os
 import time
 import unittest
 
@@ -43,6 +45,44 @@ class UnreadableFileTest(unittest.TestCase):
                           result.stderr.splitlines())
             self.assertEqual(len(list(h.parse_message(xp.delivered().read_bytes()).iter_parts())),
                              1)
+            self.assertEqual(xp.listing("TEMP"), [])
+
+
+class StalledReadTest(unittest.TestCase):
+    def test_esc_gives_up_a_read_that_never_ends(self):
+        library = os.environ.get("STALL_READS")
+        if not library:
+            raise unittest.SkipTest("STALL_READS (the preloaded library) is not set")
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = {"LD_PRELOAD": library, "KORVAXI_STALL_NAME": "/FILES/STALL.BIN",
+               # A sanitizer build lets a library come before its runtime.
+               "ASAN_OPTIONS": asan + (":" if asan else "") + "verify_asan_link_order=0"}
+        with h.XpDir() as xp:
+            xp.write("FILES/STALL.BIN", b"held for good " * 1000)
+            with h.Session(xp, env=env) as s:
+                s.wait_for_text(START)
+                s.send_text("S")
+                s.wait_for_highlight("STALL.BIN")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei wird kodiert")
+                s.send_keys("Escape")
+                seen = screens_until(s, START)
+                self.assertFalse(any("Datei kodiert." in screen for screen in seen))
+                self.assertEqual(xp.listing("TEMP"), ["KVXBODY.TMP", "KVXHEAD.TMP",
+                                                      "KVXMMSG.TMP"])
+
+                s.send_text("t")
+                s.wait_for_highlight("telefon.csv")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei kodiert.")
+                s.wait_for_text(START)
+                s.send_keys("Escape")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertEqual(result.stderr, "")
+            message = h.parse_message(xp.delivered().read_bytes())
+            self.assertEqual([part.get_filename() for part in message.iter_attachments()],
+                             ["telefon.csv"])
             self.assertEqual(xp.listing("TEMP"), [])
 
 
