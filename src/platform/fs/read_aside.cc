@@ -43,6 +43,30 @@ void ReadOnItsOwn(const std::shared_ptr<AsideRead>& read) {
   if (read->watch != nullptr) read->watch->Wake();
 }
 
+// The buffer of the last read that ended, kept for the next: a fresh one for every block
+// would have the kernel hand out and clear new pages each time.
+std::mutex spare_mutex;
+std::unique_ptr<char[]> spare;
+std::size_t spare_size = 0;
+
+void TakeBuffer(AsideRead& read, std::size_t count) {
+  std::lock_guard lock(spare_mutex);
+  if (spare && spare_size >= count) {
+    read.bytes = std::move(spare);
+    spare_size = 0;
+  } else {
+    read.bytes = std::make_unique_for_overwrite<char[]>(count);
+  }
+}
+
+void KeepBuffer(AsideRead& read) {
+  std::lock_guard lock(spare_mutex);
+  if (!spare || spare_size < read.count) {
+    spare = std::move(read.bytes);
+    spare_size = read.count;
+  }
+}
+
 // The thread takes no signals: their handlers run on the program's thread.
 bool StartReader(std::thread& thread, const std::shared_ptr<AsideRead>& read) {
   sigset_t all, previous;
@@ -78,7 +102,7 @@ DosCode ReadAside(int fd, void* buffer, std::size_t count, std::size_t& done, Re
   auto read = std::make_shared<AsideRead>();
   read->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (read->fd < 0) return DosCodeFromErrno(errno);
-  read->bytes = std::make_unique_for_overwrite<char[]>(count);
+  TakeBuffer(*read, count);
   read->count = count;
   read->watch = &watch;
   std::thread reader;
@@ -102,10 +126,13 @@ DosCode ReadAside(int fd, void* buffer, std::size_t count, std::size_t& done, Re
     return kReadGivenUp;
   }
   reader.join();
-  if (given_up) return kReadGivenUp;
-  std::memcpy(buffer, read->bytes.get(), read->done);
-  done = read->done;
-  return read->code;
+  DosCode code = given_up ? kReadGivenUp : read->code;
+  if (!given_up) {
+    std::memcpy(buffer, read->bytes.get(), read->done);
+    done = read->done;
+  }
+  KeepBuffer(*read);
+  return code;
 }
 
 }  // namespace korvaxi::platform
