@@ -111,6 +111,14 @@ bool IsPlainFile(FileServices& files, const std::string& path) {
   return files.Status(path, info) == platform::kOk && info.regular;
 }
 
+// Opens the very file the selector listed; a file handed over without its host name only by
+// its path, once it is found to be a plain file.
+bool OpenChosen(FileServices& files, FileReader& in, const ChosenFile& chosen) {
+  if (!chosen.HostName.empty())
+    return in.OpenListed(chosen.HostDirectory, chosen.HostName) == platform::kOk;
+  return IsPlainFile(files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk;
+}
+
 }  // namespace
 
 std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count) {
@@ -136,8 +144,7 @@ EncodeResult EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) 
   EncodeResult result = EncodeResult::kUnreadable;
   FileReader in(context.files);
   platform::FileStamp opened;
-  if (IsPlainFile(context.files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk &&
-      in.Stamp(opened) == platform::kOk) {
+  if (OpenChosen(context.files, in, chosen) && in.Stamp(opened) == platform::kOk) {
     result = WritePartFile(
         context, in, chosen, opened,
         BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));

@@ -17,6 +17,8 @@ struct LongSearchRec {
   std::uint32_t Attributes = 0;        ///< attribute byte of the found entry, zero-extended
   std::uint64_t Size = 0;              ///< size of the found entry
   std::string FoundName;               ///< long name, or the 8.3 name on a drive without long names
+  std::string HostDirectory;           ///< where the host found the entry, for opening it
+  std::string HostName;                ///< the entry's own name there, as the host spells it
   platform::Handle SearchHandle = -1;  ///< the host's search, in either branch
   bool LongSearchOpen = false;         ///< the search runs under long names
   std::uint8_t required = 0;           ///< attribute bits a long-name match must have

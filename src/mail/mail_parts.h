@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvaxi {
 
@@ -13,9 +14,31 @@ inline constexpr std::string_view kBoundary = "Next_Part_KORVAXI";
 
 /// The file chosen in the selector, as the encoder needs it.
 struct ChosenFile {
-  std::string Path;              ///< full DOS path
-  std::string ChosenName;        ///< name after the FILENAMES case rule
+  std::string Path;              ///< full DOS path, as shown
+  std::string ChosenName;        ///< name as listed, after the FILENAMES case rule
   std::uint64_t ChosenSize = 0;  ///< size as listed
+  /// The host file that the listed entry stands for: its directory and its own name there,
+  /// as the host spells them. The file is opened as exactly that, never by `Path` again,
+  /// which may show another file alike or an 8.3 alias that has since moved on; without
+  /// them (a file not taken from a listing) `Path` is opened.
+  std::string HostDirectory{};
+  std::string HostName{};
+};
+
+/// One file attached so far and the part file that holds it.
+struct AttachedFile {
+  ChosenFile File;
+  std::string PartPath;  ///< KVXMA<n>.TMP in the temporary directory
+};
+
+/// The files attached so far, in the order they follow the text: the run adds each one it
+/// encodes, the selector lists them and takes one back.
+struct Attachments {
+  std::vector<AttachedFile> Files;
+  std::string LastDirectory;  ///< where the last file was chosen, ending with a backslash
+  std::string LastName;       ///< its name as listed there
+
+  bool HasLastPlace() const { return !LastDirectory.empty(); }
 };
 
 }  // namespace korvaxi

@@ -56,6 +56,21 @@ TEST(RunLinks, LinksAtTheImportNamesAreReplacedNeverFollowed) {
   }
 }
 
+// A second name of another file at <Box>.IPS is no earlier result of ours either: read, it
+// would send that file out.
+TEST(RunLinks, AHardLinkAtTheResultIsNeverReadAsAnEarlierResult) {
+  XpDir xp;
+  ScopedTempDir outside;
+  outside.Write("private.txt", "EMP: x@y\r\nLEN: 9\r\n\r\nPRIVATE\r\n");
+  fs::create_hard_link(outside.path() / "private.txt", xp.Host("AUTOEXEC/BOXA.IPS"));
+  xp.SetMessage(testing::Message());
+  xp.Run({kEsc});
+  ExpectDeliveredPlainFile(xp);
+  EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS").find("PRIVATE"), std::string::npos);
+  EXPECT_EQ(outside.Read("private.txt"), "EMP: x@y\r\nLEN: 9\r\n\r\nPRIVATE\r\n");
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+}
+
 TEST(RunLinks, LinksPlantedWhileTheSelectorIsShownAreNeverWrittenThrough) {
   for (const char* name : {"KVXMA1.TMP", "KVXHEAD1.TMP", "KVXBODY.TMP"}) {
     SCOPED_TRACE(name);

@@ -42,7 +42,21 @@ struct EntryInfo {
   std::uint64_t size = 0;
   bool regular = false;  ///< a plain file (not a directory, FIFO, device or socket)
   bool link = false;     ///< the name itself is a symbolic link (`regular` tells its target)
+  /// Where a search found the entry, so that it can be opened as that very file later
+  /// (`OpenListed`) instead of by a shown or 8.3 form that may stand for another one: the
+  /// searched directory and the entry's own name there, as the host spells them. Searches
+  /// fill both; ".." names the searched directory's parent.
+  std::string host_dir;
+  std::string host_name;
+  std::uint64_t names = 0;   ///< how many names the entry has (more than one: hard links)
+  std::uint64_t device = 0;  ///< with `inode`, which entry this is on the host; 0 when unknown
+  std::uint64_t inode = 0;
 };
+
+/// Whether two status queries found the same entry (through any names or links).
+inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
+}
 
 /// What shows that an open file changed: its size and the time it was last written.
 struct FileStamp {
@@ -94,6 +108,10 @@ class FileSystem {
   /// what arrived. A short copy onto a full disk gives 101. The default moves large blocks
   /// through `Read` and `Write`; a host may let its kernel copy instead.
   virtual DosCode CopyData(Handle from, Handle to, std::uint64_t& copied);
+  /// Opens for reading the entry `host_name` of `host_dir`, exactly as a search reported
+  /// them; like `Open` with `kRead`, a file that is not a plain file is refused.
+  virtual DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
+                             Handle& handle) = 0;
   /// Flushes the file's bytes to the medium.
   virtual DosCode Sync(Handle handle) = 0;
   virtual DosCode Close(Handle handle) = 0;

@@ -27,6 +27,8 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   DosCode Open(std::string_view path, OpenKind kind, Handle& handle) override;
+  DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
+                     Handle& handle) override;
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
   DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
                       ReadWatch& watch) override;
@@ -77,7 +79,8 @@ class PosixFileSystem final : public FileSystem {
     std::vector<Candidate> candidates;  ///< the entries whose names match, in order
     std::size_t next = 0;
     std::uint8_t allowed = 0;
-    int dir_fd = -1;  ///< the listed directory, open until the search is closed
+    std::string host_dir;  ///< the listed directory as the host spells it
+    int dir_fd = -1;       ///< the listed directory, open until the search is closed
   };
 
   /// Takes the next candidate whose attributes are allowed; false when none is left.
