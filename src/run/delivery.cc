@@ -6,6 +6,7 @@
 #include <string>
 
 #include "encode/attachment.h"
+#include "files/long_files.h"
 #include "platform/terminal/terminal_signals.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
@@ -85,13 +86,34 @@ FileFailure LookAtEarlierResult(FileServices& files, const std::string& path, Ea
   return ScanEarlierResult(files, path, earlier);
 }
 
+// The lock of the import directory while it lives: runs that deliver into one directory take
+// turns from reading the earlier result to the rename, so that neither replaces the other's
+// message nor appends to a half-made one.
+class ImportLock {
+ public:
+  ImportLock(FileServices& files, std::string_view directory)
+      : files_(files), code_(files.WaitForDirectoryLock(directory, lock_)) {}
+  ~ImportLock() {
+    if (code_ == platform::kOk) files_.UnlockDirectory(lock_);
+  }
+  ImportLock(const ImportLock&) = delete;
+  ImportLock& operator=(const ImportLock&) = delete;
+  DosCode code() const { return code_; }
+
+ private:
+  FileServices& files_;
+  platform::Handle lock_ = -1;
+  DosCode code_;
+};
+
 // Writes the earlier result (if any), the header, the body and the closing line into the
 // target and makes it durable; `written` is the path the target got.
 FileFailure WriteTarget(RunContext& run, const OutputFiles& out, bool earlier,
                         std::string& written) {
   FileServices& files = run.files;
   FileWriter target(files);
-  DosCode opened = OpenLongFile(target, out.Target);
+  // Another program may still hold a file at the name open: ours is a new one.
+  DosCode opened = OpenNewLongFile(target, out.Target);
   written = target.Path();
   if (opened != platform::kOk) return FailureOf(FileAction::kCreate, opened, written);
   FileFailure failure;
@@ -243,6 +265,10 @@ DeliveryResult DeliverMessage(RunContext& run) {
   Earlier earlier = Earlier::kNone;
   std::string written = out.Target;
   files.RemoveOnSignal(out.Target);
+  ImportLock lock(files, import_dir);
+  if (lock.code() == platform::kSharingViolation) return {Delivery::kImportBusy, {}};
+  if (lock.code() != platform::kOk)
+    return {Delivery::kFailed, FailureOf(FileAction::kLock, lock.code(), import_dir)};
   FileFailure failure = LookAtEarlierResult(files, out.Result, earlier);
   if (failure.Failed()) return {Delivery::kFailed, failure};
   if (earlier == Earlier::kDamaged) return {Delivery::kEarlierDamaged, {}};

@@ -30,6 +30,8 @@ enum class Delivery {
   kFailed,             ///< nothing delivered, XP's message stays; `failure` says why
   kEarlierDamaged,     ///< the earlier result does not end where its messages end: nothing
                        ///< was added to it, XP's message stays
+  kImportBusy,         ///< another run delivered into the import directory all the time the
+                       ///< lock was waited for: nothing delivered, XP's message stays
   kNoImportDirectory,  ///< no import directory is known (the error box said so)
 };
 struct DeliveryResult {

@@ -138,8 +138,8 @@ std::string FailureText(RunContext& run, const FileFailure& failure) {
       return "cannot sync the directory " + run.files.HostPathOf(path) + ": " +
              CodeMeaning(failure.code);
     case FileAction::kLock:
-      return "cannot lock the directory " + run.files.HostPathOf(path) + ": " +
-             CodeMeaning(failure.code);
+      return OperationText(run, "cannot lock the directory", path, failure.code,
+                           platform::Need::kDirectory);
     case FileAction::kNone:
       break;
   }
@@ -250,6 +250,13 @@ void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
       FailureText(run, failure) + ", so it may not survive a crash or a power loss; " +
       run.files.HostPathOf(run.work.Message) +
       " stays as a copy: do not send it again while the delivered file is there");
+}
+
+void NoteImportBusy(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      "another korvaxi kept delivering into " + run.files.HostPathOf(run.settings.AutoexecDir) +
+      " all the time this run waited for its turn; " + run.files.HostPathOf(run.work.Message) +
+      " stays: send it again later");
 }
 
 void NoteTargetIsOwnFile(RunContext& run) {

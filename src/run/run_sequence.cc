@@ -260,6 +260,10 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
                            " ist besch\x84"
                            "digt (LEN: passt nicht zum Inhalt).");
       return;
+    case Delivery::kImportBusy:
+      NoteImportBusy(run);
+      KeepMessage(run, "Ein anderes KORVAXI legt gerade in " + run.settings.AutoexecDir + " ab.");
+      return;
     case Delivery::kFailed:
     case Delivery::kNoImportDirectory:
       NoteDeliveryProblem(run, delivery.failure);
