@@ -105,6 +105,14 @@ EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenF
   return result;
 }
 
+// The part header: the content type by the name as listed, the name the recipient is told.
+std::string ChosenPartHeader(const EncodeContext& context, const ChosenFile& chosen) {
+  const std::vector<MimeTypeEntry>& types = context.settings.MimeTypes;
+  if (chosen.AnnouncedName.empty())
+    return BuildPartHeader(chosen.ChosenName, types, context.Boundary);
+  return BuildPartHeader(chosen.ChosenName, chosen.AnnouncedName, types, context.Boundary);
+}
+
 // Only a plain file has an end that a read reaches; a FIFO or a device would hang the run.
 bool IsPlainFile(FileServices& files, const std::string& path) {
   platform::EntryInfo info;
@@ -145,9 +153,7 @@ EncodeResult EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) 
   FileReader in(context.files);
   platform::FileStamp opened;
   if (OpenChosen(context.files, in, chosen) && in.Stamp(opened) == platform::kOk) {
-    result = WritePartFile(
-        context, in, chosen, opened,
-        BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));
+    result = WritePartFile(context, in, chosen, opened, ChosenPartHeader(context, chosen));
   }
   in.Close();
   CloseWindow(context.screen);

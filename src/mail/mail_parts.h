@@ -23,6 +23,10 @@ struct ChosenFile {
   /// them (a file not taken from a listing) `Path` is opened.
   std::string HostDirectory{};
   std::string HostName{};
+  /// The name the recipient is told, UTF-8, after the FILENAMES case rule: the host's own
+  /// name, or the 8.3 name as listed on a drive without long names. Empty: `ChosenName`
+  /// taken from code page 437.
+  std::string AnnouncedName{};
 };
 
 /// One file attached so far and the part file that holds it.

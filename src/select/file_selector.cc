@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "files/long_files.h"
 #include "select/selector_boxes.h"
 #include "text/ascii.h"
+#include "text/cp437.h"
 #include "text/short_text.h"
 #include "text/text_helpers.h"
+#include "text/utf8_text.h"
 
 namespace korvaxi {
 namespace {
@@ -38,6 +41,16 @@ std::string ApplyNameMode(const std::string& name, std::uint8_t mode) {
   if (mode == 1) return UpperText(name);
   if (mode == 2) return LowerAsciiText(name);
   return name;
+}
+
+// The name the recipient is told, under the same rule: the host's own name as text (a byte
+// that is no UTF-8 becomes U+FFFD), or the 8.3 name as listed where the drive has no long
+// names.
+std::string AnnouncedName(const DirEntry& entry, bool long_names, std::uint8_t mode) {
+  std::string text = long_names ? ValidUtf8(entry.HostName) : Cp437TextToUtf8(entry.Name);
+  if (mode == 1) return UpperNameUtf8(text);
+  if (mode == 2) return LowerAsciiText(text);
+  return text;
 }
 
 enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent };
@@ -172,9 +185,15 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   context.LeftUnsent = exit == DirectoryExit::kLeftUnsent;
   if (exit != DirectoryExit::kChosen) return std::nullopt;
   const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const std::uint8_t mode = context.settings.FileNameMode;
+  bool long_names =
+      DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);
   return ChosenFile{state.Directory + entry.Name,
-                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size,
-                    state.HostDirectory, entry.HostName};
+                    ApplyNameMode(entry.Name, mode),
+                    entry.Size,
+                    state.HostDirectory,
+                    entry.HostName,
+                    AnnouncedName(entry, long_names, mode)};
 }
 
 }  // namespace korvaxi

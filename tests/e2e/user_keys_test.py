@@ -51,7 +51,7 @@ class KeysTest(unittest.TestCase):
         """The message that choosing `names` alone, in this order, delivers (MID aside)."""
         types = {"telefon.csv": b"application/octet-stream", "notizen.txt": b"text/plain",
                  "Bericht über.txt": b"text/plain"}
-        parts = [h.expected_part(name.encode("cp437"), types[name], xp.read("FILES/" + name))
+        parts = [h.expected_part(name, types[name], xp.read("FILES/" + name))
                  for name in names]
         _, body = h.split_xp(original)
         latin1 = body.decode("cp437").encode("latin-1")

@@ -216,14 +216,21 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
   struct Case {
     std::uint8_t mode;
     std::string name;
+    std::string announced;  ///< UTF-8
   } cases[] = {{0,
                 "Bericht \x81"
+                "ber.txt",
+                "Bericht \xC3\xBC"
                 "ber.txt"},
                {1,
                 "BERICHT \x9A"
+                "BER.TXT",
+                "BERICHT \xC3\x9C"
                 "BER.TXT"},
                {2,
                 "bericht \x81"
+                "ber.txt",
+                "bericht \xC3\xBC"
                 "ber.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.mode});
@@ -234,8 +241,43 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
               "ber.txt");
     ASSERT_TRUE(chosen_);
     EXPECT_EQ(chosen_->ChosenName, c.name);
+    EXPECT_EQ(chosen_->AnnouncedName, c.announced);
     EXPECT_EQ(chosen_->ChosenSize, 5u);
   }
+}
+
+TEST_F(FileSelector, TheChoiceNamesTheHostFileAndTheNameToTell) {
+  c_.Write("ODD/a\x01.txt", "1");
+  c_.Write("ODD/c\xFF.txt", "2");
+  c_.Write("ODD/\xE6\x97\xA5 \xC3\xBC.txt", "3");
+  const std::pair<std::string, std::string> expected[] = {
+      {"a\x01.txt", "a\x01.txt"},
+      {"c\xFF.txt", "c\xEF\xBF\xBD.txt"},  // no UTF-8: told as U+FFFD
+      {"\xE6\x97\xA5 \xC3\xBC.txt", "\xE6\x97\xA5 \xC3\xBC.txt"}};
+  for (std::size_t k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    std::vector<std::uint16_t> keys(k, kKeyDown);
+    keys.push_back(kKeyEnter);
+    Run("C:\\ODD\\", keys);
+    ASSERT_TRUE(chosen_);
+    EXPECT_EQ(chosen_->HostDirectory, (c_.path() / "ODD").string());
+    EXPECT_EQ(chosen_->HostName, expected[k - 1].first);
+    EXPECT_EQ(chosen_->AnnouncedName, expected[k - 1].second);
+  }
+  // Without long names the 8.3 name as listed is told, from code page 437.
+  platform::HostFileSystemOptions options;
+  options.drives = {{'C', (c_.path() / "ODD").string(), false}};
+  auto short_fs = platform::MakeHostFileSystem(options);
+  FileServices short_files(*short_fs);
+  settings_.StartDir = "C:\\";
+  settings_.FileNameMode = 2;
+  terminal_.keys = {kKeyEnter};
+  SelectContext context{short_files, screen_, colours_, settings_};
+  std::optional<ChosenFile> chosen = SelectFile(context);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->ChosenName, "a\xFE.txt");
+  EXPECT_EQ(chosen->AnnouncedName, "a\xE2\x96\xA0.txt");  // the stand-in's glyph
+  EXPECT_EQ(chosen->HostName, "a\x01.txt");
 }
 
 TEST_F(FileSelector, EscLeavesWithoutAFile) {
