@@ -63,6 +63,7 @@ std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int c
   if (shown == nullptr) out += strings.clear;
   bool have_style = false;
   CellStyle current;
+  bool in_line_drawing = false;  // the terminal's line-drawing set is selected
   for (int r = 0; r < visible.rows; ++r) {
     int at_column = -1;  // where the cursor stands in this row after the last glyph
     for (int c = 0; c < visible.columns; ++c) {
@@ -71,14 +72,21 @@ std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int c
       if (at_column != c) out += strings.move(r, c);
       CellStyle style = StyleOf(cell.attr, strings.mode);
       if (!have_style || style != current) {
+        // Leaving the line-drawing set first: some terminals' attribute reset leaves it.
+        if (strings.glyphs != nullptr) strings.glyphs->EndCells(out, in_line_drawing);
         out += strings.style(style);
         current = style;
         have_style = true;
       }
-      AppendUtf8(out, Cp437ToUnicode(cell.ch));
+      if (strings.glyphs != nullptr) {
+        strings.glyphs->AppendCell(out, cell.ch, in_line_drawing);
+      } else {
+        AppendUtf8(out, Cp437ToUnicode(cell.ch));
+      }
       at_column = c + 1;
     }
   }
+  if (strings.glyphs != nullptr) strings.glyphs->EndCells(out, in_line_drawing);
   if (shown == nullptr && visible.hint) {
     out += strings.move(visible.rows, 0);
     CellStyle hint;
@@ -86,7 +94,8 @@ std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int c
     out += strings.style(hint);
     std::string cut;  // the hint cut to the terminal's width, by glyphs
     int glyphs = 0;
-    for (const char* p = kTooSmallHint; *p != 0; ++p) {
+    const char* text = strings.hint.empty() ? kTooSmallHint : strings.hint.c_str();
+    for (const char* p = text; *p != 0; ++p) {
       bool starts_glyph = (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
       if (starts_glyph && glyphs++ == visible.columns) break;
       cut += *p;
