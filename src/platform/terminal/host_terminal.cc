@@ -484,7 +484,8 @@ std::optional<std::uint16_t> HostTerminal::WaitForKey() {
     if (auto key = NextKey()) return key;
     if (end_of_input_) return std::nullopt;
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
-    int ready = poll(fds, ResizeWakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeWaitMs : -1);
+    bool waiting = decoder_.Pending() || decoder_.Pasting();
+    int ready = poll(fds, ResizeWakeFd() >= 0 ? 2 : 1, waiting ? kEscapeWaitMs : -1);
     int poll_error = errno;
     HandleHostEvents();
     if (ready < 0) {

@@ -123,6 +123,7 @@ KeyDecoder::KeyDecoder(std::vector<TerminalKeyString> terminal_keys) {
 bool KeyDecoder::SkipPasted(std::uint8_t byte) {
   if (!pasting_) return false;
   static constexpr std::string_view kPasteEnd = "\x1b[201~";
+  paste_quiet_ms_ = 0;
   paste_tail_ += static_cast<char>(byte);
   if (paste_tail_.size() > kPasteEnd.size()) paste_tail_.erase(0, 1);
   if (paste_tail_ == kPasteEnd) {
@@ -145,6 +146,12 @@ void KeyDecoder::Add(std::uint8_t byte) {
 
 void KeyDecoder::Timeout(int elapsed_ms) {
   if (elapsed_ms >= kEscapeWaitMs && Pending()) Process(true);
+  // An end mark that never comes (lost, or the start typed by hand) must not swallow the
+  // keys for good.
+  if (pasting_ && (paste_quiet_ms_ += elapsed_ms) >= kPasteQuietMs) {
+    pasting_ = false;
+    paste_tail_.clear();
+  }
 }
 
 std::optional<std::uint16_t> KeyDecoder::TakeKey() {

@@ -34,6 +34,8 @@ struct KeyInput {
 
 /// How long a lone Esc waits for the rest of a sequence.
 inline constexpr int kEscapeWaitMs = 50;
+/// How long a paste whose end mark has not come may be quiet before keys count again.
+inline constexpr int kPasteQuietMs = 500;
 
 class KeyDecoder {
  public:
@@ -47,6 +49,9 @@ class KeyDecoder {
   void Timeout(int elapsed_ms);
   /// True while bytes wait for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
+  /// True inside a paste: what comes is dropped up to its end mark, or until the input has
+  /// been quiet for `kPasteQuietMs`, which `Timeout` must then be told of.
+  bool Pasting() const { return pasting_; }
   /// The next completed key, oldest first; mouse reports are passed over.
   std::optional<std::uint16_t> TakeKey();
   /// The next completed key or mouse report, oldest first.
@@ -71,6 +76,7 @@ class KeyDecoder {
   bool discarding_ = false;  // inside an over-long sequence, dropped up to its final byte
   bool pasting_ = false;     // inside a bracketed paste, dropped up to its end mark
   std::string paste_tail_;   // the last bytes of the paste, to find the end mark
+  int paste_quiet_ms_ = 0;   // how long no byte of the paste has come
   std::deque<KeyInput> keys_;
 };
 

@@ -136,6 +136,22 @@ TEST(KeyDecoderTest, EscWaitsUpToItsTimeForTheRestOfASequence) {
   EXPECT_EQ(Hex(Decode(decoder, "\xb6", 0)), "2794 ");
 }
 
+TEST(KeyDecoderTest, APasteWithoutItsEndMarkEndsWhenTheInputIsQuiet) {
+  KeyDecoder decoder;
+  EXPECT_EQ(Hex(Decode(decoder, "\x1b[200~text", 0)), "");
+  EXPECT_TRUE(decoder.Pasting());
+  for (int waited = 0; waited < kPasteQuietMs - kEscapeWaitMs; waited += kEscapeWaitMs) {
+    EXPECT_EQ(Hex(Decode(decoder, "", kEscapeWaitMs)), "");
+  }
+  EXPECT_EQ(Hex(Decode(decoder, "\r", 0)), "");  // a byte of the paste: quiet anew
+  for (int waited = 0; waited < kPasteQuietMs; waited += kEscapeWaitMs) {
+    EXPECT_TRUE(decoder.Pasting());
+    Decode(decoder, "", kEscapeWaitMs);
+  }
+  EXPECT_FALSE(decoder.Pasting());
+  EXPECT_EQ(Hex(Decode(decoder, "q", 0)), "1071 ");
+}
+
 TEST(KeyDecoderTest, SgrMouseReportsInOrderWithKeys) {
   KeyDecoder decoder;
   for (char byte : std::string("a\x1b[<0;10;5M\x1b[<66;1;25m\x1b[<1;2;3;4Mb\x1b[<0;0;1M")) {
