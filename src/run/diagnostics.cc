@@ -207,6 +207,17 @@ void NoteTextAfterEndMark(RunContext& run) {
                                   "message stays there, remove the byte or the text after it");
 }
 
+void NoteChangedFile(RunContext& run, std::string_view path) {
+  run.state.Diagnostics.push_back(run.files.HostPathOf(path) +
+                                  " changed while it was read, so it is not attached; attach it "
+                                  "once nothing writes to it");
+}
+
+void NoteDroppedFile(RunContext& run, std::string_view path) {
+  run.state.Diagnostics.push_back("the message was delivered without " +
+                                  run.files.HostPathOf(path));
+}
+
 void NoteMessageLeftBehind(RunContext& run) {
   run.state.Diagnostics.push_back("the message was delivered, but " +
                                   run.files.HostPathOf(run.work.Message) +

@@ -85,6 +85,9 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   }
   OpenNoticeBox(run, kWaitNotice);
   if (RewriteHeader(reader, writer, run.settings, run.state, run.random) == HeaderResult::kBinary) {
+    // Nothing of a refused message stays behind but XP's own file.
+    writer.Close();
+    run.files.Delete(run.work.Head);
     RefuseBinaryMessage(run.terminal);
     return ReadOutcome::kEnded;
   }
@@ -112,6 +115,14 @@ ReadOutcome ReadMessageWith(RunContext& run) {
     return ReadOutcome::kEnded;
   }
   return ReadOutcome::kRead;
+}
+
+// The box said that a file could not be attached; once the message is gone, say which.
+void TellDroppedFiles(RunContext& run) {
+  for (const std::string& path : run.state.Dropped) {
+    NoteDroppedFile(run, path);
+    WriteConsoleLine(run.terminal, "Die Nachricht ist ohne diese Datei abgelegt: " + path);
+  }
 }
 
 // Delivered, but XP's message could not be removed: sent again, it would go out twice.
@@ -155,9 +166,26 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   EncodeContext encode{
       run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
       run.state.Boundary};
-  run.state.Report(EncodeAttachment(encode, chosen));
-  NoteAttachmentProblem(run, chosen);
+  EncodeResult result = EncodeAttachment(encode, chosen);
+  if (result == EncodeResult::kCancelled) {
+    // Given up with Esc: as if the file had never been chosen.
+    --run.state.AttachmentCount;
+    run.state.Attached.Files.pop_back();
+    return;
+  }
+  ErrorCode error = ErrorOf(result);
+  run.state.Report(error);
+  if (result == EncodeResult::kChanged) {
+    NoteChangedFile(run, chosen.Path);
+  } else {
+    NoteAttachmentProblem(run, chosen);
+  }
   CloseWindow(run.screen);
+  // The error box follows at once: no word of success comes before it.
+  if (error != ErrorCode::kNone) {
+    run.state.Dropped.push_back(chosen.Path);
+    return;
+  }
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
@@ -173,7 +201,7 @@ std::optional<ChosenFile> ChooseFile(RunContext& run) {
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
-// the "Datei kodiert." box of a file stays open until the next selector or the error box.
+// the "Datei kodiert." box of a file stays open until the next selector.
 void SelectionLoop(RunContext& run) {
   RunState& state = run.state;
   state.AttachmentCount = 0;
@@ -185,12 +213,8 @@ void SelectionLoop(RunContext& run) {
     if (!chosen) break;
     AttachChosenFile(run, *chosen);
   }
-  if (state.Error != ErrorCode::kNone) {
-    // The error box stands over the screen as the selector left it, not over the last
-    // notice box.
-    CloseWindow(run.screen);
-    ShowError(run.screen, run.colours, state.Error);
-  }
+  // The error box stands over the screen as the selector left it.
+  if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
@@ -224,9 +248,11 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
   switch (delivery.outcome) {
     case Delivery::kDelivered:
       DeleteWorkFiles(run);
+      TellDroppedFiles(run);
       if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
       return;
     case Delivery::kUnconfirmed:
+      TellDroppedFiles(run);
       TellUnconfirmedDelivery(run, delivery.failure);
       return;
     case Delivery::kEarlierDamaged:

@@ -41,6 +41,7 @@ struct RunState {
   bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
   Attachments Attached;                  ///< the files attached so far, as the selector shows them
   bool LeftUnsent = false;               ///< the user left the selector without sending
+  std::vector<std::string> Dropped;      ///< chosen files that could not be attached, DOS paths
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

@@ -543,6 +543,7 @@ TEST(RunRefusals, BinaryMessageIsRefusedOnTheConsole) {
   EXPECT_EQ(outcome.key_waits, 1);
   EXPECT_EQ(xp.MessageFile(), message);
   EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+  EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"KVXMMSG.TMP"});
 }
 
 TEST(RunRefusals, UnreadableMessageEndsTheRunOnTheConsole) {
