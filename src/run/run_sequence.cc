@@ -177,6 +177,7 @@ void NoteAttached(RunContext& run, const ChosenFile& chosen) {
       AttachedFile{chosen, PartFilePath(run.work.TempDir, run.state.AttachmentCount)});
   attached.LastDirectory = DirectoryPart(chosen.Path);
   attached.LastName = NamePart(chosen.Path);
+  attached.LastHostName = chosen.HostName;
 }
 
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
