@@ -207,6 +207,17 @@ void NoteTextAfterEndMark(RunContext& run) {
                                   "message stays there, remove the byte or the text after it");
 }
 
+void NoteChangedFile(RunContext& run, std::string_view path) {
+  run.state.Diagnostics.push_back(run.files.HostPathOf(path) +
+                                  " changed while it was read, so it is not attached; attach it "
+                                  "once nothing writes to it");
+}
+
+void NoteDroppedFile(RunContext& run, std::string_view path) {
+  run.state.Diagnostics.push_back("the message was delivered without " +
+                                  run.files.HostPathOf(path));
+}
+
 void NoteMessageLeftBehind(RunContext& run) {
   run.state.Diagnostics.push_back("the message was delivered, but " +
                                   run.files.HostPathOf(run.work.Message) +
@@ -239,6 +250,13 @@ void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
       FailureText(run, failure) + ", so it may not survive a crash or a power loss; " +
       run.files.HostPathOf(run.work.Message) +
       " stays as a copy: do not send it again while the delivered file is there");
+}
+
+void NoteDeliveredEarlier(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      "the message was delivered to " + run.files.HostPathOf(run.state.EarlierResult) +
+      " already, by a run that ended before it could remove " +
+      run.files.HostPathOf(run.work.Message) + "; it was removed now and not sent again");
 }
 
 void NoteImportBusy(RunContext& run) {

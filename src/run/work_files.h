@@ -23,6 +23,7 @@ struct WorkFiles {
   std::string Head1;        ///< KVXHEAD1.TMP, the header with the new LEN line
   std::string Kvx1;         ///< KVX1.MSG, only ever deleted
   std::string PartPattern;  ///< KVXMA*.*, every part file
+  std::string Journal;      ///< KVXJRNL.TMP, what a delivery in progress has done
 
   /// The part file of attachment `number` (from 1): KVXMA<number>.TMP.
   std::string PartFile(std::uint16_t number) const;

@@ -75,7 +75,8 @@ class EncodeTest : public ::testing::Test {
               std::uint16_t number = 1, FileServices* files = nullptr) {
     EncodeContext context{files ? *files : files_, screen_, colours_, settings_,
                           PartPath(number)};
-    error_code_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
+    result_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
+    error_code_ = ErrorOf(result_);
   }
   /// Writes `bytes` as C:\IN\<name> and encodes it with its true size.
   void EncodeBytes(const std::string& name, const std::string& bytes, std::uint16_t number = 1) {
@@ -106,7 +107,8 @@ class EncodeTest : public ::testing::Test {
   Screen screen_{terminal_};
   DialogColours colours_;
   Settings settings_;
-  ErrorCode error_code_ = ErrorCode::kNone;  ///< what the last encoding returned
+  EncodeResult result_ = EncodeResult::kAttached;  ///< how the last encoding ended
+  ErrorCode error_code_ = ErrorCode::kNone;        ///< the error code of that end
 };
 
 }  // namespace korvaxi::testing
