@@ -119,7 +119,8 @@ bool HoldsWholeLine(FileServices& files, const std::string& path, std::string_vi
   if (line.empty() || reader.OpenOwn(path) != platform::kOk) return false;
   // The line with the line end before it and the CR after it; the file's start counts as a
   // line end. What may begin a match is kept from one block to the next.
-  const std::string wanted = "\n" + std::string(line) + "\r";
+  std::string wanted(1, '\n');
+  wanted.append(line).push_back('\r');
   std::string window = "\n";
   auto block = std::make_unique_for_overwrite<char[]>(platform::kCopyBlock);
   for (;;) {

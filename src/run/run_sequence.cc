@@ -256,7 +256,7 @@ void TellUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
   WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt: " + out.Result);
   WriteConsoleLine(run.terminal,
                    "Ob sie einen Absturz \x81"
-                   "bersteht, lie\xE1 sich nicht best\x84tigen.");
+                   "bersteht, konnte nicht best\x84tigt werden.");
   WriteConsoleLine(run.terminal,
                    "Darum bleibt XPs Nachricht als Kopie erhalten: " + run.work.Message);
   WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");

@@ -226,7 +226,7 @@ TEST(RunDelivery, ADirectorySyncThatFailsAfterTheRenameSaysTheMessageIsDelivered
             "\r\n"
             "Die Nachricht ist abgelegt: C:\\AUTOEXEC\\BOXA.IPS\r\n"
             "Ob sie einen Absturz \x81"
-            "bersteht, lie\xE1 sich nicht best\x84tigen.\r\n"
+            "bersteht, konnte nicht best\x84tigt werden.\r\n"
             "Darum bleibt XPs Nachricht als Kopie erhalten: C:\\TEMP\\KVXMMSG.TMP\r\n"
             "Bitte nicht erneut senden.\r\n"
             "Weiter mit beliebiger Taste...\r\n");
