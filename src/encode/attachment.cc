@@ -84,7 +84,8 @@ EncodeResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
 EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
                            const platform::FileStamp& opened, const std::string& header) {
   FileWriter out(context.files);
-  if (OpenLongFile(out, context.part_file) != platform::kOk) return EncodeResult::kPartNotCreated;
+  context.part_file_code = OpenLongFile(out, context.part_file);
+  if (context.part_file_code != platform::kOk) return EncodeResult::kPartNotCreated;
   EncodeResult result = EncodeResult::kPartNotCreated;
   // The header's own lines end with CR LF; one more makes the empty line after it.
   if (out.Write(header) == platform::kOk && out.Write(kLineEnd) == platform::kOk) {
@@ -98,6 +99,8 @@ EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenF
   if (result == EncodeResult::kAttached && IoError != platform::kOk) {
     result = EncodeResult::kPartNotCreated;
   }
+  // The writer keeps its first failure: that is the cause to tell.
+  if (result == EncodeResult::kPartNotCreated) context.part_file_code = IoError;
   if (result != EncodeResult::kAttached) context.files.Delete(out.Path());
   return result;
 }

@@ -22,6 +22,8 @@ struct EncodeContext {
   const Settings& settings;
   std::string part_file;                  ///< the part file to write, named by the run
   std::string_view boundary = kBoundary;  ///< the boundary of the message the part joins
+  /// Set by the encoder when the part file could not be written: the code of that failure.
+  DosCode part_file_code = platform::kOk;
 };
 
 /// How the encoding of one chosen file ended.

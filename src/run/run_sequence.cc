@@ -198,7 +198,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   if (result == EncodeResult::kChanged) {
     NoteChangedFile(run, chosen.Path);
   } else {
-    NoteAttachmentProblem(run, chosen);
+    NoteAttachmentProblem(run, chosen, encode.part_file_code);
   }
   CloseWindow(run.screen);
   // The error box follows at once: no word of success comes before it.
