@@ -252,6 +252,13 @@ void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
       " stays as a copy: do not send it again while the delivered file is there");
 }
 
+void NoteDeliveredEarlier(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      "the message was delivered to " + run.files.HostPathOf(run.state.EarlierResult) +
+      " already, by a run that ended before it could remove " +
+      run.files.HostPathOf(run.work.Message) + "; it was removed now and not sent again");
+}
+
 void NoteImportBusy(RunContext& run) {
   run.state.Diagnostics.push_back(
       "another korvaxi kept delivering into " + run.files.HostPathOf(run.settings.AutoexecDir) +

@@ -39,6 +39,8 @@ void NoteMissingBox(RunContext& run);
 void NoteDeliveryProblem(RunContext& run, const FileFailure& failure);
 /// Notes that the message was delivered but its directory could not be synced.
 void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure);
+/// Notes that the message was found delivered by an earlier run and removed.
+void NoteDeliveredEarlier(RunContext& run);
 /// Notes that another run held the import directory all the time this one waited.
 void NoteImportBusy(RunContext& run);
 /// Notes that the box would give the import file the name of one of the run's own files.

@@ -135,6 +135,27 @@ void TellMessageLeftBehind(RunContext& run) {
   PromptForAnyKey(run.terminal);
 }
 
+// An earlier run delivered this very message and was killed before it could remove it: it
+// is removed now, never sent a second time. True when the run ends here.
+bool DeliveredEarlier(RunContext& run) {
+  switch (SettleEarlierDelivery(run)) {
+    case Settled::kNothing:
+      return false;
+    case Settled::kDeliveredAndRemoved:
+      NoteDeliveredEarlier(run);
+      WriteConsoleLine(run.terminal,
+                       "Die Nachricht war bereits abgelegt: " + run.state.EarlierResult);
+      WriteConsoleLine(run.terminal,
+                       "Sie wird nicht erneut gesendet; XPs Nachricht wurde gel\x94scht.");
+      PromptForAnyKey(run.terminal);
+      return true;
+    case Settled::kDeliveredAndLeftBehind:
+      TellMessageLeftBehind(run);
+      return true;
+  }
+  return false;
+}
+
 // A body line that begins with "--" and the usual boundary would end a part early at the
 // recipient: the message is then read again and written with a boundary no line begins with.
 ReadOutcome ReadMessage(RunContext& run) {
@@ -156,6 +177,7 @@ void NoteAttached(RunContext& run, const ChosenFile& chosen) {
       AttachedFile{chosen, PartFilePath(run.work.TempDir, run.state.AttachmentCount)});
   attached.LastDirectory = DirectoryPart(chosen.Path);
   attached.LastName = NamePart(chosen.Path);
+  attached.LastHostName = chosen.HostName;
 }
 
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
@@ -235,7 +257,7 @@ void TellUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
   WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt: " + out.Result);
   WriteConsoleLine(run.terminal,
                    "Ob sie einen Absturz \x81"
-                   "bersteht, lie\xE1 sich nicht best\x84tigen.");
+                   "bersteht, konnte nicht best\x84tigt werden.");
   WriteConsoleLine(run.terminal,
                    "Darum bleibt XPs Nachricht als Kopie erhalten: " + run.work.Message);
   WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
@@ -312,7 +334,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   if (OwnsWorkDirectory(run)) {
     DeleteWorkFiles(run);
     RemoveWorkFilesOnSignal(run);
-    if (ReadMessage(run) == ReadOutcome::kRead) {
+    if (!DeliveredEarlier(run) && ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);
       if (run.state.LeftUnsent) {
         LeaveUnsent(run);

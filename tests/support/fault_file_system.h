@@ -52,8 +52,11 @@ class FaultFileSystem : public ForwardingFileSystem {
   void FailCloses(DosCode code) { close_error_ = code; }
   /// Syncs of files fail with `code`.
   void FailSyncs(DosCode code) { sync_error_ = code; }
-  /// Syncs of directories fail with `code`.
-  void FailDirectorySyncs(DosCode code) { directory_sync_error_ = code; }
+  /// Syncs of directories whose path holds `path_part` fail with `code`.
+  void FailDirectorySyncs(DosCode code, std::string_view path_part = "") {
+    directory_sync_error_ = code;
+    directory_sync_part_ = UpperText(path_part);
+  }
   /// Replacing renames fail with `code`.
   void FailReplaces(DosCode code) { replace_error_ = code; }
 
@@ -194,7 +197,10 @@ class FaultFileSystem : public ForwardingFileSystem {
     calls.push_back("SyncDirectory " + std::string(directory));
     if (Nth(Operation::kSync)) return platform::kGeneralFailure;
     if (DosCode code = PathFault(directory, false)) return code;
-    return directory_sync_error_ ? directory_sync_error_ : inner_.SyncDirectory(directory);
+    if (directory_sync_error_ &&
+        UpperText(directory).find(directory_sync_part_) != std::string::npos)
+      return directory_sync_error_;
+    return inner_.SyncDirectory(directory);
   }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     calls.push_back("Stat " + std::string(path));
@@ -283,6 +289,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode close_error_ = 0;
   DosCode sync_error_ = 0;
   DosCode directory_sync_error_ = 0;
+  std::string directory_sync_part_;
   DosCode replace_error_ = 0;
   std::vector<PathFaultRule> path_faults_;
   NthOperation nth_;

@@ -186,6 +186,9 @@ HostTerminal::HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode 
       glyphs_(std::move(glyphs)),
       hint_(glyphs_.Utf8() ? std::string() : glyphs_.ConsoleText(kTooSmallHintCp437)),
       decoder_(caps_.keys) {
+  if (std::array<int, 128> characters; glyphs_.EightBitCharacters(characters)) {
+    decoder_.SetEightBitCharacters(characters);
+  }
   tcgetattr(in_fd_, &user_modes_);
   TerminalRestoreBytes bytes;
   bytes.leave_full_screen =
