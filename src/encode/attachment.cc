@@ -85,9 +85,9 @@ EncodeResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
 EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
                            const platform::FileStamp& opened, const std::string& header) {
   FileWriter out(context.files);
-  if (OpenLongFile(out, PartFilePath(context.settings.TempDir, context.AttachmentCount)) !=
-      platform::kOk)
-    return EncodeResult::kPartNotCreated;
+  context.PartFileCode =
+      OpenLongFile(out, PartFilePath(context.settings.TempDir, context.AttachmentCount));
+  if (context.PartFileCode != platform::kOk) return EncodeResult::kPartNotCreated;
   EncodeResult result = EncodeResult::kPartNotCreated;
   // The header's own lines end with CR LF; one more makes the empty line after it.
   if (out.Write(header) == platform::kOk && out.Write(kLineEnd) == platform::kOk) {
@@ -101,6 +101,8 @@ EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenF
   if (result == EncodeResult::kAttached && IoError != platform::kOk) {
     result = EncodeResult::kPartNotCreated;
   }
+  // The writer keeps its first failure: that is the cause to tell.
+  if (result == EncodeResult::kPartNotCreated) context.PartFileCode = IoError;
   if (result != EncodeResult::kAttached) context.files.Delete(out.Path());
   return result;
 }

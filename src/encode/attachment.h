@@ -22,6 +22,8 @@ struct EncodeContext {
   const Settings& settings;
   std::uint16_t AttachmentCount;          ///< number of this attachment, from 1
   std::string_view Boundary = kBoundary;  ///< the boundary of the message the part joins
+  /// Set by the encoder when the part file could not be written: the code of that failure.
+  DosCode PartFileCode = platform::kOk;
 };
 
 /// The part file's path: TempDir, a backslash, KVXMA<n>.TMP.

@@ -170,12 +170,17 @@ void NoteStartUpProblems(RunContext& run) {
   NoteSettingsProblem(run);
 }
 
-void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
+void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen, DosCode part_code) {
   if (run.state.Error == ErrorCode::kFileUnreadable) {
     NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
   } else if (run.state.Error == ErrorCode::kPartNotCreated) {
-    NoteUnusable(run, "cannot write", PartFilePath(run.settings.TempDir, run.state.AttachmentCount),
-                 platform::Need::kWritableFile);
+    std::string part = PartFilePath(run.settings.TempDir, run.state.AttachmentCount);
+    if (part_code == platform::kOk) {
+      NoteUnusable(run, "cannot write", part, platform::Need::kWritableFile);
+    } else {
+      run.state.Diagnostics.push_back(
+          FailureText(run, FailureOf(FileAction::kWrite, part_code, part)));
+    }
   }
 }
 

@@ -17,8 +17,10 @@ void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
                   platform::Need need);
 /// Notes what to fix about the colour file and the configuration after they were read.
 void NoteStartUpProblems(RunContext& run);
-/// Notes what to fix when attaching `chosen` set an error code.
-void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
+/// Notes what to fix when attaching `chosen` set an error code; `part_code` is the failure
+/// of its part file, when the encoder saw one.
+void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen,
+                           DosCode part_code = platform::kOk);
 
 /// Notes why XP's message cannot be read, and where XP's temporary directory should have
 /// been named when none is known.

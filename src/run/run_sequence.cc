@@ -199,7 +199,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   if (result == EncodeResult::kChanged) {
     NoteChangedFile(run, chosen.Path);
   } else {
-    NoteAttachmentProblem(run, chosen);
+    NoteAttachmentProblem(run, chosen, encode.PartFileCode);
   }
   CloseWindow(run.screen);
   // The error box follows at once: no word of success comes before it.

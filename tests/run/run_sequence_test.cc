@@ -1,6 +1,7 @@
 // Whole runs over a real XP directory: what reaches the import directory and what stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -233,6 +234,24 @@ TEST(Run, ASourceDirWrittenEmptyOffersNoChoiceAndTheMessageGoes) {
   testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   ExpectTrueLength(out);
   EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
+}
+
+// The temporary directory fills while a file is encoded: standard error names the part file
+// as the host knows it and the cause the writer met, not only its DOS path.
+TEST(Run, APartFileOnAFullDiskIsNamedWithItsHostPathAndTheCause) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.BIN", std::string(5000, 'a'));
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.FillDiskAfter(1000, "KVXMA1");
+  testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEnter, kEsc}, &faults);
+  const std::string line =
+      "cannot write " + xp.Host("TEMP/KVXMA1.TMP").string() + ": the disk is full";
+  EXPECT_NE(std::find(outcome.diagnostics.begin(), outcome.diagnostics.end(), line),
+            outcome.diagnostics.end())
+      << ::testing::PrintToString(outcome.diagnostics);
+  ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));  // delivered without the file
 }
 
 TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
