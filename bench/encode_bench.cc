@@ -45,7 +45,7 @@ void BM_EncodeAttachment(benchmark::State& state) {
   for (auto _ : state) {
     EncodeContext context{files, screen, colours, settings, 1};
     ErrorCode error =
-        EncodeAttachment(context, ChosenFile{"C:\\INPUT.BIN", "INPUT.BIN", kFileSize});
+        ErrorOf(EncodeAttachment(context, ChosenFile{"C:\\INPUT.BIN", "INPUT.BIN", kFileSize}));
     if (error != ErrorCode::kNone) state.SkipWithError("EncodeAttachment failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));

@@ -41,6 +41,7 @@ struct Attachments {
   std::vector<AttachedFile> Files;
   std::string LastDirectory;  ///< where the last file was chosen, ending with a backslash
   std::string LastName;       ///< its name as listed there
+  std::string LastHostName;   ///< its own name on the host, when the listing knew it
 
   bool HasLastPlace() const { return !LastDirectory.empty(); }
 };

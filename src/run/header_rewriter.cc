@@ -79,6 +79,7 @@ void CheckLine(std::string& line, bool whole, const Settings& settings, RunState
     state.OldMidLine = line;
     // A line too long to hold keeps its identifier; it is copied through unchanged.
     if (whole) line = NewMidLine(line, random);
+    state.MidLine = whole ? line : std::string();
   }
   CheckBoundary(line, state);
 }

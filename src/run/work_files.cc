@@ -47,6 +47,7 @@ WorkFiles MakeWorkFiles(const Settings& settings, std::string_view current_drive
   work.Head1 = PathIn(work.TempDir, "KVXHEAD1.TMP");
   work.Kvx1 = PathIn(work.TempDir, "KVX1.MSG");
   work.PartPattern = PathIn(work.TempDir, "KVXMA*.*");
+  work.Journal = PathIn(work.TempDir, "KVXJRNL.TMP");
   return work;
 }
 

@@ -22,6 +22,7 @@ struct WorkFiles {
   std::string Head1;        ///< KVXHEAD1.TMP, the header with the new LEN line
   std::string Kvx1;         ///< KVX1.MSG, only ever deleted
   std::string PartPattern;  ///< KVXMA*.*
+  std::string Journal;      ///< KVXJRNL.TMP, what a delivery in progress has done
 };
 
 /// `directory`, one backslash and `name`.

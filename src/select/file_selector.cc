@@ -75,12 +75,14 @@ void PlaceHighlight(SelectorState& state) {
   state.CurrentIndex = 1;
   if (state.HighlightName.empty()) return;
   auto found = std::find_if(state.entries.begin(), state.entries.end(), [&](const DirEntry& entry) {
-    return entry.Name == state.HighlightName;
+    return state.HighlightHostName.empty() ? entry.Name == state.HighlightName
+                                           : entry.HostName == state.HighlightHostName;
   });
   if (found != state.entries.end()) {
     state.CurrentIndex = static_cast<std::size_t>(found - state.entries.begin()) + 1;
   }
   state.HighlightName.clear();
+  state.HighlightHostName.clear();
   KeepHighlightVisible(state);
 }
 
@@ -108,6 +110,7 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
       if (context.attached && context.attached->HasLastPlace()) {
         state.Directory = context.attached->LastDirectory;
         state.HighlightName = context.attached->LastName;
+        state.HighlightHostName = context.attached->LastHostName;
         return DirectoryExit::kChanged;
       }
       break;

@@ -31,6 +31,8 @@ struct SelectorState {
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;
   std::string HighlightName;  ///< the entry to highlight once the directory is read
+  /// Its own name on the host when known: of names that show alike, that one is meant.
+  std::string HighlightHostName;
 };
 
 /// What a key asks of the dialog once the list has been moved.

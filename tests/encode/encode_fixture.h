@@ -74,7 +74,8 @@ class EncodeTest : public ::testing::Test {
   void Encode(const std::string& path, const std::string& name, std::uint64_t listed_size,
               std::uint16_t number = 1, FileServices* files = nullptr) {
     EncodeContext context{files ? *files : files_, screen_, colours_, settings_, number};
-    error_code_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
+    result_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
+    error_code_ = ErrorOf(result_);
   }
   /// Writes `bytes` as C:\IN\<name> and encodes it with its true size.
   void EncodeBytes(const std::string& name, const std::string& bytes, std::uint16_t number = 1) {
@@ -101,7 +102,8 @@ class EncodeTest : public ::testing::Test {
   Screen screen_{terminal_};
   DialogColours colours_;
   Settings settings_;
-  ErrorCode error_code_ = ErrorCode::kNone;  ///< what the last encoding returned
+  EncodeResult result_ = EncodeResult::kAttached;  ///< how the last encoding ended
+  ErrorCode error_code_ = ErrorCode::kNone;        ///< the error code of that end
 };
 
 }  // namespace korvaxi::testing

@@ -12,6 +12,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
+#include "platform/fs/read_aside.h"
 #include "platform/fs/scratch_files.h"
 
 namespace korvaxi::platform {
@@ -184,14 +185,25 @@ DosCode PosixFileSystem::Read(Handle handle, void* buffer, std::size_t count, st
   done = 0;
   int fd = FileDescriptor(handle);
   if (fd < 0) return kInvalidHandle;
-  auto* bytes = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t got = ::read(fd, bytes + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return LastError();
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
+  return ReadFully(fd, buffer, count, done);
+}
+
+DosCode PosixFileSystem::ReadWatched(Handle handle, void* buffer, std::size_t count,
+                                     std::size_t& done, ReadWatch& watch) {
+  done = 0;
+  int fd = FileDescriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  return ReadAside(fd, buffer, count, done, watch);
+}
+
+DosCode PosixFileSystem::StampOf(Handle handle, FileStamp& stamp) {
+  int fd = FileDescriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return LastError();
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified_ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   return kOk;
 }
 

@@ -30,6 +30,9 @@ class PosixFileSystem final : public FileSystem {
   DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
                      Handle& handle) override;
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
+  DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
+                      ReadWatch& watch) override;
+  DosCode StampOf(Handle handle, FileStamp& stamp) override;
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override;
   DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override;
   DosCode Sync(Handle handle) override;

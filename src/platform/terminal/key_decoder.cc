@@ -202,6 +202,10 @@ KeyDecoder::Match KeyDecoder::MatchTerminalKeys(std::uint16_t& code, std::size_t
 std::size_t KeyDecoder::DecodeFront(bool settle) {
   auto byte = static_cast<std::uint8_t>(pending_[0]);
   if (byte == kEsc) return DecodeEscape(settle);
+  if (byte >= 0x80 && has_eight_bit_) {
+    if (int ch = eight_bit_[byte - 0x80]; ch > 0) Emit(Cp437KeyCode(static_cast<std::uint8_t>(ch)));
+    return 1;
+  }
   if (byte >= 0x80) return DecodeUtf8(settle);
   if (std::uint16_t code = PlainKeyCode(byte)) Emit(code);
   return 1;

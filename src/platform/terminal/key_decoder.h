@@ -2,6 +2,7 @@
 // byte, character in the low byte). Pure: bytes and elapsed time in, codes out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -42,6 +43,13 @@ class KeyDecoder {
   /// `terminal_keys` are matched before the usual xterm, vt100, rxvt and linux forms.
   explicit KeyDecoder(std::vector<TerminalKeyString> terminal_keys = {});
 
+  /// For a terminal in an 8-bit character set: the code page 437 character of each byte
+  /// from 80h (-1 where none), which then is a typed character, not UTF-8 or Alt.
+  void SetEightBitCharacters(const std::array<int, 128>& characters) {
+    eight_bit_ = characters;
+    has_eight_bit_ = true;
+  }
+
   /// Takes one input byte; completed keys can then be taken with `TakeKey`.
   void Add(std::uint8_t byte);
   /// Tells that `elapsed_ms` passed since the last byte; after `kEscapeWaitMs` an unfinished
@@ -78,6 +86,8 @@ class KeyDecoder {
   std::string paste_tail_;   // the last bytes of the paste, to find the end mark
   int paste_quiet_ms_ = 0;   // how long no byte of the paste has come
   std::deque<KeyInput> keys_;
+  std::array<int, 128> eight_bit_{};
+  bool has_eight_bit_ = false;
 };
 
 /// The BIOS code of a byte typed on its own: ASCII with its US key's scan code, the control
