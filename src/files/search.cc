@@ -20,7 +20,7 @@ void TakeEntry(LongSearchRec& search, platform::EntryInfo& entry) {
 // search has any), and takes it.
 DosCode TakeNextMatch(platform::FileSystem& fs, LongSearchRec& search, DosCode code,
                       platform::EntryInfo& entry) {
-  while (code == platform::kOk && (entry.attr & search.required) != search.required)
+  while (code == platform::kOk && (entry.attr & search.Required) != search.Required)
     code = fs.FindNext(search.SearchHandle, entry);
   if (code == platform::kOk) TakeEntry(search, entry);
   return code;
@@ -32,7 +32,7 @@ DosCode StartLongSearch(FileServices& files, bool long_names, std::uint16_t mask
                         LongSearchRec& search, First first) {
   // A record reused without its close gives back what its last search held.
   FindCloseLong(files, search);
-  search.required = long_names ? static_cast<std::uint8_t>(mask >> 8) : 0;
+  search.Required = long_names ? static_cast<std::uint8_t>(mask >> 8) : 0;
   platform::EntryInfo entry;
   DosCode code = first(entry);
   search.LongSearchOpen = long_names && search.SearchHandle >= 0;

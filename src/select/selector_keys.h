@@ -27,7 +27,7 @@ struct SelectorState {
   /// The directory entry that Enter took, listed again as that very directory while it is
   /// the one shown (a name that shows alike or an 8.3 alias may by now find another).
   std::optional<ListedDirectory> Entered;
-  EntryList entries;
+  EntryList Entries;
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;
   std::string HighlightName;  ///< the entry to highlight once the directory is read

@@ -99,7 +99,8 @@ class FileSystem {
   virtual DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) = 0;
   /// Reads like `Read` while `watch` waits, so that the user can give up a read that the host
   /// never ends (a stalled network file): that gives `kReadGivenUp`, and the handle is then
-  /// only to be closed. The default reads on the caller's thread, without waiting.
+  /// only to be closed. A file read so is read so throughout. The default reads on the
+  /// caller's thread, without waiting.
   virtual DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
                               ReadWatch& watch);
   /// The size and the last change of the open file `handle`.

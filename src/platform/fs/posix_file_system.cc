@@ -193,7 +193,11 @@ DosCode PosixFileSystem::ReadWatched(Handle handle, void* buffer, std::size_t co
   done = 0;
   int fd = FileDescriptor(handle);
   if (fd < 0) return kInvalidHandle;
-  return ReadAside(fd, buffer, count, done, watch);
+  std::shared_ptr<AsideReader>& reader = readers_[handle];
+  if (!reader) reader = AsideReader::Start(fd);
+  // Without a thread to be had the read runs here, as any other read does.
+  if (!reader) return ReadFully(fd, buffer, count, done);
+  return reader->Read(buffer, count, done, watch);
 }
 
 DosCode PosixFileSystem::StampOf(Handle handle, FileStamp& stamp) {
@@ -250,6 +254,7 @@ DosCode PosixFileSystem::Close(Handle handle) {
   if (it == files_.end()) return kInvalidHandle;
   int fd = it->second;
   files_.erase(it);
+  readers_.erase(handle);  // its thread ends by itself, also if its read never does
   if (::close(fd) != 0 && errno != EINTR) return LastError();
   return kOk;
 }

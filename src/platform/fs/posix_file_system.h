@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/fs/posix_resolve.h"
+#include "platform/fs/read_aside.h"
 
 struct stat;
 
@@ -112,6 +114,7 @@ class PosixFileSystem final : public FileSystem {
   std::string program_file_;
   std::string current_directory_;
   std::map<Handle, int> files_;
+  std::map<Handle, std::shared_ptr<AsideReader>> readers_;  ///< of the files read watched
   std::map<Handle, Search> searches_;
   std::vector<int> locks_;            ///< descriptors of the locked directories
   std::map<Handle, int> held_locks_;  ///< the locks taken by `WaitForDirectoryLock`; -1: shared
