@@ -19,7 +19,6 @@ constexpr std::string_view kBusyTitle = "Datei wird kodiert";
 // Whole lines per block, so a block that arrives in full leaves nothing over for the next.
 constexpr std::size_t kBlockLines = 16384;
 constexpr std::size_t kBlockBytes = kBlockLines * kLineBytes;
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The last line, shorter than 54 bytes or absent, and the closing empty line of a non-empty
 // file.
@@ -85,9 +84,8 @@ EncodeResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
 EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
                            const platform::FileStamp& opened, const std::string& header) {
   FileWriter out(context.files);
-  context.PartFileCode =
-      OpenLongFile(out, PartFilePath(context.settings.TempDir, context.AttachmentCount));
-  if (context.PartFileCode != platform::kOk) return EncodeResult::kPartNotCreated;
+  context.part_file_code = OpenLongFile(out, context.part_file);
+  if (context.part_file_code != platform::kOk) return EncodeResult::kPartNotCreated;
   EncodeResult result = EncodeResult::kPartNotCreated;
   // The header's own lines end with CR LF; one more makes the empty line after it.
   if (out.Write(header) == platform::kOk && out.Write(kLineEnd) == platform::kOk) {
@@ -102,7 +100,7 @@ EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenF
     result = EncodeResult::kPartNotCreated;
   }
   // The writer keeps its first failure: that is the cause to tell.
-  if (result == EncodeResult::kPartNotCreated) context.PartFileCode = IoError;
+  if (result == EncodeResult::kPartNotCreated) context.part_file_code = IoError;
   if (result != EncodeResult::kAttached) context.files.Delete(out.Path());
   return result;
 }
@@ -111,8 +109,8 @@ EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenF
 std::string ChosenPartHeader(const EncodeContext& context, const ChosenFile& chosen) {
   const std::vector<MimeTypeEntry>& types = context.settings.MimeTypes;
   if (chosen.AnnouncedName.empty())
-    return BuildPartHeader(chosen.ChosenName, types, context.Boundary);
-  return BuildPartHeader(chosen.ChosenName, chosen.AnnouncedName, types, context.Boundary);
+    return BuildPartHeader(chosen.ChosenName, types, context.boundary);
+  return BuildPartHeader(chosen.ChosenName, chosen.AnnouncedName, types, context.boundary);
 }
 
 // Only a plain file has an end that a read reaches; a FIFO or a device would hang the run.
@@ -130,10 +128,6 @@ bool OpenChosen(FileServices& files, FileReader& in, const ChosenFile& chosen) {
 }
 
 }  // namespace
-
-std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count) {
-  return AddBackslash(temp_dir) + "KVXMA" + NumberText(attachment_count) + ".TMP";
-}
 
 ErrorCode ErrorOf(EncodeResult result) {
   switch (result) {

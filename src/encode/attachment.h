@@ -20,14 +20,11 @@ struct EncodeContext {
   Screen& screen;
   const DialogColours& colours;
   const Settings& settings;
-  std::uint16_t AttachmentCount;          ///< number of this attachment, from 1
-  std::string_view Boundary = kBoundary;  ///< the boundary of the message the part joins
+  std::string part_file;                  ///< the part file to write, named by the run
+  std::string_view boundary = kBoundary;  ///< the boundary of the message the part joins
   /// Set by the encoder when the part file could not be written: the code of that failure.
-  DosCode PartFileCode = platform::kOk;
+  DosCode part_file_code = platform::kOk;
 };
-
-/// The part file's path: TempDir, a backslash, KVXMA<n>.TMP.
-std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count);
 
 /// How the encoding of one chosen file ended.
 enum class EncodeResult {

@@ -21,13 +21,19 @@ struct LongSearchRec {
   std::string HostName;                ///< the entry's own name there, as the host spells it
   platform::Handle SearchHandle = -1;  ///< the host's search, in either branch
   bool LongSearchOpen = false;         ///< the search runs under long names
-  std::uint8_t required = 0;           ///< attribute bits a long-name match must have
+  std::uint8_t Required = 0;           ///< attribute bits a long-name match must have
 };
 
 /// Starts a search for `path` (directory and wildcard name) and takes the first match; the
 /// result (`DosResult`) is 0 when the record holds an entry.
 platform::DosCode FindFirstLong(FileServices& files, std::string_view path, std::uint16_t mask,
                                 LongSearchRec& search);
+/// Starts a search of every entry of the directory that a search listed as `host_name` in
+/// `host_dir` (`LongSearchRec::HostDirectory`, `HostName`), that very directory, under long
+/// names or 8.3 forms; otherwise as `FindFirstLong` with "*.*".
+platform::DosCode FindFirstListedLong(FileServices& files, std::string_view host_dir,
+                                      std::string_view host_name, bool long_names,
+                                      std::uint16_t mask, LongSearchRec& search);
 /// The next match; 18 when there is none.
 platform::DosCode FindNextLong(FileServices& files, LongSearchRec& search);
 /// Ends a search and releases what the host holds for it.

@@ -171,7 +171,7 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen, DosCode pa
   if (run.state.Error == ErrorCode::kFileUnreadable) {
     NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
   } else if (run.state.Error == ErrorCode::kPartNotCreated) {
-    std::string part = PartFilePath(run.settings.TempDir, run.state.AttachmentCount);
+    std::string part = run.work.PartFile(run.state.AttachmentCount);
     if (part_code == platform::kOk) {
       NoteUnusable(run, "cannot write", part, platform::Need::kWritableFile);
     } else {

@@ -11,7 +11,6 @@ namespace korvaxi {
 namespace {
 
 constexpr std::string_view kFirstLine = "KORVAXI journal 1";
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 std::string HexText(std::uint64_t value) {

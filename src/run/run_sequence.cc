@@ -173,8 +173,7 @@ ReadOutcome ReadMessage(RunContext& run) {
 // The place of the file just chosen, for a return there, and the file among those attached.
 void NoteAttached(RunContext& run, const ChosenFile& chosen) {
   Attachments& attached = run.state.Attached;
-  attached.Files.push_back(
-      AttachedFile{chosen, PartFilePath(run.work.TempDir, run.state.AttachmentCount)});
+  attached.Files.push_back(AttachedFile{chosen, run.work.PartFile(run.state.AttachmentCount)});
   attached.LastDirectory = DirectoryPart(chosen.Path);
   attached.LastName = NamePart(chosen.Path);
   attached.LastHostName = chosen.HostName;
@@ -182,11 +181,11 @@ void NoteAttached(RunContext& run, const ChosenFile& chosen) {
 
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
-  run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
+  std::string part_file = run.work.PartFile(run.state.AttachmentCount);
+  run.files.RemoveOnSignal(part_file);
   NoteAttached(run, chosen);
-  EncodeContext encode{
-      run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
-      run.state.Boundary};
+  EncodeContext encode{run.files,    run.screen,           run.colours,
+                       run.settings, std::move(part_file), run.state.Boundary};
   EncodeResult result = EncodeAttachment(encode, chosen);
   if (result == EncodeResult::kCancelled) {
     // Given up with Esc: as if the file had never been chosen.
@@ -199,7 +198,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   if (result == EncodeResult::kChanged) {
     NoteChangedFile(run, chosen.Path);
   } else {
-    NoteAttachmentProblem(run, chosen, encode.PartFileCode);
+    NoteAttachmentProblem(run, chosen, encode.part_file_code);
   }
   CloseWindow(run.screen);
   // The error box follows at once: no word of success comes before it.
@@ -317,7 +316,7 @@ void Deliver(RunContext& run) {
 }  // namespace
 
 void OpenNoticeBox(RunContext& run, std::string_view text) {
-  CenteredBox(run.screen, 44, 7, run.colours.FrameColour, 0);
+  OpenStatusBox(run.screen, run.colours);
   WriteAt(run.screen, 11, 3, run.colours.TextColour, text);
   run.screen.Update(platform::UpdateReason::kBoxChange);
 }

@@ -57,12 +57,14 @@ enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent };
 // Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
 // the choice.
 DirectoryExit EnterEntry(SelectorState& state) {
-  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   if (!entry.IsDirectory()) return DirectoryExit::kChosen;
   if (entry.Name == "..") {
     state.Directory = DirectoryPart(RemoveBackslash(state.Directory));
+    state.Entered.reset();
   } else {
     state.Directory = AddBackslash(state.Directory + entry.Name);
+    state.Entered = ListedDirectory{state.Directory, state.HostDirectory, entry.HostName};
   }
   return DirectoryExit::kChanged;
 }
@@ -72,12 +74,12 @@ void PlaceHighlight(SelectorState& state) {
   state.TopIndex = 1;
   state.CurrentIndex = 1;
   if (state.HighlightName.empty()) return;
-  auto found = std::find_if(state.entries.begin(), state.entries.end(), [&](const DirEntry& entry) {
+  auto found = std::find_if(state.Entries.begin(), state.Entries.end(), [&](const DirEntry& entry) {
     return state.HighlightHostName.empty() ? entry.Name == state.HighlightName
                                            : entry.HostName == state.HighlightHostName;
   });
-  if (found != state.entries.end()) {
-    state.CurrentIndex = static_cast<std::size_t>(found - state.entries.begin()) + 1;
+  if (found != state.Entries.end()) {
+    state.CurrentIndex = static_cast<std::size_t>(found - state.Entries.begin()) + 1;
   }
   state.HighlightName.clear();
   state.HighlightHostName.clear();
@@ -131,7 +133,10 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
-  ReadDirectory(context.files, state.Directory, state.entries, &state.HostDirectory);
+  const bool entered = state.Entered && state.Entered->Directory == state.Directory &&
+                       !state.Entered->HostDirectory.empty() && !state.Entered->HostName.empty();
+  ReadDirectory(context.files, state.Directory, state.Entries, &state.HostDirectory,
+                entered ? &*state.Entered : nullptr);
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   for (;;) {
@@ -166,14 +171,14 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
 }  // namespace
 
 void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours) {
-  const std::size_t count = state.entries.size();
+  const std::size_t count = state.Entries.size();
   const int last_row = kFirstListRow + static_cast<int>(state.ListRows) - 1;
   std::size_t i = state.TopIndex;
   for (int row = kFirstListRow; row <= last_row && i <= count; ++row, ++i) {
     char marker = ' ';
     if (row == kFirstListRow && state.TopIndex > 1) marker = static_cast<char>(kMarkerUp);
     if (row == last_row && i < count) marker = static_cast<char>(kMarkerDown);
-    std::string line = PadLine(marker + EntryText(state.entries[i - 1]));
+    std::string line = PadLine(marker + EntryText(state.Entries[i - 1]));
     std::uint8_t attr = i == state.CurrentIndex ? colours.HighlightColour : colours.TextColour;
     WriteAt(screen, 1, row, attr, line);
   }
@@ -188,7 +193,7 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   context.screen.terminal.ReportMouse(false);
   context.LeftUnsent = exit == DirectoryExit::kLeftUnsent;
   if (exit != DirectoryExit::kChosen) return std::nullopt;
-  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   const std::uint8_t mode = context.settings.FileNameMode;
   bool long_names =
       DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);

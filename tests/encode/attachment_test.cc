@@ -52,10 +52,6 @@ TEST_F(EncodeTest, SmallFilesLineByLine) {
 }
 
 TEST_F(EncodeTest, NumberedPartFiles) {
-  EXPECT_EQ(PartFilePath("C:\\TEMP", 1), "C:\\TEMP\\KVXMA1.TMP");
-  EXPECT_EQ(PartFilePath("C:", 10), "C:\\KVXMA10.TMP");
-  EXPECT_EQ(PartFilePath("D:\\XP\\TMP", 65535), "D:\\XP\\TMP\\KVXMA65535.TMP");
-
   EncodeBytes("TEN.TXT", "tenth", 10);
   EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(Part(10), ExpectedPart("TEN.TXT", "tenth"));

@@ -99,7 +99,8 @@ class FileSystem {
   virtual DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) = 0;
   /// Reads like `Read` while `watch` waits, so that the user can give up a read that the host
   /// never ends (a stalled network file): that gives `kReadGivenUp`, and the handle is then
-  /// only to be closed. The default reads on the caller's thread, without waiting.
+  /// only to be closed. A file read so is read so throughout. The default reads on the
+  /// caller's thread, without waiting.
   virtual DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
                               ReadWatch& watch);
   /// The size and the last change of the open file `handle`.
@@ -145,6 +146,11 @@ class FileSystem {
   /// attributes hold bits outside `allowed` (hidden, system, directory, volume) are skipped.
   virtual DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
                             Handle& search, EntryInfo& entry) = 0;
+  /// Starts a search of every entry of the directory `host_name` of `host_dir`, exactly as
+  /// a search reported them, like `FindFirst` with "*.*" there.
+  virtual DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
+                                  std::uint8_t allowed, bool long_names, Handle& search,
+                                  EntryInfo& entry) = 0;
   /// The next entry of a search; 18 when there are no more.
   virtual DosCode FindNext(Handle search, EntryInfo& entry) = 0;
   virtual void FindClose(Handle search) = 0;

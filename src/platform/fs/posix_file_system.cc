@@ -172,11 +172,7 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
 DosCode PosixFileSystem::OpenListed(std::string_view host_dir, std::string_view host_name,
                                     Handle& handle) {
   handle = -1;
-  // One name of the directory, as a search reported it; nothing that leads elsewhere.
-  bool one_name = !host_name.empty() && host_name != "." && host_name != ".." &&
-                  host_name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-  if (host_dir.empty() || host_dir.find('\0') != std::string_view::npos || !one_name)
-    return kFileNotFound;
+  if (!IsListedName(host_dir, host_name)) return kFileNotFound;
   std::string host = JoinHost(std::string(host_dir), host_name);
   // As `Open` reads: a link is followed, and what is no plain file is not even opened.
   struct stat st;
@@ -197,7 +193,11 @@ DosCode PosixFileSystem::ReadWatched(Handle handle, void* buffer, std::size_t co
   done = 0;
   int fd = FileDescriptor(handle);
   if (fd < 0) return kInvalidHandle;
-  return ReadAside(fd, buffer, count, done, watch);
+  std::shared_ptr<AsideReader>& reader = readers_[handle];
+  if (!reader) reader = AsideReader::Start(fd);
+  // Without a thread to be had the read runs here, as any other read does.
+  if (!reader) return ReadFully(fd, buffer, count, done);
+  return reader->Read(buffer, count, done, watch);
 }
 
 DosCode PosixFileSystem::StampOf(Handle handle, FileStamp& stamp) {
@@ -254,6 +254,7 @@ DosCode PosixFileSystem::Close(Handle handle) {
   if (it == files_.end()) return kInvalidHandle;
   int fd = it->second;
   files_.erase(it);
+  readers_.erase(handle);  // its thread ends by itself, also if its read never does
   if (::close(fd) != 0 && errno != EINTR) return LastError();
   return kOk;
 }

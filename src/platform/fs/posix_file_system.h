@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/fs/posix_resolve.h"
+#include "platform/fs/read_aside.h"
 
 struct stat;
 
@@ -47,6 +49,9 @@ class PosixFileSystem final : public FileSystem {
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
+  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
+                          std::uint8_t allowed, bool long_names, Handle& search,
+                          EntryInfo& entry) override;
   DosCode FindNext(Handle search, EntryInfo& entry) override;
   void FindClose(Handle search) override;
   bool HasLongNames(char drive) override;
@@ -85,6 +90,10 @@ class PosixFileSystem final : public FileSystem {
     int dir_fd = -1;       ///< the listed directory, open until the search is closed
   };
 
+  /// The search of the host directory `dir_host` (a drive's root when `root`) for the DOS
+  /// wildcard name `name_part`, as `FindFirst` describes it.
+  DosCode StartSearch(const std::string& dir_host, bool root, std::string_view name_part,
+                      std::uint8_t allowed, bool long_names, Handle& search, EntryInfo& entry);
   /// Takes the next candidate whose attributes are allowed; false when none is left.
   bool NextMatch(Search& state, EntryInfo& entry);
 
@@ -105,6 +114,7 @@ class PosixFileSystem final : public FileSystem {
   std::string program_file_;
   std::string current_directory_;
   std::map<Handle, int> files_;
+  std::map<Handle, std::shared_ptr<AsideReader>> readers_;  ///< of the files read watched
   std::map<Handle, Search> searches_;
   std::vector<int> locks_;            ///< descriptors of the locked directories
   std::map<Handle, int> held_locks_;  ///< the locks taken by `WaitForDirectoryLock`; -1: shared

@@ -28,6 +28,7 @@
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "platform/terminal/write_all.h"
 #include "text/cp437.h"
 
 namespace korvaxi::platform {
@@ -42,15 +43,6 @@ constexpr auto kResizeCheck = std::chrono::milliseconds(100);
 constexpr auto kDoubleClick = std::chrono::milliseconds(500);
 // Rows the wheel moves the highlight by.
 constexpr int kWheelRows = 3;
-
-void WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t done = write(fd, bytes.data(), bytes.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-}
 
 // The console of a run without a terminal that can show the screen: text to standard
 // output, no keys. `why` is the line for standard error that says so.
@@ -273,7 +265,7 @@ void HostTerminal::DrawLocked() {
   out += caps_.reset;
   shown_ = view;
   have_shown_ = true;
-  WriteAllTo(out_fd_, out);
+  WriteAll(out_fd_, out);
 }
 
 // The part of the screen to show on a terminal of `columns` x `rows`: from the top, or,
@@ -299,8 +291,8 @@ const VideoMemory& HostTerminal::ViewLocked(int columns, int rows, VideoMemory& 
 
 void HostTerminal::LeaveFullScreenLocked() {
   if (!full_screen_) return;
-  WriteAllTo(out_fd_, caps_.reset + caps_.clear + (mouse_shown_ ? caps_.mouse_off : "") +
-                          caps_.paste_off + caps_.keypad_off + caps_.leave_full_screen);
+  WriteAll(out_fd_, caps_.reset + caps_.clear + (mouse_shown_ ? caps_.mouse_off : "") +
+                        caps_.paste_off + caps_.keypad_off + caps_.leave_full_screen);
   mouse_shown_ = false;
   full_screen_ = false;
   have_shown_ = false;
@@ -315,7 +307,7 @@ void HostTerminal::ReportMouse(bool on) {
     last_click_row_ = -1;
   }
   if (!full_screen_ || on == mouse_shown_) return;
-  WriteAllTo(out_fd_, on ? caps_.mouse_on : caps_.mouse_off);
+  WriteAll(out_fd_, on ? caps_.mouse_on : caps_.mouse_off);
   mouse_shown_ = on;
 }
 
@@ -323,7 +315,7 @@ void HostTerminal::ReportMouse(bool on) {
 void HostTerminal::GiveBackLocked() {
   resume_full_screen_ = full_screen_;
   LeaveFullScreenLocked();
-  WriteAllTo(out_fd_, caps_.reset + caps_.keypad_off + caps_.show_cursor);
+  WriteAll(out_fd_, caps_.reset + caps_.keypad_off + caps_.show_cursor);
   if (guarded_) tcsetattr(in_fd_, TCSADRAIN, &user_modes_);
 }
 
@@ -331,7 +323,7 @@ void HostTerminal::GiveBackLocked() {
 // meanwhile may have written over it.
 void HostTerminal::RetakeLocked() {
   if (guarded_) tcsetattr(in_fd_, TCSANOW, &raw_modes_);
-  if (cursor_hidden_) WriteAllTo(out_fd_, caps_.hide_cursor);
+  if (cursor_hidden_) WriteAll(out_fd_, caps_.hide_cursor);
   if (!full_screen_ && !resume_full_screen_) return;
   resume_full_screen_ = false;
   full_screen_ = false;  // entered again, so that a shell that left it cannot matter
@@ -562,7 +554,7 @@ void HostTerminal::ConsoleWrite(std::string_view text) {
   // The console is the normal screen; the boxes come back with the next update.
   LeaveFullScreenLocked();
   dirty_ = false;
-  WriteAllTo(out_fd_, glyphs_.ConsoleText(text));
+  WriteAll(out_fd_, glyphs_.ConsoleText(text));
   FollowConsoleText(text);
 }
 
@@ -582,13 +574,13 @@ void HostTerminal::Pause(int milliseconds) {
 void HostTerminal::HideCursor() {
   std::lock_guard lock(mutex_);
   cursor_hidden_ = true;
-  WriteAllTo(out_fd_, caps_.hide_cursor);
+  WriteAll(out_fd_, caps_.hide_cursor);
 }
 
 void HostTerminal::RestoreCursor() {
   std::lock_guard lock(mutex_);
   cursor_hidden_ = false;
-  WriteAllTo(out_fd_, caps_.show_cursor);
+  WriteAll(out_fd_, caps_.show_cursor);
 }
 
 void HostTerminal::GuardBreakKeys() {

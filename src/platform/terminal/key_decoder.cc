@@ -12,7 +12,6 @@ namespace korvaxi::platform {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint16_t kEscCode = 0x011B;
 
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
@@ -95,7 +94,7 @@ std::uint16_t KeypadCode(char final) {
   if (final >= 'p' && final <= 'y') return kDigits[final - 'p'];
   switch (final) {
     case 'M':
-      return 0x1C0D;
+      return kEnterCode;
     case 'j':
       return 0x372A;
     case 'k':
@@ -272,7 +271,7 @@ std::size_t KeyDecoder::DecodeCsi(bool settle) {
   SpecialKey key;
   int modifiers = params.modifiers;
   if (final == 'Z') {
-    Emit(0x0F00);                             // Shift+Tab
+    Emit(kShiftTabCode);
   } else if (final >= 'a' && final <= 'd') {  // rxvt's shifted cursor keys
     if (LetterKey(UpperAscii(final), key)) Emit(SpecialKeyCode(key, kModShift));
   } else if (final == '~' || final == '^' || final == '$' || final == '@') {
