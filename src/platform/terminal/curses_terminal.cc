@@ -17,12 +17,12 @@
 #include <mutex>
 #include <thread>
 
-#include "text/cp437.h"
 #include "platform/terminal/host_terminal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "text/cp437.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -46,9 +46,10 @@ void WriteAllTo(int fd, std::string_view bytes) {
 class StreamTerminal : public Terminal {
  public:
   StreamTerminal() {
-    std::fputs("korvaxi: standard input or output is not a terminal, so no file can be chosen "
-               "(start korvaxi in a terminal to attach files)\n",
-               stderr);
+    std::fputs(
+        "korvaxi: standard input or output is not a terminal, so no file can be chosen "
+        "(start korvaxi in a terminal to attach files)\n",
+        stderr);
   }
   void Update(const VideoMemory&, bool, UpdateReason) override {}
   std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
@@ -93,10 +94,11 @@ class HostTerminal : public Terminal {
   }
   void HandleResize();
   void RedrawLocked();
-  void SetWaiting(bool waiting);
+  void SetWaiting(bool waiting, bool for_key = false);
+  bool InputWaiting();
   std::optional<std::uint16_t> WaitForKey();
   void FlushLoop();
-  RenderStrings Strings() const;
+  RenderStrings Strings(int screen_rows) const;
 
   const int in_fd_, out_fd_;
   const TerminalCaps caps_;
@@ -114,6 +116,7 @@ class HostTerminal : public Terminal {
   bool cursor_hidden_ = false;
   bool have_shown_ = false;
   VideoMemory shown_{};
+  Pen pen_;  // the terminal's style after the last frame; colours stay set between frames
   Clock::time_point last_draw_{};
   Clock::time_point first_pending_{};  // when the oldest change not yet drawn came
   bool stopping_ = false;
@@ -150,19 +153,48 @@ HostTerminal::~HostTerminal() {
   DisarmTerminalRestore();
 }
 
-RenderStrings HostTerminal::Strings() const {
+RenderStrings HostTerminal::Strings(int screen_rows) const {
   RenderStrings strings;
   strings.mode = mode_;
   strings.clear = caps_.reset + caps_.clear;
   strings.move = [this](int row, int column) { return caps_.Move(row, column); };
+  strings.move_from = [this](int row, int column, int from_row, int from_column) {
+    return row == from_row ? caps_.MoveInRow(column, from_column) : std::string();
+  };
   strings.style = [this](const CellStyle& style) {
     std::string out = caps_.reset;
     if (style.bold) out += caps_.bold;
     if (style.reverse) out += caps_.reverse;
     if (style.foreground >= 0) out += caps_.foreground[style.foreground];
     if (style.background >= 0) out += caps_.background[style.background];
-    return out;
+    return JoinedSgr(out);
   };
+  // Only what differs, where nothing has to be switched off (that takes the reset).
+  strings.restyle = [this, style = strings.style](const CellStyle& from, const CellStyle& to) {
+    if ((from.bold && !to.bold) || (from.reverse && !to.reverse) ||
+        (from.foreground >= 0 && to.foreground < 0) ||
+        (from.background >= 0 && to.background < 0)) {
+      return style(to);
+    }
+    std::string out;
+    if (to.bold && !from.bold) out += caps_.bold;
+    if (to.reverse && !from.reverse) out += caps_.reverse;
+    if (to.foreground != from.foreground) out += caps_.foreground[to.foreground];
+    if (to.background != from.background) out += caps_.background[to.background];
+    return JoinedSgr(out);
+  };
+  if (!caps_.erase_cells.empty()) {
+    strings.erase = [this](int count) { return caps_.EraseChars(count); };
+  }
+  strings.erase_keeps_background = caps_.erase_keeps_background;
+  if (!caps_.repeat_glyph.empty()) {
+    strings.repeat_blank = [this](int count) { return caps_.RepeatBlank(count); };
+  }
+  if (!caps_.ScrollRows(0, 1, 1, screen_rows).empty()) {
+    strings.scroll = [this, screen_rows](int top, int bottom, int count) {
+      return caps_.ScrollRows(top, bottom, count, screen_rows);
+    };
+  }
   return strings;
 }
 
@@ -187,8 +219,7 @@ void HostTerminal::DrawLocked() {
     columns = size.ws_col;
     rows = size.ws_row;
   }
-  out += RenderFrame(have_shown_ ? &shown_ : nullptr, wanted_, columns, rows, Strings());
-  out += caps_.reset;
+  out += RenderFrame(have_shown_ ? &shown_ : nullptr, wanted_, columns, rows, Strings(rows), &pen_);
   shown_ = wanted_;
   have_shown_ = true;
   WriteAllTo(out_fd_, out);
@@ -199,6 +230,7 @@ void HostTerminal::LeaveFullScreenLocked() {
   WriteAllTo(out_fd_, caps_.reset + caps_.clear + caps_.keypad_off + caps_.leave_full_screen);
   full_screen_ = false;
   have_shown_ = false;
+  pen_ = Pen{};
   SetFullScreenShown(false);
 }
 
@@ -208,8 +240,11 @@ void HostTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReaso
   wanted_boxes_ = boxes_open;
   if (!dirty_) first_pending_ = Clock::now();
   dirty_ = true;
-  if (reason == UpdateReason::kKeyWait || reason == UpdateReason::kPause ||
-      reason == UpdateReason::kExit) {
+  // A key typed ahead changes the screen again at once: its frame is drawn, not this one.
+  if (reason == UpdateReason::kKeyWait && InputWaiting()) {
+    wake_.notify_one();  // drawn in any case soon, should no key follow after all
+  } else if (reason == UpdateReason::kKeyWait || reason == UpdateReason::kPause ||
+             reason == UpdateReason::kExit) {
     DrawLocked();
   } else {
     wake_.notify_one();  // drawn soon, together with what follows it
@@ -244,10 +279,17 @@ void HostTerminal::RedrawLocked() {
   DrawLocked();
 }
 
-void HostTerminal::SetWaiting(bool waiting) {
+bool HostTerminal::InputWaiting() {
+  if (decoder_.HasKey()) return true;
+  pollfd fd{in_fd_, POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
+}
+
+void HostTerminal::SetWaiting(bool waiting, bool for_key) {
   {
     std::lock_guard lock(mutex_);
-    if (waiting) FlushLocked();  // what the user should see before the wait
+    // What the user should see before the wait, unless a key is there to be read.
+    if (waiting && !(for_key && InputWaiting())) FlushLocked();
     waiting_ = waiting;
   }
   wake_.notify_one();
@@ -260,7 +302,7 @@ void HostTerminal::HandleResize() {
 }
 
 std::optional<std::uint16_t> HostTerminal::ReadKey() {
-  SetWaiting(true);
+  SetWaiting(true, true);
   std::optional<std::uint16_t> key = WaitForKey();
   SetWaiting(false);
   return key;
@@ -270,6 +312,10 @@ std::optional<std::uint16_t> HostTerminal::WaitForKey() {
   while (true) {
     if (auto key = decoder_.TakeKey()) return key;
     if (end_of_input_) return std::nullopt;
+    if (!InputWaiting()) {
+      std::lock_guard lock(mutex_);
+      FlushLocked();  // a frame held back for input that made no key
+    }
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
     int ready = poll(fds, ResizeWakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeWaitMs : -1);
     int poll_error = errno;

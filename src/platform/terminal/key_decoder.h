@@ -31,6 +31,8 @@ class KeyDecoder {
   void Timeout(int elapsed_ms);
   /// True while bytes wait for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
+  /// True when a completed key waits to be taken.
+  bool HasKey() const { return !keys_.empty(); }
   /// The next completed key, oldest first.
   std::optional<std::uint16_t> TakeKey();
 
