@@ -1,11 +1,13 @@
 // The dialog colours from the first "Dialog=" line of XP's colour file.
+#include "config/colours.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
 #include "files/file_reader.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

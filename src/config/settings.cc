@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_reader.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -1,5 +1,5 @@
-// The configuration of one run: the settings from KORVAXI.INI and the dialog colours from
-// XP's colour file, both beside the program file.
+// The configuration of one run from KORVAXI.INI beside the program file (the dialog colours
+// from XP's colour file are in colours.h).
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "files/file_services.h"
-#include "screen/dialog_colours.h"
 #include "screen/error_codes.h"
 #include "text/short_text.h"
 
 namespace korvaxi {
 
-/// The configuration file and XP's colour file, both in the program's directory.
+/// The configuration file, in the program's directory.
 inline constexpr std::string_view kSettingsFile = "KORVAXI.INI";
-inline constexpr std::string_view kColourFile = "XPOINT.COL";
 
 /// One row of the content-type table: a file extension and its MIME type.
 struct MimeTypeEntry {
@@ -49,9 +47,5 @@ struct Settings {
 /// Reads KORVAXI.INI beside the program into `settings`; returns what was wrong with it
 /// (kIniUnreadable, kBadSourceDir, kBadAutoexecDir, kUnknownCommand) or kNone.
 ErrorCode ReadSettings(FileServices& files, Settings& settings);
-
-/// Reads the first "Dialog=" line of XPOINT.COL beside the program into `colours`; without
-/// a usable line the defaults stay.
-void ReadColours(FileServices& files, DialogColours& colours);
 
 }  // namespace korvaxi

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "encode/base64.h"
+#include "encode/part_header.h"
 #include "files/file_reader.h"
 #include "files/file_writer.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {
@@ -91,6 +93,14 @@ bool IsPlainFile(FileServices& files, const std::string& path) {
   return files.Status(path, info) == platform::kOk && info.regular;
 }
 
+// Opens the very file the selector listed; a file handed over without its host name only by
+// its path, once it is found to be a plain file.
+bool OpenChosen(FileServices& files, FileReader& in, const ChosenFile& chosen) {
+  if (!chosen.HostName.empty())
+    return in.OpenListed(chosen.HostDirectory, chosen.HostName) == platform::kOk;
+  return IsPlainFile(files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk;
+}
+
 }  // namespace
 
 std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count) {
@@ -101,7 +111,7 @@ ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ShowBusy(context.screen, context.colours, kBusyTitle);
   ErrorCode error = ErrorCode::kFileUnreadable;
   FileReader in(context.files);
-  if (IsPlainFile(context.files, chosen.Path) && OpenLongFile(in, chosen.Path) == platform::kOk) {
+  if (OpenChosen(context.files, in, chosen)) {
     error = WritePartFile(
         context, in, chosen,
         BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));

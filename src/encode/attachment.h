@@ -1,4 +1,5 @@
-// Attachments: the MIME part header of a chosen file and its base64 part file.
+// Attachments: a chosen file encoded into its base64 part file (its part header is built in
+// part_header.h).
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,6 @@
 #include "screen/screen.h"
 
 namespace korvaxi {
-
-/// The content type for `name` from the table; "application/octet-stream" without a match.
-std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry>& mime_types);
-
-/// The four header lines of the part, each ended by CR LF.
-std::string BuildPartHeader(std::string_view name, const std::vector<MimeTypeEntry>& mime_types,
-                            std::string_view boundary = kBoundary);
 
 /// What one attachment needs from the run.
 struct EncodeContext {

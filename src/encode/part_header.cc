@@ -1,8 +1,10 @@
 // The header lines that open an attachment's body part.
+#include "encode/part_header.h"
+
 #include <string>
 #include <string_view>
 
-#include "encode/attachment.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -24,14 +24,25 @@ DosCode FileReader::OpenOwn(std::string_view path) {
   return OpenAs(path, platform::OpenKind::kReadOwn);
 }
 
+DosCode FileReader::OpenListed(std::string_view host_dir, std::string_view host_name) {
+  Restart();
+  DosCode code = HostAccess::Fs(files_).OpenListed(host_dir, host_name, handle_);
+  if (code != platform::kOk) handle_ = -1;
+  return code;
+}
+
 DosCode FileReader::OpenAs(std::string_view path, platform::OpenKind kind) {
+  Restart();
+  DosCode code = HostAccess::Fs(files_).Open(path, kind, handle_);
+  if (code != platform::kOk) handle_ = -1;
+  return code;
+}
+
+void FileReader::Restart() {
   Close();
   begin_ = end_ = 0;
   file_end_ = text_end_ = false;
   read_error_ = platform::kOk;
-  DosCode code = HostAccess::Fs(files_).Open(path, kind, handle_);
-  if (code != platform::kOk) handle_ = -1;
-  return code;
 }
 
 ReadResult FileReader::Read(void* buffer, std::size_t count) {

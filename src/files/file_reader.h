@@ -31,6 +31,9 @@ class FileReader {
   /// Opens a file the program wrote itself (or an earlier result), never through a link at
   /// its name: one planted there would swap in any file.
   DosCode OpenOwn(std::string_view path);
+  /// Opens the very file that a search listed (`LongSearchRec::HostDirectory` and
+  /// `HostName`), never a look-up of its shown or 8.3 name; the result of the open.
+  DosCode OpenListed(std::string_view host_dir, std::string_view host_name);
   bool IsOpen() const { return handle_ >= 0; }
   /// Reads up to `count` bytes.
   ReadResult Read(void* buffer, std::size_t count);
@@ -65,6 +68,8 @@ class FileReader {
   friend DosCode OpenLongFile(FileReader& file, std::string_view name);
   friend class FileWriter;
   DosCode OpenAs(std::string_view path, platform::OpenKind kind);
+  /// Closes what is open and forgets what was read, before another open.
+  void Restart();
 
   std::size_t Held() const { return end_ - begin_; }
   /// Reads until the buffer holds `wanted` bytes, or the file has no more.

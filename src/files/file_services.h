@@ -1,16 +1,17 @@
-// File services: the one door of config, encode, select and run to the host's files. Long-name
-// aware opening (file_reader.h, file_writer.h), directory searches, path and name helpers.
-// Every operation returns its own result: a DOS code, or a small value that carries one.
+// File services: the one door of config, encode, select and run to the host's files. This
+// header brings the whole door: the services themselves, long-name aware opening
+// (long_files.h, file_reader.h, file_writer.h), directory searches (search.h) and the path
+// and name helpers (paths.h). Every operation returns its own result: a DOS code, or a small
+// value that carries one.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "files/long_files.h"
+#include "files/paths.h"
+#include "files/search.h"
 #include "platform/fs/file_system.h"
-#include "text/short_text.h"
 
 namespace korvaxi {
 
@@ -52,55 +53,5 @@ class FileServices {
   friend struct HostAccess;
   platform::FileSystem& fs_;
 };
-
-// ---- Long names and 8.3 names ----
-
-/// Whether the drive `letter` offers long names.
-bool DriveHasLongNames(FileServices& files, char letter);
-/// The full drive-and-directory path of `name`, keeping the caller's letter case where it can.
-std::string FullPath(FileServices& files, std::string_view name);
-/// Turns a file name (without directory) into a valid 8.3 name, in place.
-void MakeShortName(std::string& name);
-/// Removes / * ? " < > and every colon past the drive's from `path`, in place.
-void StripInvalidChars(std::string& path);
-
-// ---- Directory search ----
-
-/// The state of one directory search, owned by the caller.
-struct LongSearchRec {
-  std::uint32_t Attributes = 0;        ///< attribute byte of the found entry, zero-extended
-  std::uint64_t Size = 0;              ///< size of the found entry
-  std::string FoundName;               ///< long name, or the 8.3 name on a drive without long names
-  platform::Handle SearchHandle = -1;  ///< the host's search, in either branch
-  bool LongSearchOpen = false;         ///< the search runs under long names
-  std::uint8_t required = 0;           ///< attribute bits a long-name match must have
-};
-
-/// Starts a search for `path` (directory and wildcard name) and takes the first match; the
-/// result (`DosResult`) is 0 when the record holds an entry.
-DosCode FindFirstLong(FileServices& files, std::string_view path, std::uint16_t mask,
-                      LongSearchRec& search);
-/// The next match; 18 when there is none.
-DosCode FindNextLong(FileServices& files, LongSearchRec& search);
-/// Ends a search and releases what the host holds for it.
-void FindCloseLong(FileServices& files, LongSearchRec& search);
-/// True when `path` (with or without a trailing backslash) names an existing directory.
-bool DirectoryExists(FileServices& files, std::string_view path);
-/// Every entry that a search under 8.3 names finds for `pattern`, of every kind.
-std::vector<platform::EntryInfo> FindEntries(FileServices& files, std::string_view pattern);
-
-// ---- Path and name helpers ----
-// Each result is cut to `capacity`; the defaults are the program's own limits.
-
-/// `path` with one trailing backslash.
-std::string AddBackslash(std::string_view path, std::size_t capacity = kUnlimited);
-/// `path` without a trailing backslash; a text of three characters stays as it is.
-std::string RemoveBackslash(std::string_view path);
-/// The text up to and including the last backslash; empty without one.
-std::string DirectoryPart(std::string_view path);
-/// The text after the last backslash.
-std::string NamePart(std::string_view path, std::size_t capacity = kUnlimited);
-/// The text after the last dot; empty without a dot.
-std::string ExtensionPart(std::string_view name, std::size_t capacity = kUnlimited);
 
 }  // namespace korvaxi

@@ -1,4 +1,6 @@
 // Opening files by long name where the drive offers long names, 8.3 names elsewhere.
+#include "files/long_files.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "files/file_writer.h"
 #include "files/host_access.h"
 #include "text/ascii.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -1,5 +1,5 @@
 // Splitting and joining DOS path texts by backslash and dot.
-#include "files/file_services.h"
+#include "files/paths.h"
 
 namespace korvaxi {
 namespace {

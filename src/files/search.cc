@@ -1,4 +1,6 @@
 // Directory searches under long names or 8.3 names, and the directory test.
+#include "files/search.h"
+
 #include "files/file_services.h"
 #include "files/host_access.h"
 
@@ -10,6 +12,8 @@ void TakeEntry(LongSearchRec& search, platform::EntryInfo& entry) {
   search.Attributes = entry.attr;
   search.Size = entry.size;
   search.FoundName = std::move(entry.name);
+  search.HostDirectory = std::move(entry.host_dir);
+  search.HostName = std::move(entry.host_name);
 }
 
 // Skips to the next entry that has every attribute bit in `required` (only a long-name

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "run/body_tables.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
 

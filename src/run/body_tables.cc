@@ -1,5 +1,5 @@
 // The translation tables of the body conversion, 16 entries a row.
-#include "run/body_converter.h"
+#include "run/body_tables.h"
 
 namespace korvaxi {
 

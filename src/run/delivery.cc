@@ -1,3 +1,5 @@
+#include "run/delivery.h"
+
 #include <cstdint>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "run/line_stream.h"
 #include "run/message_frame.h"
 #include "run/run_context.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 

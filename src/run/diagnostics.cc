@@ -1,8 +1,11 @@
 // The lines for standard error that tell the user, in host terms, what to fix when the run
 // met a file it could not use; the boxes and console lines stay as they are.
+#include "run/diagnostics.h"
+
 #include <cstdint>
 #include <string>
 
+#include "config/colours.h"
 #include "encode/attachment.h"
 #include "files/file_services.h"
 #include "run/run_context.h"
@@ -81,7 +84,13 @@ void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
 
 void NoteStartUpProblems(RunContext& run) {
   std::string colours = InProgramDirectory(run, kColourFile);
-  if (std::string why = run.files.WhyUnusable(colours, platform::Need::kReadableFile);
+  // Without a colour file the built-in colours are meant: only one that is there but
+  // cannot be read is worth a line.
+  platform::EntryInfo info;
+  platform::DosCode status = run.files.Status(colours, info);
+  bool missing = status == platform::kFileNotFound || status == platform::kPathNotFound;
+  if (std::string why =
+          missing ? std::string() : run.files.WhyUnusable(colours, platform::Need::kReadableFile);
       !why.empty()) {
     run.state.Diagnostics.push_back("cannot read " + why + "; the built-in colours are used");
   }
@@ -99,10 +108,17 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
 
 void NoteUnreadableMessage(RunContext& run) {
   NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
-  // Without a configuration its own line says what is missing.
+  if (!run.settings.TempDir.empty()) return;
   std::string ini = InProgramDirectory(run, kSettingsFile);
-  if (!run.settings.TempDir.empty() ||
-      !run.files.WhyUnusable(ini, platform::Need::kReadableFile).empty()) {
+  if (!run.files.WhyUnusable(ini, platform::Need::kReadableFile).empty()) {
+    // Started by a path whose directory is not XP's (the installed program itself): there
+    // is neither a configuration nor a TEMP directory to tell where XP left the message.
+    run.state.Diagnostics.push_back(
+        "XP's message KVXMMSG.TMP was looked for in the root of the current drive, because no "
+        "XPTEMPDIR= is known without a KORVAXI.INI beside the program in " +
+        run.files.HostPathOf(ProgramDirectory(run)) +
+        ": start korvaxi through a link placed in XP's directory (KORVAXI.INI is then read "
+        "beside the link), or put a KORVAXI.INI with an XPTEMPDIR= line there");
     return;
   }
   run.state.Diagnostics.push_back(

@@ -8,6 +8,7 @@
 #include "run/line_stream.h"
 #include "run/message_frame.h"
 #include "text/ascii.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 

@@ -1,13 +1,16 @@
+#include "run/run_sequence.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "config/colours.h"
 #include "config/settings.h"
 #include "encode/attachment.h"
+#include "platform/terminal/time_of_day.h"
 #include "run/body_converter.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
-#include "run/run.h"
 #include "run/run_context.h"
 #include "run/version.h"
 #include "select/file_selector.h"

@@ -1,3 +1,5 @@
+#include "run/work_files.h"
+
 #include <string>
 
 #include "files/file_services.h"

@@ -1,3 +1,5 @@
+#include "screen/keyboard.h"
+
 #include "screen/screen.h"
 #include "text/ascii.h"
 

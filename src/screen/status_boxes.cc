@@ -1,7 +1,10 @@
+#include "screen/status_boxes.h"
+
 #include <algorithm>
 
 #include "screen/screen.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 

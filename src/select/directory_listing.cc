@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {
@@ -51,21 +52,26 @@ constexpr std::array<std::uint16_t, 26> kAltLetterCodes = {
 
 }  // namespace
 
-void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries) {
+void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries,
+                   std::string* host_directory) {
   // One search fills both groups, each in the order that a search of its own would give,
   // so a large directory is read only once.
   entries.clear();
   EntryList plain_files;
   LongSearchRec search;
   DosCode DosResult = FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
+  if (host_directory != nullptr)
+    *host_directory = DosResult == platform::kOk ? search.HostDirectory : std::string();
   while (DosResult == platform::kOk) {
     auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
     // The next search step fills the name anew, so the entry may take it.
     if (attr & platform::kAttrDirectory) {
       if (search.FoundName != ".")
-        entries.push_back(DirEntry{std::move(search.FoundName), attr, search.Size});
+        entries.push_back(
+            DirEntry{std::move(search.FoundName), attr, search.Size, std::move(search.HostName)});
     } else if ((attr & platform::kAttrVolume) == 0) {
-      plain_files.push_back(DirEntry{std::move(search.FoundName), attr, search.Size});
+      plain_files.push_back(
+          DirEntry{std::move(search.FoundName), attr, search.Size, std::move(search.HostName)});
     }
     DosResult = FindNextLong(files, search);
   }

@@ -19,6 +19,7 @@ struct DirEntry {
   std::string Name;        ///< the whole name, code page 437 (long name or 8.3 form)
   std::uint8_t Attr = 0;   ///< the DOS attribute byte
   std::uint64_t Size = 0;  ///< size in bytes
+  std::string HostName{};  ///< the entry's own name on the host, to open it as that very file
 
   bool IsDirectory() const { return (Attr & platform::kAttrDirectory) != 0; }
 };
@@ -29,8 +30,10 @@ using EntryList = std::vector<DirEntry>;
 
 /// Fills `entries` with every entry of `source_dir` (which ends with a backslash, or is
 /// empty for the current directory); "." is left out, ".." kept, volume labels dropped.
-/// A search that fails yields no entries for its pass.
-void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries);
+/// A search that fails yields no entries for its pass. With `host_directory`, that is set to
+/// the directory as the host spells it where the entries were found (empty without any).
+void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries,
+                   std::string* host_directory = nullptr);
 
 /// Sorts entries `first` to `last` (numbers from 1) by their upper-cased names in place.
 void SortEntries(EntryList& entries, std::size_t first, std::size_t last);

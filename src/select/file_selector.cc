@@ -2,6 +2,7 @@
 
 #include "text/ascii.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {
@@ -56,7 +57,7 @@ DirectoryExit EnterEntry(SelectorState& state) {
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
-  ReadDirectory(context.files, state.Directory, state.entries);
+  ReadDirectory(context.files, state.Directory, state.entries, &state.HostDirectory);
   state.TopIndex = 1;
   state.CurrentIndex = 1;
   DirectoryExit exit = DirectoryExit::kLeft;
@@ -107,7 +108,8 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   if (exit == DirectoryExit::kLeft) return std::nullopt;
   const DirEntry& entry = state.entries[state.CurrentIndex - 1];
   return ChosenFile{state.Directory + entry.Name,
-                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size};
+                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size,
+                    state.HostDirectory, entry.HostName};
 }
 
 }  // namespace korvaxi

@@ -1,6 +1,7 @@
+#include "select/selector_keys.h"
+
 #include <algorithm>
 
-#include "select/file_selector.h"
 #include "text/ascii.h"
 
 namespace korvaxi {

@@ -1,5 +1,4 @@
-// Texts of code page 437 bytes with a fixed capacity, and the small text helpers that the
-// whole program shares.
+// Texts of code page 437 bytes with a fixed capacity, their byte-wise order and prefix test.
 #pragma once
 
 #include <algorithm>
@@ -65,26 +64,7 @@ class ShortText {
   std::string bytes_;
 };
 
-
 /// True when `text` begins with `prefix`, exactly and with letter case; a shorter text never does.
 bool BeginsWith(std::string_view text, std::string_view prefix);
-
-/// The upper-case form of every code page 437 byte: a..z and the umlauts ä, ö, ü.
-extern const std::array<std::uint8_t, 256> UpcaseTable;
-
-/// Reads a number forgivingly from the last 9 characters of `text`; 0 when nothing can be read.
-std::int32_t ParseNumber(std::string_view text);
-
-/// `text` with every byte replaced through `UpcaseTable`.
-std::string UpperText(std::string_view text);
-
-/// Decimal form of `value`, padded with leading blanks to at least `width` characters.
-std::string NumberText(std::int64_t value, std::size_t width = 1);
-
-/// `count` blanks.
-std::string Spaces(std::size_t count);
-
-/// `count` copies of `ch`.
-std::string FillText(std::uint8_t ch, std::size_t count);
 
 }  // namespace korvaxi

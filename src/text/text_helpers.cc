@@ -1,7 +1,8 @@
+#include "text/text_helpers.h"
+
 #include <array>
 
 #include "text/ascii.h"
-#include "text/short_text.h"
 
 namespace korvaxi {
 namespace {
@@ -41,7 +42,8 @@ std::size_t ConvertNumber(std::string_view text, std::int32_t& value) {
   if (pos >= text.size()) return text.size() + 1;
   std::uint32_t result = 0;
   for (; pos < text.size(); ++pos) {
-    int digit = hex ? HexValue(text[pos]) : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
+    int digit =
+        hex ? HexValue(text[pos]) : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
     if (digit < 0) return pos + 1;
     result = result * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
   }

@@ -1,3 +1,5 @@
+#include "config/colours.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -73,6 +73,10 @@ class DiagnosticsTest(unittest.TestCase):
         def unreadable_file(relative):
             return lambda xp: xp.remove(relative)
 
+        def unreadable_colours(xp):
+            xp.remove("XPOINT.COL")
+            xp.file("XPOINT.COL").mkdir()
+
         misspelt, escape = b"SOURCEDRI=X:\\FILES", b"\x1b[2J"
 
         def unknown_statement(xp):
@@ -96,8 +100,9 @@ class DiagnosticsTest(unittest.TestCase):
         cases = [
             ("configuration", unreadable_file("KORVAXI.INI"),
              lambda xp: f"cannot read {xp.path}/KORVAXI.INI: No such file or directory"),
-            ("colour file", unreadable_file("XPOINT.COL"),
-             lambda xp: f"cannot read {xp.path}/XPOINT.COL: No such file or directory; "
+            # A colour file that is there but cannot be read; a missing one is silent.
+            ("colour file", unreadable_colours,
+             lambda xp: f"cannot read {xp.path}/XPOINT.COL: Is a directory; "
                         "the built-in colours are used"),
             ("message", unreadable_file("TEMP/KVXMMSG.TMP"),
              lambda xp: f"cannot read {xp.path}/TEMP/KVXMMSG.TMP: No such file or directory"),
@@ -132,6 +137,33 @@ class DiagnosticsTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(done.stderr.decode().splitlines(),
                                  [NO_TERMINAL, *("korvaxi: " + expected(xp)).split("\n")])
+
+    def test_a_missing_colour_file_is_silent(self):
+        with h.XpDir() as xp:
+            xp.remove("XPOINT.COL")
+            done = h.run_without_terminal(xp)
+            self.assertEqual(done.returncode, 0)
+            self.assertEqual(done.stderr.decode().splitlines(), [NO_TERMINAL])
+            xp.delivered()
+
+    def test_the_installed_program_started_in_xps_directory_says_what_to_set(self):
+        # Started by its own path, the program's directory holds neither KORVAXI.INI nor
+        # TEMP: the message is looked for in the root, and the line says why and what to do.
+        with h.XpDir(link=False) as xp:
+            installed = xp.work / "bin"
+            installed.mkdir()
+            (installed / "korvaxi").symlink_to(h.program())
+            done = h.run_without_terminal(xp, program=str(installed / "korvaxi"), drives="C=/")
+            self.assertEqual(done.returncode, 0)
+            self.assertEqual(done.stderr.decode().splitlines()[1:], [
+                f"korvaxi: cannot read {installed}/KORVAXI.INI: No such file or directory",
+                "korvaxi: cannot read /KVXMMSG.TMP: No such file or directory",
+                "korvaxi: XP's message KVXMMSG.TMP was looked for in the root of the current "
+                "drive, because no XPTEMPDIR= is known without a KORVAXI.INI beside the program "
+                f"in {installed}: start korvaxi through a link placed in XP's directory "
+                "(KORVAXI.INI is then read beside the link), or put a KORVAXI.INI with an "
+                "XPTEMPDIR= line there"])
+            self.assertTrue(xp.file("TEMP/KVXMMSG.TMP").exists(), "XP's message is kept")
 
     def test_a_malformed_drive_map_names_what_to_write(self):
         for value, problem in [

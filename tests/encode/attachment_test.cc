@@ -7,6 +7,7 @@
 #include <string>
 
 #include "encode/encode_fixture.h"
+#include "encode/part_header.h"
 #include "support/fault_file_system.h"
 
 namespace korvaxi {

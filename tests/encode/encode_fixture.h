@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encode/attachment.h"
+#include "encode/part_header.h"
 #include "platform/terminal/virtual_terminal.h"
 #include "support/dos_drive.h"
 

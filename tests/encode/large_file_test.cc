@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encode/encode_fixture.h"
+#include "encode/part_header.h"
 #include "support/forwarding_file_system.h"
 
 namespace korvaxi {

@@ -1,3 +1,5 @@
+#include "encode/part_header.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "files/file_reader.h"
 #include "files/file_writer.h"
 #include "files_fixture.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
+#include "run/body_tables.h"
 #include "support/temp_dir.h"
 #include "xp_fixture.h"
 

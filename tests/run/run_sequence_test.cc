@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/version.h"
+#include "run/work_files.h"
 #include "support/fault_file_system.h"
 #include "xp_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {

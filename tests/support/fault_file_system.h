@@ -16,6 +16,7 @@
 #include "platform/fs/file_system.h"
 #include "support/forwarding_file_system.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi::testing {
 
@@ -83,6 +84,28 @@ class FaultFileSystem : public ForwardingFileSystem {
       return code;
     }
     DosCode code = inner_.Open(path, kind, handle);
+    if (code == 0) {
+      ++open_files;
+      paths_[handle] = UpperText(path);
+    }
+    return code;
+  }
+  // A listed file counts as an open; its path faults and limits see the host path with
+  // backslashes, so that a rule such as "FILES\\B.TXT" covers it as it covers the DOS path.
+  DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
+                     Handle& handle) override {
+    std::string path = std::string(host_dir) + "\\" + std::string(host_name);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    calls.push_back("OpenListed " + path);
+    if (Nth(Operation::kOpen)) {
+      handle = -1;
+      return platform::kNotReady;
+    }
+    if (DosCode code = PathFault(path, false)) {
+      handle = -1;
+      return code;
+    }
+    DosCode code = inner_.OpenListed(host_dir, host_name, handle);
     if (code == 0) {
       ++open_files;
       paths_[handle] = UpperText(path);

@@ -20,6 +20,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
     return inner_.Open(path, kind, handle);
   }
+  DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
+                     Handle& handle) override {
+    return inner_.OpenListed(host_dir, host_name, handle);
+  }
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override {
     return inner_.Read(handle, buffer, count, done);
   }

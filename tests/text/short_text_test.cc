@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/text_helpers.h"
+
 namespace korvaxi {
 namespace {
 

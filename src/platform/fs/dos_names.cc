@@ -6,6 +6,7 @@
 #include "text/ascii.h"
 #include "text/cp437.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi::platform {
 namespace {

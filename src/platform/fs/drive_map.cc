@@ -1,11 +1,12 @@
 // The drive map from KORVAXI_DRIVES and the other options of a real run.
+#include "platform/fs/drive_map.h"
+
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "platform/fs/host_file_system.h"
 #include "text/ascii.h"
 
 namespace korvaxi::platform {

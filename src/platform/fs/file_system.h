@@ -21,11 +21,11 @@ inline constexpr std::uint8_t kAttrDirectory = 0x10;
 inline constexpr std::uint8_t kAttrArchive = 0x20;
 
 enum class OpenKind {
-  kRead,    ///< an existing file, for reading
-  kReadOwn, ///< an existing file for reading, never through a link at its name (the program's
-            ///< own files, which a link planted in their place would swap for another)
-  kCreate,  ///< a new file for writing, or an existing one emptied
-  kAppend,  ///< an existing file for writing at its end
+  kRead,     ///< an existing file, for reading
+  kReadOwn,  ///< an existing file for reading, never through a link at its name (the program's
+             ///< own files, which a link planted in their place would swap for another)
+  kCreate,   ///< a new file for writing, or an existing one emptied
+  kAppend,   ///< an existing file for writing at its end
 };
 
 /// What a caller needs of a path, for `WhyUnusable`.
@@ -42,6 +42,12 @@ struct EntryInfo {
   std::uint64_t size = 0;
   bool regular = false;  ///< a plain file (not a directory, FIFO, device or socket)
   bool link = false;     ///< the name itself is a symbolic link (`regular` tells its target)
+  /// Where a search found the entry, so that it can be opened as that very file later
+  /// (`OpenListed`) instead of by a shown or 8.3 form that may stand for another one: the
+  /// searched directory and the entry's own name there, as the host spells them. Searches
+  /// fill both; ".." names the searched directory's parent.
+  std::string host_dir;
+  std::string host_name;
 };
 
 /// Handle of an open file or a running search; negative is none.
@@ -65,6 +71,10 @@ class FileSystem {
   /// what arrived. A short copy onto a full disk gives 101. The default moves large blocks
   /// through `Read` and `Write`; a host may let its kernel copy instead.
   virtual DosCode CopyData(Handle from, Handle to, std::uint64_t& copied);
+  /// Opens for reading the entry `host_name` of `host_dir`, exactly as a search reported
+  /// them; like `Open` with `kRead`, a file that is not a plain file is refused.
+  virtual DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
+                             Handle& handle) = 0;
   /// Flushes the file's bytes to the medium.
   virtual DosCode Sync(Handle handle) = 0;
   virtual DosCode Close(Handle handle) = 0;

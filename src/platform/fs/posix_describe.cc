@@ -11,6 +11,7 @@
 #include "platform/fs/posix_file_system.h"
 #include "text/cp437.h"
 #include "text/short_text.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi::platform {
 namespace {

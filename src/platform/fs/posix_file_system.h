@@ -1,4 +1,7 @@
-// The host's own file system under a drive map, spoken in DOS paths and DOS codes.
+// The host's own file system under a drive map, spoken in DOS paths and DOS codes. Its
+// members are written in four files: posix_file_system.cc (files, renames, status, the lock),
+// posix_resolve.cc (DOS paths to host paths and back), posix_search.cc (searches) and
+// posix_describe.cc (why a path cannot be used).
 #pragma once
 
 #include <map>
@@ -8,6 +11,7 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
+#include "platform/fs/posix_resolve.h"
 
 struct stat;
 
@@ -23,6 +27,8 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   DosCode Open(std::string_view path, OpenKind kind, Handle& handle) override;
+  DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
+                     Handle& handle) override;
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override;
   DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override;
@@ -70,7 +76,8 @@ class PosixFileSystem final : public FileSystem {
     std::vector<Candidate> candidates;  ///< the entries whose names match, in order
     std::size_t next = 0;
     std::uint8_t allowed = 0;
-    int dir_fd = -1;  ///< the listed directory, open until the search is closed
+    std::string host_dir;  ///< the listed directory as the host spells it
+    int dir_fd = -1;       ///< the listed directory, open until the search is closed
   };
 
   /// Takes the next candidate whose attributes are allowed; false when none is left.
@@ -94,15 +101,6 @@ class PosixFileSystem final : public FileSystem {
   Handle next_search_ = 1;
 };
 
-/// The entry names of a host directory, without . and .., in byte order; false when it
-/// cannot be read (`error` is then the errno value). With `dir_fd`, the directory stays
-/// open there for the caller to close.
-bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
-                       int* dir_fd = nullptr);
-/// `dir` and `name` joined by one slash.
-std::string JoinHost(const std::string& dir, std::string_view name);
-/// The DOS attribute byte of a host entry named `name` whose status is in `st`-like form.
-std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, bool writable);
 /// Attributes, size and kind of the host entry named `name` from its status `st`; an entry
 /// without a status (`st` null, such as a dangling link) counts as a system entry.
 EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st);

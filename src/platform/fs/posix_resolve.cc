@@ -1,4 +1,6 @@
-// Drive map, DOS path resolution and the host's side of names.
+// DOS path resolution under the drive map and the host's side of names.
+#include "platform/fs/posix_resolve.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -65,6 +65,7 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
   Search found;
   found.allowed = allowed;
   found.dir_fd = dir_fd;
+  found.host_dir = dir.host;
   found.candidates.reserve(forms.size());
   for (std::size_t i = 0; i < forms.size(); ++i) {
     bool match = every_name || (long_names && MatchesLongPattern(name_part, forms[i])) ||
@@ -91,6 +92,9 @@ bool PosixFileSystem::NextMatch(Search& state, EntryInfo& entry) {
     EntryInfo info = DescribeInDirectory(state.dir_fd, candidate.host_name);
     if ((info.attr & kFilteredBits & ~state.allowed) != 0) continue;
     info.name = std::move(candidate.shown_name);
+    info.host_dir = state.host_dir;
+    // "." and ".." both carry ".", the listed directory itself, for their status.
+    info.host_name = info.name == ".." ? ".." : std::move(candidate.host_name);
     entry = std::move(info);
     return true;
   }

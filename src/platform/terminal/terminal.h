@@ -70,10 +70,4 @@ class Terminal {
   int cursor_column_ = 0, cursor_row_ = 0;
 };
 
-/// Hours, minutes, seconds and hundredths of the local time of day.
-struct TimeOfDay {
-  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
-};
-TimeOfDay CurrentTimeOfDay();
-
 }  // namespace korvaxi::platform

@@ -1,7 +1,7 @@
+#include "platform/terminal/time_of_day.h"
+
 #include <chrono>
 #include <ctime>
-
-#include "platform/terminal/terminal.h"
 
 namespace korvaxi::platform {
 
@@ -11,8 +11,8 @@ TimeOfDay CurrentTimeOfDay() {
   std::tm local{};
   localtime_r(&seconds, &local);
   auto since_second = now - std::chrono::system_clock::from_time_t(seconds);
-  int hundredths =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count() / 10);
+  int hundredths = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count() / 10);
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, hundredths};
 }
 

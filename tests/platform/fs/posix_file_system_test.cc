@@ -124,6 +124,78 @@ TEST_F(HostFileSystemTest, EveryListedNameOpensItsFile) {
             "umlaut");  // Ü matches ü
 }
 
+TEST_F(HostFileSystemTest, ASearchTellsWhereEachEntryIsAndThatOneOpensAsListed) {
+  tmp_.Write(
+      "alike/Gr\xF6\xDF"
+      "e.txt",
+      "first");
+  tmp_.Write(
+      "alike/Gr\xFC\xDF"
+      "e.txt",
+      "second");
+  tmp_.Write("alike/Bericht alt.doc", "alias");
+  tmp_.MakeDir("alike/sub");
+  ::mkfifo((tmp_.path() / "alike" / "pipe").c_str(), 0600);
+  fs::create_symlink("Bericht alt.doc", tmp_.path() / "alike" / "link");
+  const std::string dir = (tmp_.path() / "alike").string();
+  for (bool long_names : {true, false}) {
+    SCOPED_TRACE(long_names);
+    Handle search = -1;
+    EntryInfo entry;
+    std::vector<std::pair<std::string, std::string>> found;
+    DosCode code = fs_->FindFirst("C:\\ALIKE\\*.*", 0x3F, long_names, search, entry);
+    while (code == kOk) {
+      EXPECT_EQ(entry.host_dir, dir);
+      found.emplace_back(entry.name, entry.host_name);
+      code = fs_->FindNext(search, entry);
+    }
+    fs_->FindClose(search);
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {".", "."},
+        {"..", ".."},
+        {long_names ? "Bericht alt.doc" : "BERICH~1.DOC", "Bericht alt.doc"},
+        {long_names ? "Gr\xFE\xFE"
+                      "e.txt"
+                    : "GR\xFE\xFE"
+                      "E.TXT",
+         "Gr\xF6\xDF"
+         "e.txt"},
+        {long_names ? "Gr\xFE\xFE"
+                      "e.txt"
+                    : "GR\xFE\xFE"
+                      "E~1.TXT",
+         "Gr\xFC\xDF"
+         "e.txt"},
+        {long_names ? "link" : "LINK", "link"},
+        {long_names ? "pipe" : "PIPE", "pipe"},
+        {long_names ? "sub" : "SUB", "sub"}};
+    EXPECT_EQ(found, expected);
+  }
+  auto read_listed = [&](std::string_view name) {
+    Handle handle = -1;
+    DosCode code = fs_->OpenListed(dir, name, handle);
+    if (code != kOk) return "<" + std::to_string(code) + ">";
+    std::string bytes(64, '\0');
+    std::size_t done = 0;
+    fs_->Read(handle, bytes.data(), bytes.size(), done);
+    fs_->Close(handle);
+    return bytes.substr(0, done);
+  };
+  EXPECT_EQ(read_listed("Gr\xF6\xDF"
+                        "e.txt"),
+            "first");
+  EXPECT_EQ(read_listed("Gr\xFC\xDF"
+                        "e.txt"),
+            "second");
+  EXPECT_EQ(read_listed("link"), "alias");  // followed, as a read by name is
+  EXPECT_EQ(read_listed("pipe"), "<5>");    // never opened, so nothing waits on it
+  EXPECT_EQ(read_listed("sub"), "<5>");
+  EXPECT_EQ(read_listed("gone.txt"), "<2>");
+  // Only one name of that directory: nothing that leads out of it.
+  const std::string_view escapes[] = {"", ".", "..", "sub/../link", std::string_view("li\0nk", 6)};
+  for (std::string_view name : escapes) EXPECT_EQ(read_listed(name), "<2>") << name;
+}
+
 TEST_F(HostFileSystemTest, StandInPrefersARealSquareAndElseFirstInByteOrder) {
   tmp_.Write("sq/a*b", "star");
   tmp_.Write("sq/a?b", "question");

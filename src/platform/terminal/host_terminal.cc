@@ -2,6 +2,8 @@
 // (terminfo) on its full-screen view while boxes are open, keys read raw and decoded, the
 // console on the normal screen. Draws come from the program's thread and, for updates that
 // were held back to keep to about 30 a second, from one helper thread; a mutex orders them.
+#include "platform/terminal/host_terminal.h"
+
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -17,7 +19,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/terminal/host_terminal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"

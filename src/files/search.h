@@ -1,0 +1,40 @@
+// Directory searches under long names or 8.3 names, and the directory test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fs/file_system.h"
+
+namespace korvaxi {
+
+class FileServices;
+
+/// The state of one directory search, owned by the caller.
+struct LongSearchRec {
+  std::uint32_t Attributes = 0;        ///< attribute byte of the found entry, zero-extended
+  std::uint64_t Size = 0;              ///< size of the found entry
+  std::string FoundName;               ///< long name, or the 8.3 name on a drive without long names
+  std::string HostDirectory;           ///< where the host found the entry, for opening it
+  std::string HostName;                ///< the entry's own name there, as the host spells it
+  platform::Handle SearchHandle = -1;  ///< the host's search, in either branch
+  bool LongSearchOpen = false;         ///< the search runs under long names
+  std::uint8_t required = 0;           ///< attribute bits a long-name match must have
+};
+
+/// Starts a search for `path` (directory and wildcard name) and takes the first match; the
+/// result (`DosResult`) is 0 when the record holds an entry.
+platform::DosCode FindFirstLong(FileServices& files, std::string_view path, std::uint16_t mask,
+                                LongSearchRec& search);
+/// The next match; 18 when there is none.
+platform::DosCode FindNextLong(FileServices& files, LongSearchRec& search);
+/// Ends a search and releases what the host holds for it.
+void FindCloseLong(FileServices& files, LongSearchRec& search);
+/// True when `path` (with or without a trailing backslash) names an existing directory.
+bool DirectoryExists(FileServices& files, std::string_view path);
+/// Every entry that a search under 8.3 names finds for `pattern`, of every kind.
+std::vector<platform::EntryInfo> FindEntries(FileServices& files, std::string_view pattern);
+
+}  // namespace korvaxi

@@ -1,0 +1,36 @@
+// The lines for standard error that tell the user, in host terms, what to fix when the run
+// met a file it could not use.
+#pragma once
+
+#include <string_view>
+
+#include "mail/mail_parts.h"
+#include "platform/fs/file_system.h"
+
+namespace korvaxi {
+
+struct RunContext;
+
+/// Notes for standard error why `path` cannot serve as `need`, after `what` ("cannot read").
+void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
+                  platform::Need need);
+/// Notes what to fix about the colour file and the configuration after they were read.
+void NoteStartUpProblems(RunContext& run);
+/// Notes what to fix when attaching `chosen` set an error code.
+void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
+
+/// Notes why XP's message cannot be read, and where XP's temporary directory should have
+/// been named when none is known.
+void NoteUnreadableMessage(RunContext& run);
+/// Notes that the message holds text after a 1Ah byte and stays where it is.
+void NoteTextAfterEndMark(RunContext& run);
+/// Notes that the message was delivered but could not be removed.
+void NoteMessageLeftBehind(RunContext& run);
+/// Notes that another run holds the temporary directory.
+void NoteAnotherRun(RunContext& run);
+/// Notes that no box was found for the message, and where the box files were looked for.
+void NoteMissingBox(RunContext& run);
+/// Notes what stands in the way of delivering into the import directory.
+void NoteDeliveryProblem(RunContext& run);
+
+}  // namespace korvaxi

@@ -1,0 +1,39 @@
+// Keys as the dialogs see them, the cursor, and the break keys made harmless.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/terminal/exit_chain.h"
+
+namespace korvaxi {
+
+struct Screen;
+
+/// One keystroke in the three forms the dialogs use.
+struct KeyPress {
+  std::uint8_t Char = 0;
+  std::uint8_t UpperChar = 0;
+  std::uint16_t Code = 0;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+/// The codes of the keys the dialogs look for.
+inline constexpr std::uint16_t kKeyEnter = 0x1C0D;
+inline constexpr std::uint16_t kKeyEsc = 0x011B;
+inline constexpr std::uint16_t kKeyUp = 0x4800;
+inline constexpr std::uint16_t kKeyDown = 0x5000;
+inline constexpr std::uint16_t kKeyPgUp = 0x4900;
+inline constexpr std::uint16_t kKeyPgDn = 0x5100;
+inline constexpr std::uint16_t kKeyHome = 0x4700;
+inline constexpr std::uint16_t kKeyEnd = 0x4F00;
+
+/// The three forms of a BIOS key code.
+KeyPress MakeKeyPress(std::uint16_t bios_code);
+/// Shows the screen and waits for one key; Esc at the end of input.
+KeyPress GetKey(Screen& screen);
+/// Hides the cursor and registers its restoration in the exit chain.
+void HideCursor(Screen& screen, platform::ExitChain& exits);
+/// Makes the break keys without effect and registers their restoration in the exit chain.
+void InstallBreakHandlers(Screen& screen, platform::ExitChain& exits);
+
+}  // namespace korvaxi

@@ -1,0 +1,33 @@
+// Windows and boxes in the video memory: each window saves the cells it covers and gives
+// them back when it closes; frames, shades and text written into the top window.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/terminal/exit_chain.h"
+
+namespace korvaxi {
+
+struct Screen;
+
+/// Frame characters of one style: horizontal, top-left, top-right, bottom-left, bottom-right,
+/// vertical.
+extern const std::uint8_t FrameStyles[3][6];
+
+/// Chooses the video memory's form (colour or monochrome) and guards the break keys.
+void InitScreen(Screen& screen, platform::ExitChain& exits);
+/// Writes `text` at `column`, `row` of the top window, cut at the screen's right edge.
+void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text);
+/// Opens a window at an absolute position; it saves the screen cells it covers.
+void OpenWindow(Screen& screen, int x, int y, int width, int height);
+/// Closes the top window and gives back the cells it covered; nothing with only the root.
+void CloseWindow(Screen& screen);
+/// Draws a frame of `style` (0 to 2) in the top window and clears its inside.
+void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr, int style);
+/// Draws the shade cells right of and below the box at `x`, `y` of the top window.
+void DrawShadow(Screen& screen, int x, int y, int width, int height);
+/// Opens a framed, shadowed box in the middle of the screen as the new top window.
+void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr, int style);
+
+}  // namespace korvaxi
