@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/terminal/frame_strings.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
@@ -99,7 +100,6 @@ class HostTerminal : public Terminal {
   bool InputWaiting();
   std::optional<std::uint16_t> WaitForKey();
   void FlushLoop();
-  RenderStrings Strings(int screen_rows) const;
 
   const int in_fd_, out_fd_;
   const TerminalCaps caps_;
@@ -154,51 +154,6 @@ HostTerminal::~HostTerminal() {
   DisarmTerminalRestore();
 }
 
-RenderStrings HostTerminal::Strings(int screen_rows) const {
-  RenderStrings strings;
-  strings.mode = mode_;
-  strings.clear = caps_.reset + caps_.clear;
-  strings.move = [this](int row, int column) { return caps_.Move(row, column); };
-  strings.move_from = [this](int row, int column, int from_row, int from_column) {
-    return row == from_row ? caps_.MoveInRow(column, from_column) : std::string();
-  };
-  strings.style = [this](const CellStyle& style) {
-    std::string out = caps_.reset;
-    if (style.bold) out += caps_.bold;
-    if (style.reverse) out += caps_.reverse;
-    if (style.foreground >= 0) out += caps_.foreground[style.foreground];
-    if (style.background >= 0) out += caps_.background[style.background];
-    return JoinedSgr(out);
-  };
-  // Only what differs, where nothing has to be switched off (that takes the reset).
-  strings.restyle = [this, style = strings.style](const CellStyle& from, const CellStyle& to) {
-    if ((from.bold && !to.bold) || (from.reverse && !to.reverse) ||
-        (from.foreground >= 0 && to.foreground < 0) ||
-        (from.background >= 0 && to.background < 0)) {
-      return style(to);
-    }
-    std::string out;
-    if (to.bold && !from.bold) out += caps_.bold;
-    if (to.reverse && !from.reverse) out += caps_.reverse;
-    if (to.foreground != from.foreground) out += caps_.foreground[to.foreground];
-    if (to.background != from.background) out += caps_.background[to.background];
-    return JoinedSgr(out);
-  };
-  if (!caps_.erase_cells.empty()) {
-    strings.erase = [this](int count) { return caps_.EraseChars(count); };
-  }
-  strings.erase_keeps_background = caps_.erase_keeps_background;
-  if (!caps_.repeat_glyph.empty()) {
-    strings.repeat_blank = [this](int count) { return caps_.RepeatBlank(count); };
-  }
-  if (!caps_.ScrollRows(0, 1, 1, screen_rows).empty()) {
-    strings.scroll = [this, screen_rows](int top, int bottom, int count) {
-      return caps_.ScrollRows(top, bottom, count, screen_rows);
-    };
-  }
-  return strings;
-}
-
 void HostTerminal::DrawLocked() {
   dirty_ = false;
   last_draw_ = Clock::now();
@@ -220,7 +175,8 @@ void HostTerminal::DrawLocked() {
     columns = size.ws_col;
     rows = size.ws_row;
   }
-  out += RenderFrame(have_shown_ ? &shown_ : nullptr, wanted_, columns, rows, Strings(rows), &pen_);
+  out += RenderFrame(have_shown_ ? &shown_ : nullptr, wanted_, columns, rows,
+                     FrameStrings(caps_, mode_, rows), &pen_);
   shown_ = wanted_;
   have_shown_ = true;
   WriteAllTo(out_fd_, out);

@@ -366,7 +366,17 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode mode) {
 
 std::string JoinedSgr(std::string_view bytes) {
   std::string out;
-  bool joining = false;  // `out` ends in an attribute sequence, its "m" taken off
+  std::vector<std::string_view> run;  // the numbers of the sequences not yet written out
+  auto flush = [&out, &run] {
+    if (run.empty()) return;
+    out += "\x1b[";
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      if (i > 0) out += ';';
+      out += run[i].empty() && run.size() > 1 ? "0" : run[i];  // a lone ESC [ m stays short
+    }
+    out += 'm';
+    run.clear();
+  };
   while (!bytes.empty()) {
     std::size_t end = 2;
     if (bytes.rfind("\x1b[", 0) == 0) {
@@ -374,26 +384,17 @@ std::string JoinedSgr(std::string_view bytes) {
              ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
         ++end;
       }
-    }
-    if (end > 1 && end < bytes.size() && bytes[end] == 'm' && bytes.rfind("\x1b[", 0) == 0) {
-      std::string_view numbers = bytes.substr(2, end - 2);
-      if (numbers.empty()) numbers = "0";
-      if (joining) {
-        out += ';';
-      } else {
-        out += "\x1b[";
+      if (end < bytes.size() && bytes[end] == 'm') {
+        run.push_back(bytes.substr(2, end - 2));
+        bytes.remove_prefix(end + 1);
+        continue;
       }
-      out += numbers;
-      joining = true;
-      bytes.remove_prefix(end + 1);
-      continue;
     }
-    if (joining) out += 'm';
-    joining = false;
+    flush();
     out += bytes.front();
     bytes.remove_prefix(1);
   }
-  if (joining) out += 'm';
+  flush();
   return out;
 }
 
