@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Unpacks a message that KORVAXI delivered (<box>.IPS) into a directory, every part with
 its exact bytes: the text part as message.txt, with its CR LF line ends (only the last one
-belongs to the boundary after it, as MIME has it), and each attachment under its own name.
+belongs to the boundary after it, as MIME has it), and each attachment under the name the
+message announces (decoded, as UTF-8; a directory part and control characters taken out).
 Unlike munpack, nothing is converted, so `cmp` with the original files holds.
 
     scripts/unpack.py AUTOEXEC/HEIMNETZ.IPS [DIR]
@@ -38,13 +39,32 @@ def raw_header(part, name: str) -> bytes:
                     for chunk, _ in email.header.decode_header(value))
 
 
+def safe_name(name: str) -> str:
+    """`name` as a file name of this directory: no directory part, no control character,
+    at most 255 bytes of UTF-8 (the extension kept), never empty, "." or ".."."""
+    name = name.replace("\\", "/").rsplit("/", 1)[-1]
+    name = "".join("_" if ord(ch) < 0x20 or ord(ch) == 0x7F else ch for ch in name)
+    stem, dot, extension = name.rpartition(".")
+    if not dot or len(extension.encode()) > 32:
+        stem, dot, extension = name, "", ""
+    while len((stem + dot + extension).encode()) > 255:
+        stem = stem[:-1]
+    name = stem + dot + extension
+    return "" if name in (".", "..") else name
+
+
 def file_name(part, number: int) -> str:
-    """The part's file name as the host spells it (the message holds code page 437)."""
-    found = re.search(rb'filename="([^"]*)"', raw_header(part, "Content-Disposition"))
-    if found is None:
+    """The part's file name as the reader decodes it (RFC 2231 and RFC 2047 forms), made
+    safe; a name of raw 8-bit bytes, as messages of earlier versions carry, is code page 437."""
+    raw = re.search(rb'filename="([^"]*)"', raw_header(part, "Content-Disposition"))
+    if raw is not None and any(byte >= 0x80 for byte in raw.group(1)):
+        name = raw.group(1).decode("cp437")
+    else:
+        name = part.get_filename() or ""
+    name = safe_name(name)
+    if not name:
         return "message.txt" if number == 0 else f"part{number}"
-    name = os.path.basename(found.group(1).decode("cp437").replace("\\", "/"))
-    return name if name not in ("", ".", "..") else f"part{number}"
+    return name
 
 
 USAGE = "usage: scripts/unpack.py FILE.IPS [DIR]"

@@ -14,6 +14,7 @@
 #include "platform/terminal/terminal_signals.h"
 #include "run/run.h"
 #include "run/version.h"
+#include "text/terminal_safe.h"
 
 namespace {
 
@@ -71,8 +72,11 @@ int FinishOutput() {
   return kOutputError;
 }
 
+// Host names and settings in these lines may hold escape sequences: they are shown, never
+// sent to the terminal.
 void PrintDiagnostics(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(stderr, "korvaxi: %s\n", line.c_str());
+  for (const std::string& line : lines)
+    std::fprintf(stderr, "korvaxi: %s\n", korvaxi::TerminalSafe(line).c_str());
 }
 
 }  // namespace
@@ -87,10 +91,8 @@ int main(int argc, char** argv) {
       std::puts(KORVAXI_BANNER);
       return FinishOutput();
     case Request::kUsageError:
-      std::fprintf(stderr,
-                   "korvaxi: unknown option '%.*s'; the only options are -h (--help) and -V "
-                   "(--version)\n",
-                   static_cast<int>(line.unknown.size()), line.unknown.data());
+      PrintDiagnostics({"unknown option '" + std::string(line.unknown) +
+                        "'; the only options are -h (--help) and -V (--version)"});
       return kUsageError;
     case Request::kRun:
       break;

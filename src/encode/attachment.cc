@@ -87,6 +87,14 @@ ErrorCode WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile
                                            : ErrorCode::kPartNotCreated;
 }
 
+// The part header: the content type by the name as listed, the name the recipient is told.
+std::string ChosenPartHeader(const EncodeContext& context, const ChosenFile& chosen) {
+  const std::vector<MimeTypeEntry>& types = context.settings.MimeTypes;
+  if (chosen.AnnouncedName.empty())
+    return BuildPartHeader(chosen.ChosenName, types, context.Boundary);
+  return BuildPartHeader(chosen.ChosenName, chosen.AnnouncedName, types, context.Boundary);
+}
+
 // Only a plain file has an end that a read reaches; a FIFO or a device would hang the run.
 bool IsPlainFile(FileServices& files, const std::string& path) {
   platform::EntryInfo info;
@@ -112,9 +120,7 @@ ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ErrorCode error = ErrorCode::kFileUnreadable;
   FileReader in(context.files);
   if (OpenChosen(context.files, in, chosen)) {
-    error = WritePartFile(
-        context, in, chosen,
-        BuildPartHeader(chosen.ChosenName, context.settings.MimeTypes, context.Boundary));
+    error = WritePartFile(context, in, chosen, ChosenPartHeader(context, chosen));
     in.Close();
   }
   CloseWindow(context.screen);

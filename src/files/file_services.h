@@ -46,6 +46,12 @@ class FileServices {
   std::string HostPathOf(std::string_view path) { return fs_.HostPathOf(path); }
   /// Takes the lock of `directory` for the rest of the run; 32 when another run holds it.
   DosCode LockDirectory(std::string_view directory) { return fs_.LockDirectory(directory); }
+  /// Waits for the lock of `directory` and holds it until `UnlockDirectory`; 32 when
+  /// another run held it all the time the host waits.
+  DosCode WaitForDirectoryLock(std::string_view directory, platform::Handle& lock) {
+    return fs_.WaitForDirectoryLock(directory, lock);
+  }
+  void UnlockDirectory(platform::Handle lock) { fs_.UnlockDirectory(lock); }
   /// Marks the work file `path` to be removed should a signal end the program.
   void RemoveOnSignal(std::string_view path) { fs_.RemoveOnSignal(path); }
 

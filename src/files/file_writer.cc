@@ -18,6 +18,10 @@ DosCode FileWriter::Create(std::string_view path) {
   return Open(path, platform::OpenKind::kCreate);
 }
 
+DosCode FileWriter::CreateNew(std::string_view path) {
+  return Open(path, platform::OpenKind::kCreateNew);
+}
+
 DosCode FileWriter::Append(std::string_view path) {
   return Open(path, platform::OpenKind::kAppend);
 }

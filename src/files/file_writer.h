@@ -24,6 +24,9 @@ class FileWriter {
 
   /// Creates the file at `path` as it is written, or empties it; the result of the open.
   DosCode Create(std::string_view path);
+  /// Creates the file at `path` as a new file that nobody else holds open, whatever stood
+  /// at the name before; the result of the open.
+  DosCode CreateNew(std::string_view path);
   /// Opens the file at `path` for writing at its end, creating it when it is missing.
   DosCode Append(std::string_view path);
   bool IsOpen() const { return handle_ >= 0; }
@@ -44,6 +47,7 @@ class FileWriter {
 
  private:
   friend DosCode OpenLongFile(FileWriter& file, std::string_view name);
+  friend DosCode OpenNewLongFile(FileWriter& file, std::string_view name);
   DosCode Open(std::string_view path, platform::OpenKind kind);
   void Put(const char* data, std::size_t size);
   void Flush();

@@ -130,4 +130,8 @@ DosCode OpenLongFile(FileWriter& file, std::string_view name) {
   return file.Create(LongFilePath(file.files_, name, true));
 }
 
+DosCode OpenNewLongFile(FileWriter& file, std::string_view name) {
+  return file.CreateNew(LongFilePath(file.files_, name, true));
+}
+
 }  // namespace korvaxi

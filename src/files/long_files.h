@@ -27,5 +27,7 @@ void StripInvalidChars(std::string& path);
 platform::DosCode OpenLongFile(FileReader& file, std::string_view name);
 /// Creates `name` for writing under the long-name rules, invalid characters removed.
 platform::DosCode OpenLongFile(FileWriter& file, std::string_view name);
+/// The same, as a new file that nobody else holds open (`FileWriter::CreateNew`).
+platform::DosCode OpenNewLongFile(FileWriter& file, std::string_view name);
 
 }  // namespace korvaxi

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvaxi {
 
@@ -22,6 +23,26 @@ struct ChosenFile {
   /// them (a file not taken from a listing) `Path` is opened.
   std::string HostDirectory{};
   std::string HostName{};
+  /// The name the recipient is told, UTF-8, after the FILENAMES case rule: the host's own
+  /// name, or the 8.3 name as listed on a drive without long names. Empty: `ChosenName`
+  /// taken from code page 437.
+  std::string AnnouncedName{};
+};
+
+/// One file attached so far and the part file that holds it.
+struct AttachedFile {
+  ChosenFile File;
+  std::string PartPath;  ///< KVXMA<n>.TMP in the temporary directory
+};
+
+/// The files attached so far, in the order they follow the text: the run adds each one it
+/// encodes, the selector lists them and takes one back.
+struct Attachments {
+  std::vector<AttachedFile> Files;
+  std::string LastDirectory;  ///< where the last file was chosen, ending with a backslash
+  std::string LastName;       ///< its name as listed there
+
+  bool HasLastPlace() const { return !LastDirectory.empty(); }
 };
 
 }  // namespace korvaxi

@@ -1,12 +1,16 @@
 #include "run/delivery.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "encode/attachment.h"
+#include "files/long_files.h"
 #include "platform/terminal/terminal_signals.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
+#include "run/import_file_scan.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
 #include "run/run_context.h"
@@ -29,90 +33,142 @@ bool HoldsLine(FileServices& files, const std::string& path, const std::string& 
   return false;
 }
 
-// Appends the bytes of the file at `path`, one of the run's own, to `target`; false on any
-// read or write failure.
-bool AppendFile(FileServices& files, FileWriter& target, const std::string& path,
-                std::uint64_t& copied) {
+// Appends the whole file at `path`, one of the run's own, to `target`; `size` is what it
+// must hold, when given (LEN counted it).
+FileFailure AppendFile(FileServices& files, FileWriter& target, const std::string& path,
+                       const std::uint64_t* size = nullptr) {
   FileReader source(files);
-  return source.OpenOwn(path) == platform::kOk && target.CopyFrom(source, copied) == platform::kOk;
+  if (DosCode code = source.OpenOwn(path)) return FailureOf(FileAction::kRead, code, path);
+  std::uint64_t copied = 0;
+  if (DosCode code = target.CopyFrom(source, copied))
+    return FailureOf(code == platform::kShortWrite ? FileAction::kWrite : FileAction::kCopy, code,
+                     target.Path(), path);
+  // The file changed since it was measured: the message would not be what LEN says.
+  if (size != nullptr && copied != *size) return {FileAction::kChanged, platform::kOk, path, {}};
+  return {};
 }
 
-// Appends the part files that joined the text, each opened as the join found it.
-bool AppendParts(FileServices& files, FileWriter& target, const std::vector<PartFile>& parts,
-                 std::uint64_t& copied) {
-  for (const PartFile& part : parts) {
-    FileReader source(files);
-    if (source.OpenOwn(part.Path) != platform::kOk ||
-        target.CopyFrom(source, copied) != platform::kOk)
-      return false;
+// What stands at <Box>.IPS before the new message is added.
+enum class Earlier {
+  kNone,     ///< nothing, or a link that is no result of ours
+  kWhole,    ///< an earlier result that ends where its last message ends
+  kDamaged,  ///< an earlier result whose LEN lines promise more or other than it holds
+};
+
+// Reads the earlier result through as XP would import it.
+FileFailure ScanEarlierResult(FileServices& files, const std::string& path, Earlier& earlier) {
+  FileReader reader(files);
+  if (DosCode code = reader.OpenOwn(path)) return FailureOf(FileAction::kRead, code, path);
+  ImportFileScan scan;
+  auto block = std::make_unique_for_overwrite<char[]>(platform::kCopyBlock);
+  for (;;) {
+    ReadResult got = reader.Read(block.get(), platform::kCopyBlock);
+    if (got.code != platform::kOk && got.code != platform::kShortRead)
+      return FailureOf(FileAction::kRead, got.code, path);
+    scan.Feed(std::string_view(block.get(), got.done));
+    if (got.done == 0) break;
   }
-  return true;
+  earlier = scan.EndsOnBoundary() ? Earlier::kWhole : Earlier::kDamaged;
+  return {};
 }
 
-// The earlier result that XP has not imported yet: true with `exists` when there is none or
-// a plain file; false when it is there but cannot be looked at. A link there is no result of
-// ours and is never read (it could lead to any file): the new message replaces the link.
-bool EarlierResult(FileServices& files, const std::string& path, bool& exists) {
+// The earlier result that XP has not imported yet. A link there is no result of ours and is
+// never read (it could lead to any file), nor is a file with a second name elsewhere: the
+// new message replaces the name, and the file it led to stays as it is.
+FileFailure LookAtEarlierResult(FileServices& files, const std::string& path, Earlier& earlier) {
+  earlier = Earlier::kNone;
   platform::EntryInfo info;
   DosCode code = files.Status(path, info);
-  exists = code == platform::kOk && !info.link;
-  if (code == platform::kFileNotFound || (code == platform::kOk && info.link)) return true;
-  return exists && info.regular;
+  if (code == platform::kFileNotFound) return {};
+  if (code != platform::kOk) return FailureOf(FileAction::kRead, code, path);
+  if (info.link || info.names > 1) return {};
+  if (!info.regular) return FailureOf(FileAction::kRead, platform::kAccessDenied, path);
+  return ScanEarlierResult(files, path, earlier);
 }
+
+// The lock of the import directory while it lives: runs that deliver into one directory take
+// turns from reading the earlier result to the rename, so that neither replaces the other's
+// message nor appends to a half-made one.
+class ImportLock {
+ public:
+  ImportLock(FileServices& files, std::string_view directory)
+      : files_(files), code_(files.WaitForDirectoryLock(directory, lock_)) {}
+  ~ImportLock() {
+    if (code_ == platform::kOk) files_.UnlockDirectory(lock_);
+  }
+  ImportLock(const ImportLock&) = delete;
+  ImportLock& operator=(const ImportLock&) = delete;
+  DosCode code() const { return code_; }
+
+ private:
+  FileServices& files_;
+  platform::Handle lock_ = -1;
+  DosCode code_;
+};
 
 // Writes the earlier result (if any), the header, the body and the closing line into the
 // target and makes it durable; `written` is the path the target got.
-bool WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::string& written) {
+FileFailure WriteTarget(RunContext& run, const OutputFiles& out, bool earlier,
+                        std::string& written) {
   FileServices& files = run.files;
   FileWriter target(files);
-  DosCode opened = OpenLongFile(target, out.Target);
+  // Another program may still hold a file at the name open: ours is a new one.
+  DosCode opened = OpenNewLongFile(target, out.Target);
   written = target.Path();
-  if (opened != platform::kOk) return false;
-  std::uint64_t before_body = 0, body = 0;
-  bool ok = (!earlier || AppendFile(files, target, out.Result, before_body)) &&
-            AppendFile(files, target, run.work.Head1, before_body) &&
-            AppendFile(files, target, run.work.Body, body) &&
-            AppendParts(files, target, run.state.Parts, body);
-  // LEN was computed from the sizes of the text and the parts: the copy must have moved
-  // exactly that.
-  ok = ok && body == run.state.BodySize;
-  ok = ok && target.Write(ClosingLine(run.state.Boundary)) == platform::kOk &&
-       target.Sync() == platform::kOk;
-  return target.Close() == platform::kOk && ok;
+  if (opened != platform::kOk) return FailureOf(FileAction::kCreate, opened, written);
+  FileFailure failure;
+  if (earlier) failure = AppendFile(files, target, out.Result);
+  if (!failure.Failed()) failure = AppendFile(files, target, run.work.Head1);
+  // LEN was computed from the sizes of the text and the parts: each must still be as big.
+  if (!failure.Failed()) failure = AppendFile(files, target, run.work.Body, &run.state.TextSize);
+  for (const PartFile& part : run.state.Parts) {
+    if (failure.Failed()) break;
+    failure = AppendFile(files, target, part.Path, &part.Size);
+  }
+  if (!failure.Failed()) {
+    failure = FailureOf(FileAction::kWrite, target.Write(ClosingLine(run.state.Boundary)), written);
+  }
+  if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, target.Sync(), written);
+  DosCode closed = target.Close();
+  if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, closed, written);
+  return failure;
 }
 
 }  // namespace
 
-bool JoinParts(RunContext& run) {
+FileFailure JoinParts(RunContext& run) {
   // The parts go from their own files straight into the import file after the text, so
   // the text's work file is not copied through once more. It is still opened as for
   // appending: what cannot be written to (a link put in its place) fails the join.
   FileWriter body(run.files);
-  if (body.Append(run.work.Body) != platform::kOk) return false;
+  if (DosCode code = body.Append(run.work.Body))
+    return FailureOf(FileAction::kCreate, code, run.work.Body);
   OpenNoticeBox(run, kWaitNotice);
   RunState& state = run.state;
   state.Parts.clear();
-  bool ok = true;
-  for (std::uint16_t n = 1; n <= state.AttachmentCount; ++n) {
-    std::string path = PartFilePath(run.work.TempDir, n);
+  FileFailure failure;
+  const std::vector<AttachedFile>& attached = state.Attached.Files;
+  for (std::size_t i = 0; i < attached.size() && !failure.Failed(); ++i) {
+    const std::string& path = attached[i].PartPath;
     FileReader part(run.files);
     // Only the part whose encoding failed (the last; its error ended the choice) is missing
     // rightly; any other that cannot be read would drop an attachment without a word.
-    bool encoded = n < state.AttachmentCount || state.Error == ErrorCode::kNone;
-    if (part.OpenOwn(path) != platform::kOk) {
-      if (encoded) ok = false;
+    bool encoded = i + 1 < attached.size() || state.Error == ErrorCode::kNone;
+    if (DosCode code = part.OpenOwn(path)) {
+      if (encoded) failure = FailureOf(FileAction::kRead, code, path);
       continue;
     }
     platform::EntryInfo info;
-    if (run.files.Status(path, info) != platform::kOk) {
-      ok = false;
+    if (DosCode code = run.files.Status(path, info)) {
+      failure = FailureOf(FileAction::kMeasure, code, path);
       continue;
     }
-    state.Parts.push_back(PartFile{std::move(path), info.size});
+    state.Parts.push_back(PartFile{path, info.size});
   }
-  ok = body.Close() == platform::kOk && ok;
+  DosCode closed = body.Close();
+  if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, closed, run.work.Body);
   CloseWindow(run.screen);
-  return ok;
+  return failure;
 }
 
 bool FindBoxName(RunContext& run) {
@@ -139,10 +195,41 @@ bool FindBoxName(RunContext& run) {
   return false;
 }
 
-bool WriteLengthHeader(RunContext& run) {
+bool TargetIsOwnFile(RunContext& run) {
+  const std::string& import_dir = run.settings.AutoexecDir;
+  platform::EntryInfo import_info, temp_info;
+  if (import_dir.empty() || run.files.Status(import_dir, import_info) != platform::kOk ||
+      run.files.Status(run.work.TempDir, temp_info) != platform::kOk ||
+      !platform::SameEntry(import_info, temp_info))
+    return false;
+  const WorkFiles& work = run.work;
+  std::vector<std::string> own;
+  for (const std::string* path : {&work.Message, &work.Head, &work.Body, &work.Head1, &work.Kvx1})
+    own.push_back(UpperText(NamePart(*path)));
+  // Names are matched as the host matches them, without regard to case, and on a drive
+  // without long names as the 8.3 name the file would get.
+  std::string part_prefix = NamePart(work.PartPattern);  // KVXMA*.* matches every KVXMA name
+  part_prefix.resize(part_prefix.find('*'));
+  bool long_names = DriveHasLongNames(run.files, import_dir[0]);
+  OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
+  for (const std::string* path : {&out.Target, &out.Result}) {
+    std::string name = UpperText(NamePart(*path));
+    std::string short_name = name;
+    if (!long_names) MakeShortName(short_name);
+    for (const std::string& form : {name, short_name}) {
+      if (BeginsWith(form, part_prefix)) return true;
+      if (std::find(own.begin(), own.end(), form) != own.end()) return true;
+    }
+  }
+  return false;
+}
+
+FileFailure WriteLengthHeader(RunContext& run) {
   platform::EntryInfo body;
-  if (run.files.Status(run.work.Body, body) != platform::kOk) return false;
+  if (DosCode code = run.files.Status(run.work.Body, body))
+    return FailureOf(FileAction::kMeasure, code, run.work.Body);
   RunState& state = run.state;
+  state.TextSize = body.size;
   state.BodySize = body.size;
   for (const PartFile& part : state.Parts) state.BodySize += part.Size;
   state.LenCorrection +=
@@ -150,9 +237,10 @@ bool WriteLengthHeader(RunContext& run) {
   const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);
-  if (reader.OpenOwn(run.work.Head) != platform::kOk ||
-      writer.Create(run.work.Head1) != platform::kOk)
-    return false;
+  if (DosCode code = reader.OpenOwn(run.work.Head))
+    return FailureOf(FileAction::kRead, code, run.work.Head);
+  if (DosCode code = writer.Create(run.work.Head1))
+    return FailureOf(FileAction::kCreate, code, run.work.Head1);
   while (!reader.AtEnd()) {
     bool whole = false;
     std::string start = reader.ReadLineStart(kPieceSize, whole);
@@ -163,36 +251,46 @@ bool WriteLengthHeader(RunContext& run) {
     }
     FinishLine(reader, writer, start, whole);
   }
-  bool read_ok = reader.ReadError() == platform::kOk;
-  return writer.Close() == platform::kOk && read_ok;
+  DosCode closed = writer.Close();
+  if (DosCode code = reader.ReadError()) return FailureOf(FileAction::kRead, code, run.work.Head);
+  return FailureOf(FileAction::kWrite, closed, run.work.Head1);
 }
 
-bool DeliverMessage(RunContext& run) {
+DeliveryResult DeliverMessage(RunContext& run) {
   const std::string& import_dir = run.settings.AutoexecDir;
   // No import directory: the message must never land in a drive's root, where XP won't look.
-  if (import_dir.empty()) return false;
+  if (import_dir.empty()) return {Delivery::kNoImportDirectory, {}};
   FileServices& files = run.files;
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
-  bool earlier = false;
+  Earlier earlier = Earlier::kNone;
   std::string written = out.Target;
   files.RemoveOnSignal(out.Target);
-  if (!EarlierResult(files, out.Result, earlier) || !WriteTarget(run, out, earlier, written)) {
+  ImportLock lock(files, import_dir);
+  if (lock.code() == platform::kSharingViolation) return {Delivery::kImportBusy, {}};
+  if (lock.code() != platform::kOk)
+    return {Delivery::kFailed, FailureOf(FileAction::kLock, lock.code(), import_dir)};
+  FileFailure failure = LookAtEarlierResult(files, out.Result, earlier);
+  if (failure.Failed()) return {Delivery::kFailed, failure};
+  if (earlier == Earlier::kDamaged) return {Delivery::kEarlierDamaged, {}};
+  failure = WriteTarget(run, out, earlier == Earlier::kWhole, written);
+  if (failure.Failed()) {
     files.Delete(written);
-    return false;
+    return {Delivery::kFailed, failure};
   }
   // From the rename on, XP's message goes with it: a signal waits until both are done, so
   // that none leaves the message delivered and kept at once.
   platform::FatalSignalsHeld hold;
-  if (files.Replace(written, out.Result) != platform::kOk) {
+  if (DosCode code = files.Replace(written, out.Result)) {
     files.Delete(written);
-    return false;
+    return {Delivery::kFailed, FailureOf(FileAction::kRename, code, out.Result, written)};
   }
-  if (files.SyncDirectory(import_dir) != platform::kOk) return false;
+  // The result is there and XP will import it; only its surviving a crash is in doubt.
+  if (DosCode code = files.SyncDirectory(import_dir))
+    return {Delivery::kUnconfirmed, FailureOf(FileAction::kSyncDirectory, code, import_dir)};
   DosCode removed = files.Delete(run.work.Message);
   run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
-  return true;
+  return {Delivery::kDelivered, {}};
 }
-
 void KeepMessage(RunContext& run, std::string_view reason) {
   DeleteWorkFiles(run);
   WriteConsoleLine(run.terminal, reason);

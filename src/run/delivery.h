@@ -4,20 +4,43 @@
 
 #include <string_view>
 
+#include "run/file_failure.h"
+
 namespace korvaxi {
 
 struct RunContext;
 
 /// Joins the attachments' part files to the text: each one that can be read, with its size,
-/// goes into `Parts`, to follow the text in the message; false when one cannot be measured.
-bool JoinParts(RunContext& run);
+/// goes into `Parts`, to follow the text in the message; what failed when one cannot be
+/// read or measured.
+FileFailure JoinParts(RunContext& run);
 /// Finds the box from the *.PP files when the message named none; false when none is found.
 bool FindBoxName(RunContext& run);
-/// Writes the header with the true LEN line; false when it could not be written.
-bool WriteLengthHeader(RunContext& run);
+/// Whether <BoxName>.TMP or <BoxName>.IPS would be one of the run's own files, as when the
+/// import directory is the temporary directory and the box is named KVXHEAD1.
+bool TargetIsOwnFile(RunContext& run);
+/// Writes the header with the true LEN line; what failed when it could not be written.
+FileFailure WriteLengthHeader(RunContext& run);
+
+/// How the delivery into the import directory ended.
+enum class Delivery {
+  kDelivered,          ///< <BoxName>.IPS holds the message; XP's message was removed
+  kUnconfirmed,        ///< <BoxName>.IPS holds it, but its directory could not be synced:
+                       ///< XP's message stays as a copy
+  kFailed,             ///< nothing delivered, XP's message stays; `failure` says why
+  kEarlierDamaged,     ///< the earlier result does not end where its messages end: nothing
+                       ///< was added to it, XP's message stays
+  kImportBusy,         ///< another run delivered into the import directory all the time the
+                       ///< lock was waited for: nothing delivered, XP's message stays
+  kNoImportDirectory,  ///< no import directory is known (the error box said so)
+};
+struct DeliveryResult {
+  Delivery outcome = Delivery::kFailed;
+  FileFailure failure;  ///< what failed, for `kFailed` and `kUnconfirmed`
+};
 /// Puts the finished message into the import directory as <BoxName>.IPS, after an earlier
-/// result that is still there, and removes XP's message; false when the message stays.
-bool DeliverMessage(RunContext& run);
+/// result that is still there, and removes XP's message.
+DeliveryResult DeliverMessage(RunContext& run);
 
 /// Tells the user on the console why the message stays where it is, keeps it, waits for a key.
 void KeepMessage(RunContext& run, std::string_view reason);

@@ -73,6 +73,79 @@ void NoteSettingsProblem(RunContext& run) {
   NoteRefusedStatement(run);
 }
 
+// What a DOS code means, in words for the user.
+std::string CodeMeaning(DosCode code) {
+  switch (code) {
+    case platform::kFileNotFound:
+      return "no such file";
+    case platform::kPathNotFound:
+      return "no such directory";
+    case platform::kTooManyOpenFiles:
+      return "too many open files";
+    case platform::kAccessDenied:
+      return "access denied";
+    case platform::kInvalidDrive:
+      return "no such drive";
+    case platform::kSharingViolation:
+      return "in use by another program";
+    case platform::kShortRead:
+      return "the file ended early";
+    case platform::kShortWrite:
+      return "the disk is full";
+    case platform::kWriteProtected:
+      return "the medium is write-protected";
+    case platform::kNotReady:
+      return "the drive is not ready";
+    case platform::kGeneralFailure:
+      return "the device failed";
+    default:
+      return "DOS error " + std::to_string(code);
+  }
+}
+
+// "<verb> <host path>: <cause>", with the host's own reason where it knows one.
+std::string OperationText(RunContext& run, std::string_view verb, const std::string& path,
+                          DosCode code, platform::Need need) {
+  // A full disk is the cause however the file looks; otherwise the host may tell more.
+  if (code != platform::kShortWrite) {
+    std::string why = run.files.WhyUnusable(path, need);
+    if (!why.empty()) return std::string(verb) + " " + why;
+  }
+  return std::string(verb) + " " + run.files.HostPathOf(path) + ": " + CodeMeaning(code);
+}
+
+std::string FailureText(RunContext& run, const FileFailure& failure) {
+  const std::string& path = failure.path;
+  switch (failure.action) {
+    case FileAction::kRead:
+      return OperationText(run, "cannot read", path, failure.code, platform::Need::kReadableFile);
+    case FileAction::kCreate:
+      return OperationText(run, "cannot create", path, failure.code, platform::Need::kWritableFile);
+    case FileAction::kWrite:
+      return OperationText(run, "cannot write", path, failure.code, platform::Need::kWritableFile);
+    case FileAction::kCopy:
+      return "cannot copy " + run.files.HostPathOf(failure.source) + " into " +
+             run.files.HostPathOf(path) + ": " + CodeMeaning(failure.code);
+    case FileAction::kMeasure:
+      return OperationText(run, "cannot take the size of", path, failure.code,
+                           platform::Need::kReadableFile);
+    case FileAction::kChanged:
+      return run.files.HostPathOf(path) + " changed while the message was delivered";
+    case FileAction::kRename:
+      return "cannot rename " + run.files.HostPathOf(failure.source) + " to " +
+             run.files.HostPathOf(path) + ": " + CodeMeaning(failure.code);
+    case FileAction::kSyncDirectory:
+      return "cannot sync the directory " + run.files.HostPathOf(path) + ": " +
+             CodeMeaning(failure.code);
+    case FileAction::kLock:
+      return OperationText(run, "cannot lock the directory", path, failure.code,
+                           platform::Need::kDirectory);
+    case FileAction::kNone:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
@@ -153,15 +226,47 @@ void NoteMissingBox(RunContext& run) {
       " holds its MID: line; start korvaxi in XP's directory");
 }
 
-void NoteDeliveryProblem(RunContext& run) {
-  const std::string& import_dir = run.settings.AutoexecDir;
-  if (import_dir.empty()) return;  // told with the error box already
-  std::string target = MakeOutputFiles(import_dir, run.state.BoxName).Target;
-  std::string why = run.files.WhyUnusable(target, platform::Need::kWritableFile);
-  run.state.Diagnostics.push_back(why.empty()
-                                      ? "the message could not be written completely into " +
-                                            run.files.HostPathOf(import_dir) + "; is the disk full?"
-                                      : "cannot deliver the message: " + why);
+void NoteDeliveryProblem(RunContext& run, const FileFailure& failure) {
+  if (!failure.Failed()) return;  // no import directory: told with the error box already
+  run.state.Diagnostics.push_back("cannot deliver the message: " + FailureText(run, failure) +
+                                  "; " + run.files.HostPathOf(run.work.Message) + " stays");
+}
+
+void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
+  std::string result = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result;
+  run.state.Diagnostics.push_back(
+      "the message was delivered to " + run.files.HostPathOf(result) + ", but " +
+      FailureText(run, failure) + ", so it may not survive a crash or a power loss; " +
+      run.files.HostPathOf(run.work.Message) +
+      " stays as a copy: do not send it again while the delivered file is there");
+}
+
+void NoteImportBusy(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      "another korvaxi kept delivering into " + run.files.HostPathOf(run.settings.AutoexecDir) +
+      " all the time this run waited for its turn; " + run.files.HostPathOf(run.work.Message) +
+      " stays: send it again later");
+}
+
+void NoteTargetIsOwnFile(RunContext& run) {
+  run.state.Diagnostics.push_back("the box " + Cp437TextToUtf8(run.state.BoxName) +
+                                  " would give the message the name of one "
+                                  "of korvaxi's own files in " +
+                                  run.files.HostPathOf(run.work.TempDir) +
+                                  ", which is both XP's temporary and its import directory; " +
+                                  run.files.HostPathOf(run.work.Message) +
+                                  " stays: give AUTOEXECDIR= and XPTEMPDIR= two directories in " +
+                                  HostSettingsFile(run));
+}
+
+void NoteDamagedEarlierResult(RunContext& run) {
+  std::string result = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result;
+  run.state.Diagnostics.push_back(
+      run.files.HostPathOf(result) +
+      " holds an earlier message whose LEN: line promises other bytes than follow; appended "
+      "to it, the new message would be read into the old one, so nothing was added and " +
+      run.files.HostPathOf(run.work.Message) +
+      " stays: let XP import the file or move it away, then send again");
 }
 
 }  // namespace korvaxi

@@ -6,6 +6,7 @@
 
 #include "mail/mail_parts.h"
 #include "platform/fs/file_system.h"
+#include "run/file_failure.h"
 
 namespace korvaxi {
 
@@ -30,7 +31,15 @@ void NoteMessageLeftBehind(RunContext& run);
 void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.
 void NoteMissingBox(RunContext& run);
-/// Notes what stands in the way of delivering into the import directory.
-void NoteDeliveryProblem(RunContext& run);
+/// Notes what failed on the way into the import directory.
+void NoteDeliveryProblem(RunContext& run, const FileFailure& failure);
+/// Notes that the message was delivered but its directory could not be synced.
+void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure);
+/// Notes that another run held the import directory all the time this one waited.
+void NoteImportBusy(RunContext& run);
+/// Notes that the box would give the import file the name of one of the run's own files.
+void NoteTargetIsOwnFile(RunContext& run);
+/// Notes that the earlier result in the import directory is damaged and was left alone.
+void NoteDamagedEarlierResult(RunContext& run);
 
 }  // namespace korvaxi

@@ -7,6 +7,7 @@
 #include "config/colours.h"
 #include "config/settings.h"
 #include "encode/attachment.h"
+#include "files/paths.h"
 #include "platform/terminal/time_of_day.h"
 #include "run/body_converter.h"
 #include "run/console.h"
@@ -137,9 +138,19 @@ ReadOutcome ReadMessage(RunContext& run) {
   return outcome;
 }
 
+// The place of the file just chosen, for a return there, and the file among those attached.
+void NoteAttached(RunContext& run, const ChosenFile& chosen) {
+  Attachments& attached = run.state.Attached;
+  attached.Files.push_back(
+      AttachedFile{chosen, PartFilePath(run.work.TempDir, run.state.AttachmentCount)});
+  attached.LastDirectory = DirectoryPart(chosen.Path);
+  attached.LastName = NamePart(chosen.Path);
+}
+
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
   run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
+  NoteAttached(run, chosen);
   EncodeContext encode{
       run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
       run.state.Boundary};
@@ -154,8 +165,10 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
 // The next file to attach; none when the user left the selector or nothing can be chosen.
 std::optional<ChosenFile> ChooseFile(RunContext& run) {
   if (!run.terminal.Interactive()) return std::nullopt;
-  SelectContext select{run.files, run.screen, run.colours, run.settings};
-  return SelectFile(select);
+  SelectContext select{run.files, run.screen, run.colours, run.settings, &run.state.Attached};
+  std::optional<ChosenFile> chosen = SelectFile(select);
+  run.state.LeftUnsent = select.LeftUnsent;
+  return chosen;
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
@@ -181,20 +194,74 @@ void SelectionLoop(RunContext& run) {
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
 
+// The user left without sending: XP's message stays as it is, nothing goes into the import
+// directory, and no work file is left.
+void LeaveUnsent(RunContext& run) {
+  DeleteWorkFiles(run);
+  WriteConsoleLine(run.terminal,
+                   "Nichts gesendet. Die Nachricht bleibt erhalten: " + run.work.Message);
+}
+
+// Delivered, but the import directory could not be synced: XP will import the file, yet it
+// may not survive a crash, so XP's message stays as a copy.
+void TellUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
+  NoteUnconfirmedDelivery(run, failure);
+  DeleteWorkFiles(run);
+  OutputFiles out = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName);
+  WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt: " + out.Result);
+  WriteConsoleLine(run.terminal,
+                   "Ob sie einen Absturz \x81"
+                   "bersteht, lie\xE1 sich nicht best\x84tigen.");
+  WriteConsoleLine(run.terminal,
+                   "Darum bleibt XPs Nachricht als Kopie erhalten: " + run.work.Message);
+  WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
+  PromptForAnyKey(run.terminal);
+}
+
+// What the delivery came to, on the console and for standard error.
+void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
+  switch (delivery.outcome) {
+    case Delivery::kDelivered:
+      DeleteWorkFiles(run);
+      if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
+      return;
+    case Delivery::kUnconfirmed:
+      TellUnconfirmedDelivery(run, delivery.failure);
+      return;
+    case Delivery::kEarlierDamaged:
+      NoteDamagedEarlierResult(run);
+      KeepMessage(run, MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result +
+                           " ist besch\x84"
+                           "digt (LEN: passt nicht zum Inhalt).");
+      return;
+    case Delivery::kImportBusy:
+      NoteImportBusy(run);
+      KeepMessage(run, "Ein anderes KORVAXI legt gerade in " + run.settings.AutoexecDir + " ab.");
+      return;
+    case Delivery::kFailed:
+    case Delivery::kNoImportDirectory:
+      NoteDeliveryProblem(run, delivery.failure);
+      KeepMessage(run, kNotDelivered);
+      return;
+  }
+}
+
 // Joining, naming, LEN and delivery; XP's message goes only once its
 // successor is safely in the import directory.
 void Deliver(RunContext& run) {
-  bool joined = JoinParts(run);
+  FileFailure failure = JoinParts(run);
   OpenNoticeBox(run, kWaitNotice);
   if (!FindBoxName(run)) {
     NoteMissingBox(run);
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
-  } else if (!joined || !WriteLengthHeader(run) || !DeliverMessage(run)) {
-    NoteDeliveryProblem(run);
-    KeepMessage(run, kNotDelivered);
+  } else if (TargetIsOwnFile(run)) {
+    NoteTargetIsOwnFile(run);
+    KeepMessage(run, "Die Box " + run.state.BoxName + " tr\x84gt den Namen einer Arbeitsdatei in " +
+                         run.work.TempDir + ".");
   } else {
-    DeleteWorkFiles(run);
-    if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
+    if (!failure.Failed()) failure = WriteLengthHeader(run);
+    TellDelivery(
+        run, failure.Failed() ? DeliveryResult{Delivery::kFailed, failure} : DeliverMessage(run));
   }
   CloseWindow(run.screen);
 }
@@ -221,7 +288,11 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
     RemoveWorkFilesOnSignal(run);
     if (ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);
-      Deliver(run);
+      if (run.state.LeftUnsent) {
+        LeaveUnsent(run);
+      } else {
+        Deliver(run);
+      }
     }
   }
   while (run.screen.BoxesOpen()) CloseWindow(run.screen);

@@ -32,12 +32,15 @@ struct RunState {
   ErrorCode Error = ErrorCode::kNone;    ///< the run's first error; once set never cleared
   bool HeaderEnded = false;              ///< the header's empty line was met
   std::vector<PartFile> Parts;           ///< the part files that follow the text, in order
+  std::uint64_t TextSize = 0;            ///< size of the text's work file when LEN was counted
   std::uint64_t BodySize = 0;            ///< size of the text and the parts, what LEN counts
   std::vector<std::string> Diagnostics;  ///< what to fix on the host, one line each
   std::string Boundary{kBoundary};       ///< the boundary this message is written with
   BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
   bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
   bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
+  Attachments Attached;                  ///< the files attached so far, as the selector shows them
+  bool LeftUnsent = false;               ///< the user left the selector without sending
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

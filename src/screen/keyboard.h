@@ -26,6 +26,16 @@ inline constexpr std::uint16_t kKeyPgUp = 0x4900;
 inline constexpr std::uint16_t kKeyPgDn = 0x5100;
 inline constexpr std::uint16_t kKeyHome = 0x4700;
 inline constexpr std::uint16_t kKeyEnd = 0x4F00;
+inline constexpr std::uint16_t kKeyLeft = 0x4B00;
+inline constexpr std::uint16_t kKeyRight = 0x4D00;
+inline constexpr std::uint16_t kKeyDel = 0x5300;
+inline constexpr std::uint16_t kKeyTab = 0x0F09;
+inline constexpr std::uint16_t kKeyBackspace = 0x0E08;
+inline constexpr std::uint16_t kKeyF1 = 0x3B00;
+inline constexpr std::uint16_t kKeyF2 = 0x3C00;
+inline constexpr std::uint16_t kKeyF10 = 0x4400;
+inline constexpr std::uint16_t kKeyCtrlD = 0x2004;
+inline constexpr std::uint16_t kKeyCtrlX = 0x2D18;
 
 /// The three forms of a BIOS key code.
 KeyPress MakeKeyPress(std::uint16_t bios_code);

@@ -1,8 +1,14 @@
 #include "select/file_selector.h"
 
+#include <algorithm>
+
+#include "files/long_files.h"
+#include "select/selector_boxes.h"
 #include "text/ascii.h"
+#include "text/cp437.h"
 #include "text/short_text.h"
 #include "text/text_helpers.h"
+#include "text/utf8_text.h"
 
 namespace korvaxi {
 namespace {
@@ -37,7 +43,17 @@ std::string ApplyNameMode(const std::string& name, std::uint8_t mode) {
   return name;
 }
 
-enum class DirectoryExit { kChanged, kChosen, kLeft };
+// The name the recipient is told, under the same rule: the host's own name as text (a byte
+// that is no UTF-8 becomes U+FFFD), or the 8.3 name as listed where the drive has no long
+// names.
+std::string AnnouncedName(const DirEntry& entry, bool long_names, std::uint8_t mode) {
+  std::string text = long_names ? ValidUtf8(entry.HostName) : Cp437TextToUtf8(entry.Name);
+  if (mode == 1) return UpperNameUtf8(text);
+  if (mode == 2) return LowerAsciiText(text);
+  return text;
+}
+
+enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent };
 
 // Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
 // the choice.
@@ -52,14 +68,69 @@ DirectoryExit EnterEntry(SelectorState& state) {
   return DirectoryExit::kChanged;
 }
 
+// After the directory is read: the highlight on the entry asked for, else on the first.
+void PlaceHighlight(SelectorState& state) {
+  state.TopIndex = 1;
+  state.CurrentIndex = 1;
+  if (state.HighlightName.empty()) return;
+  auto found = std::find_if(state.entries.begin(), state.entries.end(), [&](const DirEntry& entry) {
+    return entry.Name == state.HighlightName;
+  });
+  if (found != state.entries.end()) {
+    state.CurrentIndex = static_cast<std::size_t>(found - state.entries.begin()) + 1;
+  }
+  state.HighlightName.clear();
+  KeepHighlightVisible(state);
+}
+
+// The keys that neither move the list nor end the dialog at once: the boxes, the walk to
+// the last place and one level up. None while the directory is still shown.
+std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& state,
+                                       SelectorAction action) {
+  switch (action) {
+    case SelectorAction::kHelp:
+      ShowKeyHelp(context.screen, context.colours);
+      break;
+    case SelectorAction::kAttached:
+      ShowAttachedFiles(context);
+      break;
+    case SelectorAction::kSearch:
+      SearchInNames(context, state);
+      break;
+    case SelectorAction::kLeaveUnsent:
+      if (Confirm(context.screen, context.colours,
+                  "Beenden, ohne die Nachricht zu senden? (J/N)")) {
+        return DirectoryExit::kLeftUnsent;
+      }
+      break;
+    case SelectorAction::kLastPlace:
+      if (context.attached && context.attached->HasLastPlace()) {
+        state.Directory = context.attached->LastDirectory;
+        state.HighlightName = context.attached->LastName;
+        return DirectoryExit::kChanged;
+      }
+      break;
+    case SelectorAction::kParent: {
+      std::string parent = ParentDirectory(state.Directory);
+      if (parent != state.Directory) {
+        state.Directory = std::move(parent);
+        return DirectoryExit::kChanged;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
 // Shows `state.Directory` until the user leaves it: for another directory or drive, with a
-// file, or with Esc.
+// file, or with Esc or F10.
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
   ReadDirectory(context.files, state.Directory, state.entries, &state.HostDirectory);
-  state.TopIndex = 1;
-  state.CurrentIndex = 1;
+  PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   for (;;) {
     context.screen.terminal.SetCursor(
@@ -72,7 +143,13 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
       exit = EnterEntry(state);
       break;
     }
-    if (action != SelectorAction::kOther) continue;
+    if (action == SelectorAction::kStay) continue;
+    if (action != SelectorAction::kOther) {
+      std::optional<DirectoryExit> after = DialogKey(context, state, action);
+      if (!after) continue;
+      exit = *after;
+      break;
+    }
     if (std::optional<std::string> root = ChangeDrive(context.files, key.Code)) {
       state.Directory = *root;
       context.settings.StartDir = *root;
@@ -105,11 +182,18 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   state.Directory = context.settings.StartDir;
   DirectoryExit exit = DirectoryExit::kChanged;
   while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
-  if (exit == DirectoryExit::kLeft) return std::nullopt;
+  context.LeftUnsent = exit == DirectoryExit::kLeftUnsent;
+  if (exit != DirectoryExit::kChosen) return std::nullopt;
   const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const std::uint8_t mode = context.settings.FileNameMode;
+  bool long_names =
+      DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);
   return ChosenFile{state.Directory + entry.Name,
-                    ApplyNameMode(entry.Name, context.settings.FileNameMode), entry.Size,
-                    state.HostDirectory, entry.HostName};
+                    ApplyNameMode(entry.Name, mode),
+                    entry.Size,
+                    state.HostDirectory,
+                    entry.HostName,
+                    AnnouncedName(entry, long_names, mode)};
 }
 
 }  // namespace korvaxi

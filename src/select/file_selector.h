@@ -22,6 +22,10 @@ struct SelectContext {
   Screen& screen;
   const DialogColours& colours;
   Settings& settings;  ///< StartDir where it starts, replaced by a drive change; FileNameMode
+  /// The files attached so far: F2 lists them and takes one back, Tab returns to the last;
+  /// none for a selector without attachments.
+  Attachments* attached = nullptr;
+  bool LeftUnsent = false;  ///< set when the user chose to leave without sending (F10)
 };
 
 /// Writes the visible rows of the list into the selector's box.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/paths.h"
 #include "text/ascii.h"
 
 namespace korvaxi {
@@ -56,22 +57,76 @@ bool MoveByCode(SelectorState& state, std::uint16_t code) {
 
 bool IsSearchChar(std::uint8_t ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z'); }
 
+// The keys that open the dialog's boxes and walk the directories. F1, F2 and F10 each have
+// a second key, since some terminals keep the function keys for themselves.
+SelectorAction DialogAction(const SelectorState& state, const KeyPress& key) {
+  switch (key.Code) {
+    case kKeyF1:
+      return SelectorAction::kHelp;
+    case kKeyF2:
+    case kKeyCtrlD:
+      return SelectorAction::kAttached;
+    case kKeyF10:
+    case kKeyCtrlX:
+      return SelectorAction::kLeaveUnsent;
+    case kKeyTab:
+      return SelectorAction::kLastPlace;
+    case kKeyBackspace:
+    case kKeyLeft:
+      return SelectorAction::kParent;
+    case kKeyRight: {
+      // Right never chooses a file.
+      bool on_directory =
+          !state.entries.empty() && state.entries[state.CurrentIndex - 1].IsDirectory();
+      return on_directory ? SelectorAction::kEnter : SelectorAction::kStay;
+    }
+    default:
+      break;
+  }
+  if (key.Char == '?') return SelectorAction::kHelp;
+  if (key.Char == '/') return SelectorAction::kSearch;
+  return SelectorAction::kOther;
+}
+
 }  // namespace
 
-SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
-  bool moved = MoveByCode(state, key.Code);
-  bool searched = IsSearchChar(key.UpperChar);
-  if (searched) LetterSearch(state, key.UpperChar);
+void KeepHighlightVisible(SelectorState& state) {
   if (state.CurrentIndex < state.TopIndex) {
     state.TopIndex = state.CurrentIndex;
   } else if (state.CurrentIndex >= state.TopIndex + state.ListRows) {
     state.TopIndex = state.CurrentIndex - (state.ListRows - 1);
   }
+}
+
+SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
+  bool moved = MoveByCode(state, key.Code);
+  bool searched = IsSearchChar(key.UpperChar);
+  if (searched) LetterSearch(state, key.UpperChar);
+  KeepHighlightVisible(state);
   if (key.Code == kKeyEsc) return SelectorAction::kEscape;
   if (key.Code == kKeyEnter) {
     return state.entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
   }
-  return moved || searched ? SelectorAction::kStay : SelectorAction::kOther;
+  return moved || searched ? SelectorAction::kStay : DialogAction(state, key);
+}
+
+bool SearchNames(SelectorState& state, std::string_view text) {
+  if (text.empty()) return false;
+  auto same = [](char a, char b) { return UpperAscii(a) == UpperAscii(b); };
+  for (std::size_t i = 0; i < state.entries.size(); ++i) {
+    const std::string& name = state.entries[i].Name;
+    if (std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end()) {
+      state.CurrentIndex = i + 1;
+      KeepHighlightVisible(state);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ParentDirectory(const std::string& directory) {
+  std::string parent = DirectoryPart(RemoveBackslash(directory));
+  return parent.empty() ? directory : parent;
 }
 
 }  // namespace korvaxi

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "screen/keyboard.h"
 #include "select/directory_listing.h"
@@ -23,18 +24,37 @@ struct SelectorState {
   EntryList entries;
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;
+  std::string HighlightName;  ///< the entry to highlight once the directory is read
 };
 
 /// What a key asks of the dialog once the list has been moved.
 enum class SelectorAction {
-  kStay,    ///< redraw and wait for the next key
-  kEnter,   ///< Enter on an entry: show the directory or choose the file
-  kEscape,  ///< leave without a file
-  kOther,   ///< no move of the list; may be a drive change
+  kStay,         ///< redraw and wait for the next key
+  kEnter,        ///< Enter on an entry: show the directory or choose the file
+  kEscape,       ///< leave without a file
+  kOther,        ///< no move of the list; may be a drive change
+  kHelp,         ///< F1 or ?: the box of keys
+  kAttached,     ///< F2 or Ctrl+D: the box of the files attached so far
+  kLeaveUnsent,  ///< F10 or Ctrl+X: end without sending, once confirmed
+  kLastPlace,    ///< Tab: the directory of the last attached file
+  kParent,       ///< Backspace or Left: one level up
+  kSearch,       ///< /: the box that searches in the names
 };
 
 /// Moves the highlight for `key` (cursor keys, letter search), keeps it visible and says
-/// what the dialog does next. Enter on an empty list only redraws.
+/// what the dialog does next. Enter on an empty list only redraws; Right acts as Enter on
+/// a directory and only redraws on a file.
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
+
+/// Scrolls the list so that the highlighted entry is on one of its rows.
+void KeepHighlightVisible(SelectorState& state);
+
+/// Highlights the first entry from the top whose name contains `text`, a to z compared
+/// without regard to case; false, with the highlight where it was, when none does or
+/// `text` is empty.
+bool SearchNames(SelectorState& state, std::string_view text);
+
+/// The directory one level above `directory`; `directory` itself in a drive root.
+std::string ParentDirectory(const std::string& directory);
 
 }  // namespace korvaxi

@@ -403,8 +403,10 @@ def parse_message(data: bytes) -> email.message.EmailMessage:
     return msg
 
 
-def munpack(data: bytes, into: pathlib.Path) -> dict[str, bytes]:
-    """The attachments as the mpack tool unpacks them: name to content."""
+def munpack(data: bytes, into: pathlib.Path, keep_both: bool = False) -> dict[str, bytes]:
+    """The attachments as the mpack tool unpacks them: name to content. With `keep_both`
+    a second part of a name already written gets a name of its own (NAME.1) instead of
+    overwriting it."""
     if shutil.which("munpack") is None:
         raise unittest.SkipTest("munpack (Debian package mpack) is not installed")
     into.mkdir(parents=True, exist_ok=True)
@@ -412,7 +414,8 @@ def munpack(data: bytes, into: pathlib.Path) -> dict[str, bytes]:
     source.write_bytes(as_rfc822(data))
     out = into / "out"
     out.mkdir()
-    done = subprocess.run(["munpack", "-f", "-q", "-C", str(out), str(source)],
+    done = subprocess.run(["munpack", *([] if keep_both else ["-f"]), "-q", "-C", str(out),
+                           str(source)],
                           capture_output=True, timeout=TIMEOUT)
     if done.returncode != 0:
         raise AssertionError(f"munpack failed: {done.stderr!r}")
@@ -447,14 +450,38 @@ def expected_message(header: list[bytes], text: bytes, charset: bytes, encoding:
             b"\r\n" + text + b"".join(parts) + b"--Next_Part_KORVAXI--\r\n")
 
 
-def expected_part(name: bytes, content_type: bytes, data: bytes) -> bytes:
-    """One attachment part: its header, an empty line, base64 in lines of 72, an empty line."""
+ATTR_CHARS = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$&+-.^_`|~")
+
+
+def name_parameters(name: str) -> tuple[bytes, bytes]:
+    """The parameters that announce `name`: a plain name (printable ASCII without a quote or
+    a backslash) between quotes in both; any other as RFC 2047 words of at most 45 bytes of
+    whole characters in name=, and as an RFC 2231 value in filename*=."""
+    if all(" " <= ch <= "~" and ch not in '"\\' for ch in name):
+        return b'name="' + name.encode() + b'"', b'filename="' + name.encode() + b'"'
+    words, word = [], b""
+    for ch in name:
+        if len(word) + len(ch.encode()) > 45:
+            words.append(word)
+            word = b""
+        word += ch.encode()
+    words.append(word)
+    encoded = b" ".join(b"=?UTF-8?B?" + base64.b64encode(w) + b"?=" for w in words)
+    value = b"".join(bytes([b]) if b in ATTR_CHARS else b"%%%02X" % b for b in name.encode())
+    return b'name="' + encoded + b'"', b"filename*=UTF-8''" + value
+
+
+def expected_part(name: bytes | str, content_type: bytes, data: bytes) -> bytes:
+    """One attachment part: its header, an empty line, base64 in lines of 72, an empty line.
+    `name` is the name told to the recipient (bytes: plain ASCII)."""
     encoded = base64.b64encode(data)
     lines = b"".join(encoded[i:i + 72] + b"\r\n" for i in range(0, len(encoded), 72))
+    name_param, filename_param = name_parameters(name if isinstance(name, str) else
+                                                 name.decode("ascii"))
     return (b"--Next_Part_KORVAXI\r\n"
-            b'Content-Type: ' + content_type + b'; name="' + name + b'"\r\n'
+            b'Content-Type: ' + content_type + b'; ' + name_param + b'\r\n'
             b"Content-Transfer-Encoding: base64\r\n"
-            b'Content-Disposition: attachment; filename="' + name + b'"\r\n'
+            b'Content-Disposition: attachment; ' + filename_param + b'\r\n'
             b"\r\n" + lines + (b"\r\n" if data else b""))
 
 

@@ -56,7 +56,7 @@ class AttachFilesTest(unittest.TestCase):
         parts = [
             h.expected_part(b"telefon.csv", b"application/octet-stream", files["telefon.csv"]),
             h.expected_part(b"wochenende.png", b"image/png", files["Bilder/wochenende.png"]),
-            h.expected_part("Bericht über.txt".encode("cp437"), b"text/plain",
+            h.expected_part("Bericht über.txt", b"text/plain",
                             files["Bericht über.txt"]),
         ]
         latin1 = body.decode("cp437").encode("latin-1")
@@ -72,7 +72,7 @@ class AttachFilesTest(unittest.TestCase):
         self.assertEqual(got, [
             ("application/octet-stream", "telefon.csv", files["telefon.csv"]),
             ("image/png", "wochenende.png", files["Bilder/wochenende.png"]),
-            ("text/plain", "Bericht \ufffdber.txt", files["Bericht über.txt"]),
+            ("text/plain", "Bericht über.txt", files["Bericht über.txt"]),
         ])
 
         # The README's exact unpacking gives back every byte, the text part's CR LF too.

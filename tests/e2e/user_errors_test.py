@@ -2,6 +2,7 @@
 go out, the two refusals on the console that keep XP's message, and the line on standard
 error that names what to fix."""
 
+import os
 import unittest
 
 import tmux_harness as h
@@ -183,6 +184,29 @@ class DiagnosticsTest(unittest.TestCase):
                     "LETTER=/host/dir entries"), lines)
                 self.assertTrue(lines[1].endswith("; using C=/"), lines)
                 self.assertTrue(all(line.startswith("korvaxi: ") for line in lines), lines)
+
+    def test_escape_sequences_in_names_are_shown_never_sent_to_the_terminal(self):
+        # A name that would set the title, erase a line and paint a fake success, and a
+        # byte that is not UTF-8: in a directory name, in the drive map, in an option.
+        hostile = b"x\x1b]2;OWNED\x07\x1b[1A\x1b[2K\x1b[32mAll files attached.\x1b[0m\xff"
+        shown = ("x\\x1b]2;OWNED\\x07\\x1b[1A\\x1b[2K\\x1b[32mAll files attached."
+                 "\\x1b[0m\\xff")
+        with h.XpDir() as xp:
+            xp.remove("HEIMNETZ.PP")
+            replace_line(xp, "TEMP/KVXMMSG.TMP", b"X-XP-BOX: HEIMNETZ\r\n", b"")
+            moved = xp.path.parent / os.fsdecode(hostile)
+            xp.path.rename(moved)
+            xp.path = moved
+            runs = [
+                h.run_without_terminal(xp, drives=f"C=/;X={os.fsdecode(bytes(moved))}"),
+                h.run_without_terminal(xp, drives="C=/;" + os.fsdecode(hostile)),
+                h.run_without_terminal(xp, "-" + os.fsdecode(hostile)),
+            ]
+        for done in runs:
+            err = done.stderr
+            self.assertFalse(any(b < 0x20 and b != 0x0A or b == 0x7F for b in err), err)
+            err.decode("utf-8")  # nothing but valid UTF-8
+            self.assertIn(shown, err.decode(), err)
 
     def test_a_malformed_drive_map_is_named_after_the_screen(self):
         # The Linux console has no alternate screen: a line written before the selector was

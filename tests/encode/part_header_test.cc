@@ -7,8 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "encode/attachment.h"
+#include "files/paths.h"
 #include "support/temp_dir.h"
+#include "text/ascii.h"
+#include "text/text_helpers.h"
+#include "text/utf8_text.h"
 
 namespace korvaxi {
 namespace {
@@ -51,12 +54,18 @@ TEST(BuildPartHeaderTest, ExactBytes) {
             "Content-Transfer-Encoding: base64\r\n"
             "Content-Disposition: attachment; filename=\"Mein Bericht (2004).pdf\"\r\n");
   EXPECT_EQ(BuildPartHeader("A", {}).size(), 127u + 24 + 2);
-  // Stand-ins and other code page 437 bytes are written as they are.
+  // A name as listed on a drive without long names is told as its code page 437 text.
   EXPECT_EQ(BuildPartHeader("\xFE\x81\xE1.TXT", {}),
             "--Next_Part_KORVAXI\r\n"
-            "Content-Type: application/octet-stream; name=\"\xFE\x81\xE1.TXT\"\r\n"
+            "Content-Type: application/octet-stream; name=\"=?UTF-8?B?4pagw7zDny5UWFQ=?=\"\r\n"
             "Content-Transfer-Encoding: base64\r\n"
-            "Content-Disposition: attachment; filename=\"\xFE\x81\xE1.TXT\"\r\n");
+            "Content-Disposition: attachment; filename*=UTF-8''%E2%96%A0%C3%BC%C3%9F.TXT\r\n");
+  // The content type follows the name as listed, not the one told.
+  EXPECT_EQ(BuildPartHeader("BERICHT.PDF", "Bericht.txt", table, "B"),
+            "--B\r\n"
+            "Content-Type: application/pdf; name=\"Bericht.txt\"\r\n"
+            "Content-Transfer-Encoding: base64\r\n"
+            "Content-Disposition: attachment; filename=\"Bericht.txt\"\r\n");
 }
 
 TEST(BuildPartHeaderTest, LongNamesAreNeverCut) {
@@ -68,34 +77,14 @@ TEST(BuildPartHeaderTest, LongNamesAreNeverCut) {
   EXPECT_TRUE(header.ends_with("filename=\"" + name + "\"\r\n"));
 }
 
-TEST(BuildPartHeaderTest, QuotesBackslashesAndControlCharacters) {
+TEST(BuildPartHeaderTest, NoControlCharacterQuoteOrBackslashReachesTheHeaderRaw) {
   const auto table = Table({{"TXT", "text/plain\"\n\\x"}});
-  EXPECT_EQ(BuildPartHeader("a\"b\\c\x01\x1F\x7F\n\r.txt"s, table),
-            "--Next_Part_KORVAXI\r\n"
-            "Content-Type: text/plain\\\"_\\\\x; name=\"a\\\"b\\\\c_____.txt\"\r\n"
-            "Content-Transfer-Encoding: base64\r\n"
-            "Content-Disposition: attachment; filename=\"a\\\"b\\\\c_____.txt\"\r\n");
-  EXPECT_EQ(BuildPartHeader("N\0L.TXT"s, {}).find('\0'), std::string::npos);
-}
-
-// What Python's email package reads from a part: the file name (as latin-1 bytes in hex) and
-// the content type, one per line.
-std::string ReadBackWithPython(const std::string& part) {
-  testing::ScopedTempDir dir;
-  dir.Write("part", part);
-  dir.Write("read.py",
-            "import email, sys\n"
-            "text = open(sys.argv[1], 'rb').read().decode('latin-1')\n"
-            "text = text.split('\\r\\n', 1)[1]\n"  // the boundary line
-            "m = email.message_from_string(text)\n"
-            "print(m.get_filename().encode('latin-1').hex())\n"
-            "print(m.get_param('name').encode('latin-1').hex())\n"
-            "print(m.get_content_type())\n"
-            "print(m.get_payload(decode=True).decode('latin-1'))\n");
-  std::string command = "python3 " + (dir.path() / "read.py").string() + " " +
-                        (dir.path() / "part").string() + " > " + (dir.path() / "out").string();
-  if (std::system(command.c_str()) != 0) return "python3 failed";
-  return dir.Read("out");
+  EXPECT_EQ(
+      BuildPartHeader("a\"b\\c.txt", "a\"b\\c\x01\x1F\x7F\n\r\0.txt"s, table),
+      "--Next_Part_KORVAXI\r\n"
+      "Content-Type: text/plain\\\"_\\\\x; name=\"=?UTF-8?B?YSJiXGMBH38KDQAudHh0?=\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename*=UTF-8''a%22b%5Cc%01%1F%7F%0A%0D%00.txt\r\n");
 }
 
 std::string Hex(std::string_view bytes) {
@@ -104,31 +93,121 @@ std::string Hex(std::string_view bytes) {
   return out.str();
 }
 
-TEST(BuildPartHeaderTest, PythonReadsTheHeaderBack) {
+// What Python's email package reads from each part: per part one line with the file name
+// under policy=compat32, the file name under policy=default and the content type's name
+// under policy=default, each as UTF-8 in hex, then the content type and the payload.
+std::vector<std::string> ReadBackWithPython(const std::vector<std::string>& parts) {
+  testing::ScopedTempDir dir;
+  for (std::size_t i = 0; i < parts.size(); ++i) dir.Write("part" + std::to_string(i), parts[i]);
+  dir.Write("read.py",
+            "import email, email.policy, sys\n"
+            "for path in sys.argv[1:]:\n"
+            "    data = open(path, 'rb').read().split(b'\\r\\n', 1)[1]\n"  // the boundary line
+            "    old = email.message_from_bytes(data, policy=email.policy.compat32)\n"
+            "    new = email.message_from_bytes(data, policy=email.policy.default)\n"
+            "    names = [old.get_filename(), new.get_filename(),\n"
+            "             new['content-type'].params['name']]\n"
+            "    print(' '.join(n.encode('utf-8', 'surrogateescape').hex() for n in names),\n"
+            "          new.get_content_type(), new.get_payload(decode=True).decode())\n");
+  std::string command = "python3 " + (dir.path() / "read.py").string();
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    command += " " + (dir.path() / ("part" + std::to_string(i))).string();
+  command += " > " + (dir.path() / "out").string();
+  if (std::system(command.c_str()) != 0) return {"python3 failed"};
+  std::istringstream out(dir.Read("out"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
+// The name told after the FILENAMES rule, as the selector applies it: 1 capitals of a to z
+// and ä, ö, ü; 2 small letters of A to Z.
+std::string AfterRule(std::string_view name, int mode) {
+  if (mode == 1) return UpperNameUtf8(name);
+  if (mode == 2) return LowerAsciiText(name);
+  return std::string(name);
+}
+
+TEST(BuildPartHeaderTest, EveryNameReadsBackAsTold) {
   if (std::system("python3 -c 1 > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   struct Case {
-    std::string name;
-    std::string read_back;
+    std::string host_name;                   ///< the host's own name of the file
+    int mode;                                ///< FILENAMES: 0 as found, 1 capitals, 2 small letters
+    std::string told;                        ///< the name the recipient must read, UTF-8
+    std::string name_param, filename_param;  ///< the header's two parameters
   };
+  const std::string long_plain = std::string(102, 'L') + ".pdf";
+  const std::string japanese =
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3"
+      "\x83\xAB\xE5\x90\x8D\xE3\x81\xAF\xE3\x81\xA8\xE3\x81\xA6\xE3\x82\x82\xE9\x95\xB7\xE3\x81"
+      "\x84\xE3\x81\xAE\xE3\x81\xA7\xE8\xA4\x87\xE6\x95\xB0\xE3\x81\xAE\xE5\x8D\x98\xE8\xAA\x9E"
+      "\xE3\x81\x8C\xE5\xBF\x85\xE8\xA6\x81\xE3\x81\xA7\xE3\x81\x99.txt";
+  const std::string emoji = std::string(42, 'a') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80.png";
   const Case cases[] = {
-      {std::string(120, 'L') + " long name.pdf", std::string(120, 'L') + " long name.pdf"},
-      {"quote\" back\\slash.pdf", "quote\" back\\slash.pdf"},
-      {"ctl\x01\x7F\x1F"
-       "end.pdf",
-       "ctl___end.pdf"},
-      {"stand\xFEin \x81"
+      {"Mein Bericht (2004).pdf", 0, "Mein Bericht (2004).pdf", "name=\"Mein Bericht (2004).pdf\"",
+       "filename=\"Mein Bericht (2004).pdf\""},
+      {long_plain, 0, long_plain, "name=\"" + long_plain + "\"", "filename=\"" + long_plain + "\""},
+      {"semi;colon=equals.pdf", 0, "semi;colon=equals.pdf", "name=\"semi;colon=equals.pdf\"",
+       "filename=\"semi;colon=equals.pdf\""},
+      {"Bericht \xC3\xBC"
        "ber.pdf",
-       "stand\xFEin \x81"
-       "ber.pdf"},
-      {"semi;colon=equals (x).pdf", "semi;colon=equals (x).pdf"},
+       0,
+       "Bericht \xC3\xBC"
+       "ber.pdf",
+       "name=\"=?UTF-8?B?QmVyaWNodCDDvGJlci5wZGY=?=\"", "filename*=UTF-8''Bericht%20%C3%BCber.pdf"},
+      {"Sie sagte \"hallo\".pdf", 0, "Sie sagte \"hallo\".pdf",
+       "name=\"=?UTF-8?B?U2llIHNhZ3RlICJoYWxsbyIucGRm?=\"",
+       "filename*=UTF-8''Sie%20sagte%20%22hallo%22.pdf"},
+      {"back\\slash.pdf", 0, "back\\slash.pdf", "name=\"=?UTF-8?B?YmFja1xzbGFzaC5wZGY=?=\"",
+       "filename*=UTF-8''back%5Cslash.pdf"},
+      // 15 characters of three bytes fill a word; the rest goes into a second one.
+      {japanese, 0, japanese,
+       "name=\"=?UTF-8?B?5pel5pys6Kqe44Gu44OV44Kh44Kk44Or5ZCN44Gv44Go44Gm44KC6ZW344GE?= "
+       "=?UTF-8?B?44Gu44Gn6KSH5pWw44Gu5Y2Y6Kqe44GM5b+F6KaB44Gn44GZLnR4dA==?=\"",
+       "filename*=UTF-8''%E6%97%A5%E6%9C%AC%E8%AA%9E%E3%81%AE%E3%83%95%E3%82%A1%E3%82%A4%E3%83%"
+       "AB%E5%90%8D%E3%81%AF%E3%81%A8%E3%81%A6%E3%82%82%E9%95%B7%E3%81%84%E3%81%AE%E3%81%A7%E8%"
+       "A4%87%E6%95%B0%E3%81%AE%E5%8D%98%E8%AA%9E%E3%81%8C%E5%BF%85%E8%A6%81%E3%81%A7%E3%81%99."
+       "txt"},
+      // 42 bytes and a four-byte character would make 46: the character opens the next word.
+      {emoji, 0, emoji,
+       "name=\"=?UTF-8?B?YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh?= "
+       "=?UTF-8?B?8J+YgPCfmIAucG5n?=\"",
+       "filename*=UTF-8''" + std::string(42, 'a') + "%F0%9F%98%80%F0%9F%98%80.png"},
+      {"bad\xFF.pdf", 0, "bad\xEF\xBF\xBD.pdf", "name=\"=?UTF-8?B?YmFk77+9LnBkZg==?=\"",
+       "filename*=UTF-8''bad%EF%BF%BD.pdf"},
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e.pdf",
+       1,
+       "GR\xC3\x96\xC3\x9F"
+       "E.PDF",
+       "name=\"=?UTF-8?B?R1LDlsOfRS5QREY=?=\"", "filename*=UTF-8''GR%C3%96%C3%9FE.PDF"},
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e \xC3\x84NDERN.PDF",
+       2,
+       "gr\xC3\xB6\xC3\x9F"
+       "e \xC3\x84ndern.pdf",
+       "name=\"=?UTF-8?B?Z3LDtsOfZSDDhG5kZXJuLnBkZg==?=\"",
+       "filename*=UTF-8''gr%C3%B6%C3%9Fe%20%C3%84ndern.pdf"},
+      {"Mein Bericht.pdf", 1, "MEIN BERICHT.PDF", "name=\"MEIN BERICHT.PDF\"",
+       "filename=\"MEIN BERICHT.PDF\""},
   };
   const auto table = Table({{"PDF", "application/pdf"}});
+  std::vector<std::string> parts;
+  std::vector<std::string> expected;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string part = BuildPartHeader(c.name, table) + "\r\nQUJD\r\n\r\n";
-    EXPECT_EQ(ReadBackWithPython(part),
-              Hex(c.read_back) + "\n" + Hex(c.read_back) + "\napplication/pdf\nABC\n");
+    SCOPED_TRACE(c.told);
+    std::string told = AfterRule(ValidUtf8(c.host_name), c.mode);
+    EXPECT_EQ(told, c.told);
+    std::string header = BuildPartHeader("LISTED.PDF", told, table);
+    EXPECT_EQ(header, "--Next_Part_KORVAXI\r\nContent-Type: application/pdf; " + c.name_param +
+                          "\r\nContent-Transfer-Encoding: base64\r\n"
+                          "Content-Disposition: attachment; " +
+                          c.filename_param + "\r\n");
+    parts.push_back(header + "\r\nQUJD\r\n\r\n");
+    expected.push_back(Hex(c.told) + " " + Hex(c.told) + " " + Hex(c.told) +
+                       " application/pdf ABC");
   }
+  EXPECT_EQ(ReadBackWithPython(parts), expected);
 }
 
 }  // namespace

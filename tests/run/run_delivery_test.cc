@@ -177,10 +177,6 @@ TEST(RunDelivery, FailuresKeepTheMessageAndTheEarlierResult) {
        [](XpDir&, testing::FaultFileSystem& faults) {
          faults.FailReplaces(platform::kAccessDenied);
        }},
-      {"directory sync fails",
-       [](XpDir&, testing::FaultFileSystem& faults) {
-         faults.FailDirectorySyncs(platform::kGeneralFailure);
-       }},
       {"import directory cannot be created in",
        [](XpDir&, testing::FaultFileSystem& faults) {
          faults.FailPath("AUTOEXEC\\BOXA.TMP", platform::kNotReady);
@@ -207,14 +203,159 @@ TEST(RunDelivery, FailuresKeepTheMessageAndTheEarlierResult) {
     testing::FaultFileSystem faults(*host);
     c.arrange(xp, faults);
     testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, &faults);
-    if (std::string_view(c.name) == "directory sync fails") {
-      // The result is in place already; the message stays all the same.
-      EXPECT_EQ(xp.MessageFile(), message);
-      continue;
-    }
     ExpectKept(xp, outcome, message, "Fehler beim Ablegen der Nachricht.");
     EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS"), earlier);
   }
+}
+
+// The rename has put the result in place: XP will import it. Only its surviving a crash is in
+// doubt, so XP's message stays as a copy, and the user is told so, not that it failed.
+TEST(RunDelivery, ADirectorySyncThatFailsAfterTheRenameSaysTheMessageIsDelivered) {
+  XpDir xp;
+  const std::string message = testing::Message();
+  xp.SetMessage(message);
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.FailDirectorySyncs(platform::kGeneralFailure);
+  testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, &faults);
+  ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));
+  EXPECT_EQ(xp.MessageFile(), message);
+  EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"KVXMMSG.TMP"});
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER
+            "\r\n"
+            "Die Nachricht ist abgelegt: C:\\AUTOEXEC\\BOXA.IPS\r\n"
+            "Ob sie einen Absturz \x81"
+            "bersteht, lie\xE1 sich nicht best\x84tigen.\r\n"
+            "Darum bleibt XPs Nachricht als Kopie erhalten: C:\\TEMP\\KVXMMSG.TMP\r\n"
+            "Bitte nicht erneut senden.\r\n"
+            "Weiter mit beliebiger Taste...\r\n");
+  EXPECT_EQ(outcome.key_waits, 2);  // the selector and the prompt
+  ASSERT_FALSE(outcome.diagnostics.empty());
+  EXPECT_EQ(outcome.diagnostics.back(),
+            "the message was delivered to " + xp.Host("AUTOEXEC/BOXA.IPS").string() +
+                ", but cannot sync the directory " + xp.Host("AUTOEXEC").string() +
+                ": the device failed, so it may not survive a crash or a power loss; " +
+                xp.Host("TEMP/KVXMMSG.TMP").string() +
+                " stays as a copy: do not send it again while the delivered file is there");
+}
+
+// The line on standard error names the operation that failed, the host file and the cause
+// that the failing step saw, not a guess made afterwards.
+TEST(RunDelivery, TheLineOnStandardErrorNamesWhatFailedWhereAndWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FaultFileSystem&)> arrange;
+    std::string expected;  // after "cannot deliver the message: "; HOST stands for the XP dir
+  };
+  const std::vector<Case> cases = {
+      {"disk full in the import directory",
+       [](testing::FaultFileSystem& faults) { faults.FillDiskAfter(100, "AUTOEXEC"); },
+       "cannot write HOST/AUTOEXEC/BOXA.TMP: the disk is full"},
+      {"disk full in the temporary directory while the header is written",
+       [](testing::FaultFileSystem& faults) { faults.FillDiskAfter(10, "KVXHEAD1"); },
+       "cannot write HOST/TEMP/KVXHEAD1.TMP: the disk is full"},
+      {"the import file cannot be made",
+       [](testing::FaultFileSystem& faults) {
+         faults.FailPath("AUTOEXEC\\BOXA.TMP", platform::kNotReady);
+       },
+       "cannot create HOST/AUTOEXEC/BOXA.TMP: the drive is not ready"},
+      {"replace fails",
+       [](testing::FaultFileSystem& faults) { faults.FailReplaces(platform::kAccessDenied); },
+       "cannot rename HOST/AUTOEXEC/BOXA.TMP to HOST/AUTOEXEC/BOXA.IPS: access denied"},
+      {"the text's work file fails while it is copied",
+       [](testing::FaultFileSystem& faults) {
+         faults.FailReadsAfter(10, platform::kGeneralFailure, "KVXBODY");
+       },
+       "cannot copy HOST/TEMP/KVXBODY.TMP into HOST/AUTOEXEC/BOXA.TMP: the device failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XpDir xp;
+    xp.SetMessage(testing::Message(std::string(500, 'b') + "\r\n"));
+    auto host = xp.MakeFileSystem();
+    testing::FaultFileSystem faults(*host);
+    c.arrange(faults);
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, &faults);
+    std::string expected =
+        "cannot deliver the message: " + c.expected + "; HOST/TEMP/KVXMMSG.TMP stays";
+    for (std::size_t at; (at = expected.find("HOST")) != std::string::npos;)
+      expected.replace(at, 4, xp.dir().path().string());
+    ASSERT_FALSE(outcome.diagnostics.empty());
+    EXPECT_EQ(outcome.diagnostics.back(), expected);
+  }
+}
+
+// An earlier result that does not end where its LEN lines say: the new message appended to
+// it would be read into the old body by XP. It stays as it is, and so does XP's message.
+TEST(RunDelivery, ADamagedEarlierResultGetsNothingAddedAndKeepsTheMessage) {
+  const std::vector<std::pair<const char*, std::string>> damaged = {
+      {"LEN promises more than follows", Lines({"EMP: x@y", "LEN: 40", ""}) + "old\r\n"},
+      {"the second message is cut",
+       Lines({"EMP: x@y", "LEN: 5", ""}) + "old\r\n" + Lines({"EMP: z@y", "LEN: 9", ""}) + "cut"},
+      {"a header without a LEN line", Lines({"EMP: x@y", ""}) + "old\r\n"},
+      {"a LEN that is no number", Lines({"EMP: x@y", "LEN: 4x", ""}) + "old\r\n"},
+      {"a header without its end", Lines({"EMP: x@y", "LEN: 5"})},
+      {"text after the last message", Lines({"EMP: x@y", "LEN: 5", ""}) + "old\r\nrest"},
+  };
+  for (const auto& [name, earlier] : damaged) {
+    SCOPED_TRACE(name);
+    XpDir xp;
+    xp.Write("AUTOEXEC/BOXA.IPS", earlier);
+    const std::string message = testing::Message();
+    xp.SetMessage(message);
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
+    ExpectKept(xp, outcome, message,
+               "C:\\AUTOEXEC\\BOXA.IPS ist besch\x84"
+               "digt (LEN: passt nicht zum Inhalt).");
+    EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS"), earlier);
+    ASSERT_FALSE(outcome.diagnostics.empty());
+    EXPECT_EQ(
+        outcome.diagnostics.back().rfind(
+            xp.Host("AUTOEXEC/BOXA.IPS").string() + " holds an earlier message whose LEN: line", 0),
+        0u)
+        << outcome.diagnostics.back();
+  }
+  // Whole messages, with line ends between them or after the last, take the new one after.
+  for (const std::string& earlier :
+       {Lines({"EMP: x@y", "LEN: 5", ""}) + "old\r\n" + Lines({"EMP: z@y", "len:  0", ""}),
+        Lines({"EMP: x@y", "LEN: 5", ""}) + "old\r\n\r\n\n" + Lines({"EMP: z@y", "LEN: 3", ""}) +
+            "\r\n\r\r\n"}) {
+    SCOPED_TRACE(earlier);
+    XpDir xp;
+    xp.Write("AUTOEXEC/BOXA.IPS", earlier);
+    xp.SetMessage(testing::Message());
+    xp.Run({kEsc});
+    std::string result = xp.Read("AUTOEXEC/BOXA.IPS");
+    ASSERT_EQ(result.rfind(earlier, 0), 0u);
+    ExpectTrueLength(Split(result.substr(earlier.size())));
+    EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+  }
+}
+
+// With the import directory and the temporary directory one, a box named like one of the
+// run's own files would make the import file of a work file or of XP's message.
+TEST(RunDelivery, ABoxNamedLikeOneOfTheRunsOwnFilesIsRefused) {
+  const std::string same_dir =
+      "SOURCEDIR=C:\\FILES\r\nAUTOEXECDIR=C:\\TEMP\r\nXPTEMPDIR=C:\\temp\r\n";
+  for (const char* box : {"KVXHEAD1", "KVXMMSG", "kvxbody", "KVXHEAD", "KVXMA2"}) {
+    SCOPED_TRACE(box);
+    XpDir xp(same_dir);
+    const std::string message =
+        testing::Message("Hallo Welt\r\n", {std::string("X-XP-BOX: ") + box});
+    xp.SetMessage(message);
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
+    ExpectKept(
+        xp, outcome, message,
+        std::string("Die Box ") + box + " tr\x84gt den Namen einer Arbeitsdatei in C:\\TEMP.");
+    ASSERT_FALSE(outcome.diagnostics.empty());
+    EXPECT_NE(outcome.diagnostics.back().find("of korvaxi's own files"), std::string::npos);
+  }
+  // In an import directory of its own the same box is delivered as ever.
+  XpDir xp;
+  xp.SetMessage(testing::Message("Hallo Welt\r\n", {"X-XP-BOX: KVXHEAD1"}));
+  xp.Run({kEsc});
+  ExpectTrueLength(Split(xp.Read("AUTOEXEC/KVXHEAD1.IPS")));
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
 }
 
 // The part files go straight from the temporary directory into the import file: a part that
@@ -393,8 +534,8 @@ TEST(RunRefusals, BinaryMessageIsRefusedOnTheConsole) {
   const std::string message = testing::Message("x\r\n", {"TYP: BIN", "X-XP-BOX: BOXA"});
   xp.SetMessage(message);
   testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
-  EXPECT_EQ(outcome.console,
-            KORVAXI_BANNER "\r\n"
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER
+            "\r\n"
             "Sie haben versucht, Daten an eine Binaernachricht anzuhaengen.\r\n"
             "Die Bearbeitung von Binaernachrichten mit KORVAXI ist nicht moeglich!\r\n"
             "Die Ausgangsnachricht wird in XP geloescht - legen Sie diese neu an!\r\n"
@@ -407,8 +548,8 @@ TEST(RunRefusals, BinaryMessageIsRefusedOnTheConsole) {
 TEST(RunRefusals, UnreadableMessageEndsTheRunOnTheConsole) {
   XpDir xp;
   testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
-  EXPECT_EQ(outcome.console,
-            KORVAXI_BANNER "\r\n"
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER
+            "\r\n"
             "Fehler beim Einlesen der Nachricht.\r\n"
             "Programm beendet. Bitte Nachricht in XP \x81"
             "berpr\x81"

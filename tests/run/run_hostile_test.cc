@@ -2,10 +2,17 @@
 // the same XP directory, configuration values that would break the header.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "support/forwarding_file_system.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -54,6 +61,21 @@ TEST(RunLinks, LinksAtTheImportNamesAreReplacedNeverFollowed) {
     EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS").find("PRIVATE"), std::string::npos);
     EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
   }
+}
+
+// A second name of another file at <Box>.IPS is no earlier result of ours either: read, it
+// would send that file out.
+TEST(RunLinks, AHardLinkAtTheResultIsNeverReadAsAnEarlierResult) {
+  XpDir xp;
+  ScopedTempDir outside;
+  outside.Write("private.txt", "EMP: x@y\r\nLEN: 9\r\n\r\nPRIVATE\r\n");
+  fs::create_hard_link(outside.path() / "private.txt", xp.Host("AUTOEXEC/BOXA.IPS"));
+  xp.SetMessage(testing::Message());
+  xp.Run({kEsc});
+  ExpectDeliveredPlainFile(xp);
+  EXPECT_EQ(xp.Read("AUTOEXEC/BOXA.IPS").find("PRIVATE"), std::string::npos);
+  EXPECT_EQ(outside.Read("private.txt"), "EMP: x@y\r\nLEN: 9\r\n\r\nPRIVATE\r\n");
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
 }
 
 TEST(RunLinks, LinksPlantedWhileTheSelectorIsShownAreNeverWrittenThrough) {
@@ -136,6 +158,133 @@ TEST(RunLock, ASecondRunOnTheSameDirectoryTouchesNothingAndSaysSo) {
   xp.Run({kEsc});
   EXPECT_TRUE(xp.Exists("AUTOEXEC/BOXA.IPS"));
   EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+// Two runs with temporary directories of their own deliver into one import directory. The
+// second one starts its delivery while the first stands between reading the earlier result
+// and the rename: it must wait its turn, then add its message after the first one's.
+TEST(RunLock, TwoRunsIntoOneImportDirectoryTakeTurns) {
+  XpDir xp;
+  xp.SetMessage(testing::Message("first\r\n"));
+  xp.dir().MakeDir("SECOND");
+  xp.dir().MakeDir("TEMP2");
+  xp.Write("SECOND/KORVAXI.INI",
+           "SOURCEDIR=C:\\FILES\r\nAUTOEXECDIR=C:\\AUTOEXEC\r\nXPTEMPDIR=C:\\TEMP2\r\n");
+  xp.Write("TEMP2/KVXMMSG.TMP", testing::Message("second\r\n"));
+
+  // The second run, in a thread; it tells when it is waiting for the import directory.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool second_waits = false, second_done = false;
+  class Waiting : public testing::ForwardingFileSystem {
+   public:
+    Waiting(platform::FileSystem& inner, std::function<void()> waits)
+        : ForwardingFileSystem(inner), waits_(std::move(waits)) {}
+    DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override {
+      waits_();
+      return inner_.WaitForDirectoryLock(directory, lock);
+    }
+
+   private:
+    std::function<void()> waits_;
+  };
+  auto tell = [&](bool& flag) {
+    std::lock_guard<std::mutex> held(mutex);
+    flag = true;
+    changed.notify_all();
+  };
+  std::thread second;
+  auto start_second = [&] {
+    second = std::thread([&] {
+      auto host = xp.MakeFileSystem("SECOND", 60000);
+      Waiting files(*host, [&] { tell(second_waits); });
+      xp.Run({kEsc}, &files);
+      tell(second_done);
+    });
+    std::unique_lock<std::mutex> held(mutex);
+    changed.wait(held, [&] { return second_waits || second_done; });
+  };
+
+  // The first run starts the second when it creates its import file.
+  class AtTarget : public testing::ForwardingFileSystem {
+   public:
+    AtTarget(platform::FileSystem& inner, std::function<void()> action)
+        : ForwardingFileSystem(inner), action_(std::move(action)) {}
+    DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
+      if (action_ && path.find("AUTOEXEC\\BOXA.TMP") != std::string_view::npos) {
+        std::exchange(action_, nullptr)();
+      }
+      return inner_.Open(path, kind, handle);
+    }
+
+   private:
+    std::function<void()> action_;
+  };
+  auto host = xp.MakeFileSystem();
+  AtTarget first(*host, start_second);
+  xp.Run({kEsc}, &first);
+  second.join();
+
+  const std::string result = xp.Read("AUTOEXEC/BOXA.IPS");
+  testing::Delivered one = Split(result);
+  ASSERT_TRUE(one.complete);
+  std::size_t first_size = result.size() - one.body.size() + std::stoul(one.Value("LEN"));
+  testing::Delivered two = Split(result.substr(first_size));
+  ASSERT_TRUE(two.complete);
+  EXPECT_EQ(two.Value("LEN"), std::to_string(two.body.size()));
+  EXPECT_NE(one.body.find("first"), std::string::npos);
+  EXPECT_NE(two.body.find("second"), std::string::npos);
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+  EXPECT_FALSE(xp.Exists("TEMP2/KVXMMSG.TMP"));
+  EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
+}
+
+TEST(RunLock, AnImportDirectoryHeldAllTheWhileKeepsTheMessage) {
+  XpDir xp;
+  const std::string message = testing::Message();
+  xp.SetMessage(message);
+  auto other = xp.MakeFileSystem();  // a run that delivers into it and does not end
+  ASSERT_EQ(other->LockDirectory("C:\\AUTOEXEC"), platform::kOk);
+  auto host = xp.MakeFileSystem("", 50);
+  testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, host.get());
+  EXPECT_EQ(xp.MessageFile(), message);
+  EXPECT_NE(outcome.console.find("Ein anderes KORVAXI legt gerade in C:\\AUTOEXEC ab.\r\n"
+                                 "Die Nachricht bleibt erhalten: C:\\TEMP\\KVXMMSG.TMP\r\n"),
+            std::string::npos)
+      << outcome.console;
+  ASSERT_FALSE(outcome.diagnostics.empty());
+  EXPECT_EQ(outcome.diagnostics.back(),
+            "another korvaxi kept delivering into " + xp.Host("AUTOEXEC").string() +
+                " all the time this run waited for its turn; " +
+                xp.Host("TEMP/KVXMMSG.TMP").string() + " stays: send it again later");
+  EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+}
+
+// The run holds the lock of its temporary directory all along: as its import directory it is
+// its own already, not another run's.
+TEST(RunLock, AnImportDirectoryThatIsTheTemporaryDirectoryIsNotWaitedFor) {
+  XpDir xp("SOURCEDIR=C:\\FILES\r\nAUTOEXECDIR=C:\\TEMP\r\nXPTEMPDIR=C:\\TEMP\r\n");
+  xp.SetMessage(testing::Message());
+  auto host = xp.MakeFileSystem("", 50);
+  xp.Run({kEsc}, host.get());
+  EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"BOXA.IPS"});
+}
+
+// A program still writing into a file at <Box>.TMP (an earlier run cut off in its copy) must
+// not write into the delivered message: the run makes a new file at that name.
+TEST(RunLinks, AFileStillOpenAtTheTargetNameTakesNoneOfTheMessage) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  std::ofstream writer(xp.Host("AUTOEXEC/BOXA.TMP"), std::ios::binary);
+  writer << "half a message from before";
+  writer.flush();
+  xp.Run({kEsc});
+  writer << "INTRUDER";
+  writer.flush();
+  ExpectDeliveredPlainFile(xp);
+  const std::string result = xp.Read("AUTOEXEC/BOXA.IPS");
+  EXPECT_EQ(result.find("INTRUDER"), std::string::npos);
+  EXPECT_EQ(result.find("half a message"), std::string::npos);
 }
 
 TEST(RunAddHeader, AControlCharacterNeverReachesTheHeaderAndTheUserIsTold) {

@@ -115,6 +115,7 @@ void ExpectMessageSafe(const XpDir& xp, bool earlier, const std::string& message
   if (kept) {
     EXPECT_EQ(xp.MessageFile(), message);
     EXPECT_TRUE(told.find("Die Nachricht bleibt erhalten") != std::string::npos ||
+                told.find("Nachricht als Kopie erhalten") != std::string::npos ||
                 told.find("Fehler beim Einlesen der Nachricht.") != std::string::npos ||
                 told.find("konnte aber nicht gel\x94scht werden") != std::string::npos)
         << "kept without a word:\n"

@@ -86,9 +86,17 @@ class XpDir {
   }
 
   std::unique_ptr<platform::FileSystem> MakeFileSystem() const {
-    return platform::MakeHostFileSystem({.drives = {{'C', dir_.path().string(), true}},
-                                         .program_file = (dir_.path() / "KORVAXI.EXE").string(),
-                                         .current_directory = dir_.path().string()});
+    return MakeFileSystem("", platform::HostFileSystemOptions{}.lock_wait_ms);
+  }
+  /// The same with the program (and so KORVAXI.INI) in `program_dir` below the XP
+  /// directory, and a lock of the import directory waited for `lock_wait_ms` at most.
+  std::unique_ptr<platform::FileSystem> MakeFileSystem(std::string_view program_dir,
+                                                       int lock_wait_ms) const {
+    return platform::MakeHostFileSystem(
+        {.drives = {{'C', dir_.path().string(), true}},
+         .program_file = (dir_.path() / program_dir / "KORVAXI.EXE").string(),
+         .current_directory = dir_.path().string(),
+         .lock_wait_ms = lock_wait_ms});
   }
 
   /// Runs the program with `keys`, through `fs` when given.

@@ -77,9 +77,10 @@ class FileSelector : public ::testing::Test {
   void Run(const std::string& start_dir, std::vector<std::uint16_t> keys) {
     settings_.StartDir = start_dir;
     terminal_.keys.assign(keys.begin(), keys.end());
-    SelectContext context{*files_, screen_, colours_, settings_};
+    SelectContext context{*files_, screen_, colours_, settings_, &attached_};
     before_ = screen_.video;
     chosen_ = SelectFile(context);
+    left_unsent_ = context.LeftUnsent;
   }
   // The chosen file's path; empty when none was chosen.
   std::string ChosenPath() const { return chosen_ ? chosen_->Path : std::string(); }
@@ -93,6 +94,8 @@ class FileSelector : public ::testing::Test {
   DialogColours colours_;
   Settings settings_;
   std::optional<ChosenFile> chosen_;
+  Attachments attached_;
+  bool left_unsent_ = false;
   platform::VideoMemory before_;
   std::vector<std::string> titles_;
   std::vector<std::vector<std::string>> rows_;
@@ -213,14 +216,21 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
   struct Case {
     std::uint8_t mode;
     std::string name;
+    std::string announced;  ///< UTF-8
   } cases[] = {{0,
                 "Bericht \x81"
+                "ber.txt",
+                "Bericht \xC3\xBC"
                 "ber.txt"},
                {1,
                 "BERICHT \x9A"
+                "BER.TXT",
+                "BERICHT \xC3\x9C"
                 "BER.TXT"},
                {2,
                 "bericht \x81"
+                "ber.txt",
+                "bericht \xC3\xBC"
                 "ber.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.mode});
@@ -231,8 +241,43 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
               "ber.txt");
     ASSERT_TRUE(chosen_);
     EXPECT_EQ(chosen_->ChosenName, c.name);
+    EXPECT_EQ(chosen_->AnnouncedName, c.announced);
     EXPECT_EQ(chosen_->ChosenSize, 5u);
   }
+}
+
+TEST_F(FileSelector, TheChoiceNamesTheHostFileAndTheNameToTell) {
+  c_.Write("ODD/a\x01.txt", "1");
+  c_.Write("ODD/c\xFF.txt", "2");
+  c_.Write("ODD/\xE6\x97\xA5 \xC3\xBC.txt", "3");
+  const std::pair<std::string, std::string> expected[] = {
+      {"a\x01.txt", "a\x01.txt"},
+      {"c\xFF.txt", "c\xEF\xBF\xBD.txt"},  // no UTF-8: told as U+FFFD
+      {"\xE6\x97\xA5 \xC3\xBC.txt", "\xE6\x97\xA5 \xC3\xBC.txt"}};
+  for (std::size_t k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    std::vector<std::uint16_t> keys(k, kKeyDown);
+    keys.push_back(kKeyEnter);
+    Run("C:\\ODD\\", keys);
+    ASSERT_TRUE(chosen_);
+    EXPECT_EQ(chosen_->HostDirectory, (c_.path() / "ODD").string());
+    EXPECT_EQ(chosen_->HostName, expected[k - 1].first);
+    EXPECT_EQ(chosen_->AnnouncedName, expected[k - 1].second);
+  }
+  // Without long names the 8.3 name as listed is told, from code page 437.
+  platform::HostFileSystemOptions options;
+  options.drives = {{'C', (c_.path() / "ODD").string(), false}};
+  auto short_fs = platform::MakeHostFileSystem(options);
+  FileServices short_files(*short_fs);
+  settings_.StartDir = "C:\\";
+  settings_.FileNameMode = 2;
+  terminal_.keys = {kKeyEnter};
+  SelectContext context{short_files, screen_, colours_, settings_};
+  std::optional<ChosenFile> chosen = SelectFile(context);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->ChosenName, "a\xFE.txt");
+  EXPECT_EQ(chosen->AnnouncedName, "a\xE2\x96\xA0.txt");  // the stand-in's glyph
+  EXPECT_EQ(chosen->HostName, "a\x01.txt");
 }
 
 TEST_F(FileSelector, EscLeavesWithoutAFile) {
@@ -365,6 +410,98 @@ TEST_F(FileSelector, SizesBeyondFourGigabytesAreListedAndChosenWhole) {
   EXPECT_EQ(rows_[0][1], "5.368.709.120 ...A disk.img");
   ASSERT_TRUE(chosen_);
   EXPECT_EQ(chosen_->ChosenSize, kSize);
+}
+
+// Typed letters as the keyboard gives them.
+constexpr std::uint16_t kTypedJ = 0x246A, kTypedN = 0x316E, kTypedX = 0x2D78, kTypedY = 0x1559;
+
+TEST_F(FileSelector, BackspaceAndLeftGoUpAlsoFromAnUnreadableDirectoryButNotPastTheRoot) {
+  c_.MakeDir("LOCKED/inside");
+  c_.MakeDir("MAIL/FILES");
+  Run("C:\\LOCKED\\", {kKeyBackspace, kKeyLeft, kKeyTab, kKeyEsc});
+  EXPECT_EQ(titles_, (std::vector<std::string>{TitleFor("C:\\LOCKED\\"), TitleFor("C:\\"),
+                                               TitleFor("C:\\"), TitleFor("C:\\")}));
+  titles_.clear();
+  Run("C:\\MAIL\\FILES\\", {kKeyLeft, kKeyDown, kKeyRight, kKeyUp, kKeyRight, kKeyEsc});
+  EXPECT_EQ(titles_,
+            (std::vector<std::string>{TitleFor("C:\\MAIL\\FILES\\"), TitleFor("C:\\MAIL\\"),
+                                      TitleFor("C:\\MAIL\\"), TitleFor("C:\\MAIL\\FILES\\"),
+                                      TitleFor("C:\\MAIL\\FILES\\"), TitleFor("C:\\MAIL\\")}));
+  EXPECT_FALSE(chosen_);
+}
+
+TEST_F(FileSelector, RightNeverChoosesAFile) {
+  c_.Write("MAIL/a.txt", "x");
+  Run("C:\\MAIL\\", {kKeyDown, kKeyRight, kKeyEsc});
+  EXPECT_EQ(titles_, std::vector<std::string>(3, TitleFor("C:\\MAIL\\")));
+  EXPECT_FALSE(chosen_);
+}
+
+TEST_F(FileSelector, TabShowsTheLastPlaceOnTheLastFile) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) c_.Write(std::string("MAIL/") + name, "x");
+  attached_.LastDirectory = "C:\\MAIL\\";
+  attached_.LastName = "b.txt";
+  Run("C:\\", {kKeyTab, kKeyEnter});
+  EXPECT_EQ(ChosenPath(), "C:\\MAIL\\b.txt");
+  // A file that is gone since: the first entry.
+  attached_.LastName = "gone.txt";
+  Run("C:\\", {kKeyTab, kKeyEnter, kKeyEsc});
+  EXPECT_EQ(titles_.back(), TitleFor("C:\\"));
+  EXPECT_EQ(settings_.StartDir, "C:\\");
+}
+
+TEST_F(FileSelector, BoxesGiveTheSelectorBackAsItWas) {
+  c_.Write("MAIL/a.txt", "x");
+  c_.Write("MAIL/b.txt", "x");
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  Run("C:\\MAIL\\", {kKeyDown, kKeyF1, kTypedX, 0x353F /* ? */, kKeyEsc, kKeyF2, kKeyEsc, kKeyCtrlD,
+                     kKeyCtrlD, kKeyF10, kTypedX, kTypedN, kKeyCtrlX, kKeyEsc, kKeyEsc});
+  ASSERT_EQ(shown.size(), 15u);
+  // Each box closed by the key before: the selector as it was after Down.
+  for (std::size_t k : {3u, 5u, 7u, 9u, 12u, 14u}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(shown[k].cells, shown[1].cells);
+  }
+  EXPECT_NE(shown[2].cells, shown[1].cells);   // the help box stays over a key it ignores
+  EXPECT_NE(shown[11].cells, shown[1].cells);  // the question stays until it is answered
+  EXPECT_FALSE(chosen_);
+  EXPECT_FALSE(left_unsent_);
+}
+
+TEST_F(FileSelector, F10WithYesLeavesWithoutSending) {
+  for (std::uint16_t yes : {kTypedJ, kTypedY, std::uint16_t{0x2C59} /* Y */}) {
+    Run("C:\\", {kKeyF10, yes});
+    EXPECT_FALSE(chosen_);
+    EXPECT_TRUE(left_unsent_);
+    Run("C:\\", {kKeyCtrlX, yes});
+    EXPECT_TRUE(left_unsent_);
+  }
+  Run("C:\\", {kKeyEsc});
+  EXPECT_FALSE(left_unsent_);
+}
+
+TEST_F(FileSelector, DelInTheAttachedFilesTakesOneBackOnceConfirmed) {
+  c_.Write("MAIL/a.txt", "x");
+  for (int n = 1; n <= 3; ++n) {
+    std::string name = "KVXMA" + std::to_string(n) + ".TMP";
+    c_.Write("TEMP/" + name, "part");
+    attached_.Files.push_back(
+        AttachedFile{{"C:\\MAIL\\f" + std::to_string(n), "f", 1}, "C:\\TEMP\\" + name});
+  }
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  Run("C:\\MAIL\\", {kKeyF2, kKeyDown, kKeyDel, kTypedX, kTypedN, kKeyDel, kKeyEsc, kKeyDown,
+                     kKeyDown, kKeyDel, kTypedJ, kKeyF2, kKeyEsc});
+  ASSERT_EQ(attached_.Files.size(), 2u);
+  EXPECT_EQ(attached_.Files[0].PartPath, "C:\\TEMP\\KVXMA1.TMP");
+  EXPECT_EQ(attached_.Files[1].PartPath, "C:\\TEMP\\KVXMA2.TMP");
+  EXPECT_TRUE(std::filesystem::exists(c_.path() / "TEMP/KVXMA1.TMP"));
+  EXPECT_TRUE(std::filesystem::exists(c_.path() / "TEMP/KVXMA2.TMP"));
+  EXPECT_FALSE(std::filesystem::exists(c_.path() / "TEMP/KVXMA3.TMP"));
+  ASSERT_EQ(shown.size(), 13u);
+  EXPECT_EQ(shown.back().cells, shown.front().cells);
+  EXPECT_FALSE(chosen_);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,7 +102,67 @@ TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEsc)), SelectorAction::kEscape);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyDown)), SelectorAction::kStay);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kOther);
-  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x0E08)), SelectorAction::kOther);
+}
+
+TEST(SelectorKeys, DialogKeysAndTheirSecondKeys) {
+  SelectorState state = ListOf(3);
+  state.entries[0].Attr = 0x10;  // a directory first, then two files
+  state.CurrentIndex = 2;
+  struct Case {
+    std::uint16_t code;
+    SelectorAction action;
+  } cases[] = {
+      {kKeyF1, SelectorAction::kHelp},           {0x353F /* ? */, SelectorAction::kHelp},
+      {kKeyF2, SelectorAction::kAttached},       {kKeyCtrlD, SelectorAction::kAttached},
+      {kKeyF10, SelectorAction::kLeaveUnsent},   {kKeyCtrlX, SelectorAction::kLeaveUnsent},
+      {kKeyTab, SelectorAction::kLastPlace},     {kKeyBackspace, SelectorAction::kParent},
+      {kKeyLeft, SelectorAction::kParent},       {0x4BE0 /* grey Left */, SelectorAction::kParent},
+      {0x352F /* / */, SelectorAction::kSearch}, {kKeyRight, SelectorAction::kStay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.code);
+    EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(c.code)), c.action);
+    EXPECT_EQ(state.CurrentIndex, 2u);
+    EXPECT_EQ(state.TopIndex, 1u);
+  }
+  // Right enters a directory as Enter does; on a file (above) or an empty list it only
+  // redraws.
+  state.CurrentIndex = 1;
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyRight)), SelectorAction::kEnter);
+  SelectorState empty(kRows);
+  EXPECT_EQ(HandleSelectorKey(empty, MakeKeyPress(kKeyRight)), SelectorAction::kStay);
+}
+
+// Every key that the dialog gives no meaning leaves the list as it is and asks only for
+// the redraw (an Alt+letter then names a drive or nothing).
+TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
+  const std::uint16_t named[] = {kKeyUp,    kKeyDown, kKeyPgUp, kKeyPgDn,      kKeyHome, kKeyEnd,
+                                 kKeyEnter, kKeyEsc,  kKeyF1,   kKeyF2,        kKeyF10,  kKeyCtrlD,
+                                 kKeyCtrlX, kKeyTab,  kKeyLeft, kKeyBackspace, kKeyRight};
+  int unnamed = 0;
+  for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
+    KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
+    bool search = (key.UpperChar >= '0' && key.UpperChar <= '9') ||
+                  (key.UpperChar >= 'A' && key.UpperChar <= 'Z');
+    if (search || key.Char == '?' || key.Char == '/' ||
+        std::find(std::begin(named), std::end(named), key.Code) != std::end(named))
+      continue;
+    ++unnamed;
+    SelectorState state = ListOf(30);
+    state.CurrentIndex = 12;
+    state.TopIndex = 5;
+    ASSERT_EQ(HandleSelectorKey(state, key), SelectorAction::kOther) << std::hex << code;
+    ASSERT_EQ(state.CurrentIndex, 12u) << std::hex << code;
+    ASSERT_EQ(state.TopIndex, 5u) << std::hex << code;
+  }
+  EXPECT_GT(unnamed, 40000);
+}
+
+TEST(SelectorKeys, ParentDirectoryStopsAtTheRoot) {
+  EXPECT_EQ(ParentDirectory("C:\\MAIL\\FILES\\"), "C:\\MAIL\\");
+  EXPECT_EQ(ParentDirectory("C:\\MAIL\\"), "C:\\");
+  EXPECT_EQ(ParentDirectory("C:\\"), "C:\\");
+  EXPECT_EQ(ParentDirectory(""), "");
 }
 
 SelectorState Entries(const std::vector<std::pair<std::string, std::uint8_t>>& list) {
@@ -146,6 +208,51 @@ TEST(SelectorKeys, LetterSearchScrollsToTheFoundFile) {
   EXPECT_EQ(state.TopIndex, 5u);
   Press(state, Typed('A'));
   EXPECT_EQ(state.TopIndex, 1u);
+}
+
+TEST(SelectorKeys, SearchInNamesFindsAPartAnywhereFromTheTop) {
+  SelectorState state = Entries({{"..", 0x10},
+                                 {"Briefe", 0x10},
+                                 {"ALPHA.TXT", 0x20},
+                                 {"Bericht \x81"
+                                  "ber.txt",
+                                  0x20},
+                                 {"notizen.txt", 0x20},
+                                 {"\x8EPFEL.TXT", 0x20}});
+  struct Case {
+    std::string text;
+    bool found;
+    std::size_t to;
+  } cases[] = {
+      {"ber", true, 4},
+      {"RIEF", true, 2},
+      {"txt", true, 3},
+      {"ZEN.T", true, 5},
+      {"\x81"
+       "BER",
+       true, 4},
+      {"\x9A"
+       "ber",
+       false, 6},
+      {"\x84pfel", false, 6},
+      {"\x8Epfel", true, 6},
+      {".", true, 1},
+      {"", false, 6},
+      {"nirgends", false, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    state.CurrentIndex = 6;  // umlauts keep their case, as in the letter search
+    EXPECT_EQ(SearchNames(state, c.text), c.found);
+    EXPECT_EQ(state.CurrentIndex, c.to);
+  }
+}
+
+TEST(SelectorKeys, SearchInNamesScrollsToTheFoundEntry) {
+  SelectorState state = ListOf(30);
+  ASSERT_TRUE(SearchNames(state, "1025"));
+  EXPECT_EQ(state.CurrentIndex, 25u);
+  EXPECT_EQ(state.TopIndex, 5u);
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode LockDirectory(std::string_view directory) override {
     return inner_.LockDirectory(directory);
   }
+  DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override {
+    return inner_.WaitForDirectoryLock(directory, lock);
+  }
+  void UnlockDirectory(Handle lock) override { inner_.UnlockDirectory(lock); }
   void RemoveOnSignal(std::string_view path) override { inner_.RemoveOnSignal(path); }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     return inner_.Stat(path, info);

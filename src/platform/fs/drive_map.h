@@ -23,6 +23,8 @@ struct HostFileSystemOptions {
   std::vector<DriveMapping> drives;  ///< empty: C: is /
   std::string program_file;          ///< host path of the program file, absolute
   std::string current_directory;     ///< host directory; empty: the process's own
+  /// How long `WaitForDirectoryLock` waits for a lock that another run holds.
+  int lock_wait_ms = 120000;
 };
 
 /// The options of a real run: KORVAXI_DRIVES, the program file from `argv0`, the process's

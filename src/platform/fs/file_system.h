@@ -21,11 +21,14 @@ inline constexpr std::uint8_t kAttrDirectory = 0x10;
 inline constexpr std::uint8_t kAttrArchive = 0x20;
 
 enum class OpenKind {
-  kRead,     ///< an existing file, for reading
-  kReadOwn,  ///< an existing file for reading, never through a link at its name (the program's
-             ///< own files, which a link planted in their place would swap for another)
-  kCreate,   ///< a new file for writing, or an existing one emptied
-  kAppend,   ///< an existing file for writing at its end
+  kRead,       ///< an existing file, for reading
+  kReadOwn,    ///< an existing file for reading, never through a link at its name (the program's
+               ///< own files, which a link planted in their place would swap for another)
+  kCreate,     ///< a new file for writing, or an existing one emptied
+  kAppend,     ///< an existing file for writing at its end
+  kCreateNew,  ///< a new file that nobody else holds open: what stands at the name is removed
+               ///< first (another program may still be writing into it), then the file is
+               ///< created, and only if no other one took the name meanwhile
 };
 
 /// What a caller needs of a path, for `WhyUnusable`.
@@ -48,7 +51,15 @@ struct EntryInfo {
   /// fill both; ".." names the searched directory's parent.
   std::string host_dir;
   std::string host_name;
+  std::uint64_t names = 0;   ///< how many names the entry has (more than one: hard links)
+  std::uint64_t device = 0;  ///< with `inode`, which entry this is on the host; 0 when unknown
+  std::uint64_t inode = 0;
 };
+
+/// Whether two status queries found the same entry (through any names or links).
+inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
+}
 
 /// Handle of an open file or a running search; negative is none.
 using Handle = int;
@@ -87,6 +98,13 @@ class FileSystem {
   /// Takes the lock of `directory` for as long as this file system lives (the host gives it
   /// back when the process ends, however it ends); 32 when another run holds it.
   virtual DosCode LockDirectory(std::string_view directory) = 0;
+  /// Waits for the lock of `directory`, as long as the host's limit allows, and holds it
+  /// until `UnlockDirectory(lock)`, so that runs which write into one directory take turns.
+  /// A directory whose lock this file system holds already, under any name, is not waited
+  /// for. 32 when another run held it all that time.
+  virtual DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) = 0;
+  /// Gives back a lock that `WaitForDirectoryLock` took.
+  virtual void UnlockDirectory(Handle lock) = 0;
   /// Marks the work file `path` to be removed should a signal end the program.
   virtual void RemoveOnSignal(std::string_view path) = 0;
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,6 +111,25 @@ DosCode PosixFileSystem::CreateHost(const std::string& host, Handle& handle) {
   return kAccessDenied;
 }
 
+DosCode PosixFileSystem::CreateNewHost(const std::string& host, Handle& handle) {
+  // A file that another program still holds open would take its later writes: the name is
+  // given a file of its own instead. Should another one take the name between the removal
+  // and the creation, that one is removed in turn.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    struct stat st;
+    if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT) return LastError();
+    int fd =
+        ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return LastError();
+    handle = next_file_++;
+    files_.emplace(handle, fd);
+    return kOk;
+  }
+  return kAccessDenied;
+}
+
 DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& handle) {
   handle = -1;
   Resolved resolved;
@@ -136,6 +156,8 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
       return OpenHost(resolved.host, O_RDONLY | O_NOFOLLOW, handle);
     case OpenKind::kCreate:
       return CreateHost(resolved.host, handle);
+    case OpenKind::kCreateNew:
+      return CreateNewHost(resolved.host, handle);
     case OpenKind::kAppend:
       if (!resolved.exists) return kFileNotFound;
       // Appending never writes through a link; the caller sees a file it may not change.
@@ -285,6 +307,64 @@ DosCode PosixFileSystem::LockDirectory(std::string_view directory) {
   return kOk;
 }
 
+bool PosixFileSystem::HoldsLockOn(int fd) const {
+  struct stat st, held;
+  if (::fstat(fd, &st) != 0) return false;
+  auto same = [&](int other) {
+    return other >= 0 && ::fstat(other, &held) == 0 && held.st_dev == st.st_dev &&
+           held.st_ino == st.st_ino;
+  };
+  for (int other : locks_)
+    if (same(other)) return true;
+  for (const auto& [handle, other] : held_locks_)
+    if (same(other)) return true;
+  return false;
+}
+
+DosCode PosixFileSystem::WaitForDirectoryLock(std::string_view directory, Handle& lock) {
+  lock = -1;
+  int fd = -1;
+  if (DosCode code = OpenDirectory(directory, fd)) return code;
+  // The lock is this file system's already (the import directory is the temporary
+  // directory): a second one on another descriptor would wait for itself.
+  if (HoldsLockOn(fd)) {
+    ::close(fd);
+    lock = next_file_++;
+    held_locks_.emplace(lock, -1);
+    return kOk;
+  }
+  struct timespec start, now;
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      DosCode code = LastError();
+      ::close(fd);
+      return code;
+    }
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    long long waited_ms =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited_ms >= lock_wait_ms_) {
+      ::close(fd);
+      return kSharingViolation;
+    }
+    struct timespec pause = {0, 20 * 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  lock = next_file_++;
+  held_locks_.emplace(lock, fd);
+  return kOk;
+}
+
+void PosixFileSystem::UnlockDirectory(Handle lock) {
+  auto it = held_locks_.find(lock);
+  if (it == held_locks_.end()) return;
+  if (it->second >= 0) ::close(it->second);  // closing the descriptor gives the lock back
+  held_locks_.erase(it);
+}
+
 void PosixFileSystem::RemoveOnSignal(std::string_view path) {
   Resolved resolved;
   if (Resolve(path, resolved) == kOk && !resolved.root) AddScratchFile(resolved.host);
@@ -299,6 +379,9 @@ EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st) {
   info.regular = S_ISREG(st->st_mode);
   info.attr = AttributesOf(name, S_ISDIR(st->st_mode), info.regular, (st->st_mode & S_IWUSR) != 0);
   info.size = info.regular ? static_cast<std::uint64_t>(st->st_size) : 0;
+  info.names = static_cast<std::uint64_t>(st->st_nlink);
+  info.device = static_cast<std::uint64_t>(st->st_dev);
+  info.inode = static_cast<std::uint64_t>(st->st_ino);
   return info;
 }
 

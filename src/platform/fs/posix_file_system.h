@@ -38,6 +38,8 @@ class PosixFileSystem final : public FileSystem {
   DosCode Replace(std::string_view from, std::string_view to) override;
   DosCode SyncDirectory(std::string_view directory) override;
   DosCode LockDirectory(std::string_view directory) override;
+  DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override;
+  void UnlockDirectory(Handle lock) override;
   void RemoveOnSignal(std::string_view path) override;
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
@@ -88,6 +90,11 @@ class PosixFileSystem final : public FileSystem {
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
   /// Creates or empties the file at `host`, never through a link at its name.
   DosCode CreateHost(const std::string& host, Handle& handle);
+  /// Creates the file at `host` anew: what stands there is removed, then the file is made
+  /// exclusively.
+  DosCode CreateNewHost(const std::string& host, Handle& handle);
+  /// Whether this file system holds a lock on the directory open at `fd`.
+  bool HoldsLockOn(int fd) const;
   int FileDescriptor(Handle handle) const;
 
   std::vector<DriveMapping> drives_;
@@ -96,7 +103,9 @@ class PosixFileSystem final : public FileSystem {
   std::string current_directory_;
   std::map<Handle, int> files_;
   std::map<Handle, Search> searches_;
-  std::vector<int> locks_;  ///< descriptors of the locked directories
+  std::vector<int> locks_;            ///< descriptors of the locked directories
+  std::map<Handle, int> held_locks_;  ///< the locks taken by `WaitForDirectoryLock`; -1: shared
+  int lock_wait_ms_ = 0;
   Handle next_file_ = 5;
   Handle next_search_ = 1;
 };

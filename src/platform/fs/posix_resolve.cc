@@ -94,7 +94,8 @@ std::uint8_t AttributesOf(std::string_view name, bool is_dir, bool is_regular, b
 PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
     : drives_(std::move(options.drives)),
       program_file_(std::move(options.program_file)),
-      current_directory_(std::move(options.current_directory)) {
+      current_directory_(std::move(options.current_directory)),
+      lock_wait_ms_(options.lock_wait_ms) {
   if (drives_.empty()) drives_.push_back(DriveMapping{'C', "/", true});
   for (DriveMapping& drive : drives_) {
     if (drive.long_names && HasOnlyShortNames(drive.host_dir)) drive.long_names = false;
@@ -110,6 +111,8 @@ PosixFileSystem::~PosixFileSystem() {
   for (auto& [handle, fd] : files_) ::close(fd);
   for (auto& [handle, search] : searches_) ::close(search.dir_fd);
   for (int fd : locks_) ::close(fd);
+  for (auto& [handle, fd] : held_locks_)
+    if (fd >= 0) ::close(fd);
   ClearScratchFiles();
 }
 

@@ -1,0 +1,27 @@
+// The boxes that the file selector opens over its list: its keys, the files attached so
+// far, a question to confirm, and the search in the names.
+#pragma once
+
+#include <string_view>
+
+#include "screen/screen.h"
+#include "select/file_selector.h"
+
+namespace korvaxi {
+
+/// Shows every key of the selector until any key is pressed.
+void ShowKeyHelp(Screen& screen, const DialogColours& colours);
+
+/// Asks `question` in a box until it is answered: true for J or Y, false for N or Esc.
+bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question);
+
+/// Lists the files attached so far until Esc or F2; Up and Down move its highlight, Del
+/// takes the highlighted file back once confirmed: its part file is deleted at once and the
+/// file leaves the message.
+void ShowAttachedFiles(SelectContext& context);
+
+/// Takes a text in a small box and, as it is typed, highlights the first entry whose name
+/// contains it; Enter or Esc close the box and keep the highlight.
+void SearchInNames(SelectContext& context, SelectorState& state);
+
+}  // namespace korvaxi
