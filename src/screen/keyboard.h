@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/terminal/exit_chain.h"
+#include "platform/terminal/terminal.h"
 
 namespace korvaxi {
 
@@ -36,6 +37,9 @@ inline constexpr std::uint16_t kKeyF2 = 0x3C00;
 inline constexpr std::uint16_t kKeyF10 = 0x4400;
 inline constexpr std::uint16_t kKeyCtrlD = 0x2004;
 inline constexpr std::uint16_t kKeyCtrlX = 0x2D18;
+/// The scan codes of a mouse click and a double click; the character is the screen row.
+inline constexpr std::uint8_t kMouseClickScan = platform::kMouseClickScan;
+inline constexpr std::uint8_t kMouseDoubleClickScan = platform::kMouseDoubleClickScan;
 
 /// The three forms of a BIOS key code.
 KeyPress MakeKeyPress(std::uint16_t bios_code);

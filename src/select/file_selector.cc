@@ -14,7 +14,6 @@ namespace korvaxi {
 namespace {
 
 // The list fills the rows between the column header and the key help.
-constexpr int kFirstListRow = 2;
 constexpr std::size_t kListRows = 21;
 constexpr std::size_t kLineWidth = 78;
 constexpr std::uint8_t kMarkerUp = 0x1E;
@@ -181,7 +180,9 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   SelectorState state(kListRows);
   state.Directory = context.settings.StartDir;
   DirectoryExit exit = DirectoryExit::kChanged;
+  context.screen.terminal.ReportMouse(true);
   while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
+  context.screen.terminal.ReportMouse(false);
   context.LeftUnsent = exit == DirectoryExit::kLeftUnsent;
   if (exit != DirectoryExit::kChosen) return std::nullopt;
   const DirEntry& entry = state.entries[state.CurrentIndex - 1];

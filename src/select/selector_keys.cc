@@ -1,6 +1,7 @@
 #include "select/selector_keys.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "files/paths.h"
 #include "text/ascii.h"
@@ -88,6 +89,21 @@ SelectorAction DialogAction(const SelectorState& state, const KeyPress& key) {
   return SelectorAction::kOther;
 }
 
+// A click on a list row highlights its entry, a double click also enters it; a click
+// elsewhere, or on a row below the last entry, changes nothing. Nothing for other keys.
+std::optional<SelectorAction> MouseAction(SelectorState& state, const KeyPress& key) {
+  auto scan = static_cast<std::uint8_t>(key.Code >> 8);
+  if (scan != kMouseClickScan && scan != kMouseDoubleClickScan) return std::nullopt;
+  int list_row = (key.Code & 0xFF) - kFirstListRow;
+  if (list_row < 0 || static_cast<std::size_t>(list_row) >= state.ListRows) {
+    return SelectorAction::kStay;
+  }
+  std::size_t index = state.TopIndex + static_cast<std::size_t>(list_row);
+  if (index > state.entries.size()) return SelectorAction::kStay;
+  state.CurrentIndex = index;
+  return scan == kMouseDoubleClickScan ? SelectorAction::kEnter : SelectorAction::kStay;
+}
+
 }  // namespace
 
 void KeepHighlightVisible(SelectorState& state) {
@@ -99,6 +115,7 @@ void KeepHighlightVisible(SelectorState& state) {
 }
 
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
+  if (std::optional<SelectorAction> action = MouseAction(state, key)) return *action;
   bool moved = MoveByCode(state, key.Code);
   bool searched = IsSearchChar(key.UpperChar);
   if (searched) LetterSearch(state, key.UpperChar);

@@ -12,6 +12,8 @@ namespace korvaxi {
 
 /// Entries that PgUp and PgDn move the highlight by.
 inline constexpr std::size_t kPageStep = 20;
+/// The screen row of the first list row.
+inline constexpr int kFirstListRow = 2;
 
 /// The selector's own state: the directory shown, its entries, the first shown and the
 /// highlighted entry (from 1), and the number of list rows on the screen.
@@ -41,9 +43,10 @@ enum class SelectorAction {
   kSearch,       ///< /: the box that searches in the names
 };
 
-/// Moves the highlight for `key` (cursor keys, letter search), keeps it visible and says
-/// what the dialog does next. Enter on an empty list only redraws; Right acts as Enter on
-/// a directory and only redraws on a file.
+/// Moves the highlight for `key` (cursor keys, letter search, a mouse click on a list row),
+/// keeps it visible and says what the dialog does next. Enter on an empty list only
+/// redraws; Right acts as Enter on a directory and only redraws on a file; a double click
+/// on an entry acts as Enter on it.
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
 
 /// Scrolls the list so that the highlighted entry is on one of its rows.

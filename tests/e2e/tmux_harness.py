@@ -50,6 +50,10 @@ NO_TERMINAL = ("korvaxi: standard input or output is not a terminal, so no file 
                "(start korvaxi in a terminal to attach files)")
 
 
+# The glyphs of the vt100 line-drawing characters.
+LINE_DRAWING = dict(zip("qxlkmjtuwvna0", "─│┌┐└┘├┤┬┴┼▒█"))
+
+
 def program() -> pathlib.Path:
     """The program under test, from KORVAXI_BIN."""
     binary = os.environ.get("KORVAXI_BIN")
@@ -318,6 +322,22 @@ class Session:
         """The visible pane with its colours as escape sequences (capture-pane -e)."""
         out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "korvaxi")
         return out.split("\n")[:HEIGHT]
+
+    def shown_screen(self) -> list[str]:
+        """The visible pane as a terminal shows it: the cells drawn in the terminal's line
+        drawing (the alternate character set, which tmux marks with SO and SI) as their
+        glyphs, 25 lines, trailing blanks kept."""
+        out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "korvaxi")
+        lines, line_drawing = [], False
+        for raw in out.split("\n")[:HEIGHT]:
+            text = ""
+            for control, ch in re.findall(r"(\x1b\[[0-9;:]*m|\x0e|\x0f)|(.)", raw):
+                if control:
+                    line_drawing = {"\x0e": True, "\x0f": False}.get(control, line_drawing)
+                else:
+                    text += LINE_DRAWING.get(ch, ch) if line_drawing else ch
+            lines.append(text)
+        return lines + [""] * (HEIGHT - len(lines))
 
     def highlighted(self) -> str:
         """The selector's highlighted list row (rows 2 to 22): the one entry row whose

@@ -45,6 +45,40 @@ TEST(SelectorKeys, CursorKeysMoveWithinTheList) {
   }
 }
 
+// A click highlights the entry on its row, a double click enters it; rows without an
+// entry, the column header and the key help change nothing.
+TEST(SelectorKeys, MouseClicksOnListRows) {
+  auto click = [](bool double_click, int row) {
+    std::uint8_t scan = double_click ? kMouseDoubleClickScan : kMouseClickScan;
+    return static_cast<std::uint16_t>(scan << 8 | row);
+  };
+  struct Case {
+    std::size_t count, top;
+    std::uint16_t code;
+    std::size_t to;
+    SelectorAction action;
+  } cases[] = {
+      {30, 1, click(false, 2), 1, SelectorAction::kStay},
+      {30, 5, click(false, 22), 25, SelectorAction::kStay},
+      {30, 5, click(true, 4), 7, SelectorAction::kEnter},
+      {3, 1, click(false, 18), 2, SelectorAction::kStay},  // below the last entry
+      {3, 1, click(true, 18), 2, SelectorAction::kStay},
+      {30, 1, click(false, 1), 2, SelectorAction::kStay},  // the column header
+      {30, 1, click(true, 23), 2, SelectorAction::kStay},  // the key help
+      {0, 1, click(true, 2), 1, SelectorAction::kStay},    // an empty list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " from " << c.top << " " << std::hex << c.code);
+    SelectorState state = ListOf(c.count);
+    state.TopIndex = c.top;
+    state.CurrentIndex = c.count == 0 ? 1 : 2 + c.top - 1;
+    if (c.count < 2) state.CurrentIndex = 1;
+    EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(c.code)), c.action);
+    EXPECT_EQ(state.CurrentIndex, c.to);
+    EXPECT_EQ(state.TopIndex, c.top);
+  }
+}
+
 TEST(SelectorKeys, TheHighlightStaysVisible) {
   SelectorState state = ListOf(30);
   for (int k = 0; k < 20; ++k) Press(state, kKeyDown);
@@ -144,7 +178,9 @@ TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
     KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
     bool search = (key.UpperChar >= '0' && key.UpperChar <= '9') ||
                   (key.UpperChar >= 'A' && key.UpperChar <= 'Z');
-    if (search || key.Char == '?' || key.Char == '/' ||
+    // The mouse's codes, which no keyboard gives, are clicks on the screen rows.
+    bool mouse = (code >> 8) == kMouseClickScan || (code >> 8) == kMouseDoubleClickScan;
+    if (search || mouse || key.Char == '?' || key.Char == '/' ||
         std::find(std::begin(named), std::end(named), key.Code) != std::end(named))
       continue;
     ++unnamed;

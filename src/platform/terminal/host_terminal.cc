@@ -16,11 +16,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/terminal/frame_strings.h"
+#include "platform/terminal/glyph_map.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_tables.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
@@ -34,6 +38,10 @@ constexpr auto kMinInterval = std::chrono::milliseconds(33);  // about 30 draws 
 constexpr auto kSettle = std::chrono::milliseconds(5);
 // How soon a resize is redrawn while the program works without waiting for a key.
 constexpr auto kResizeCheck = std::chrono::milliseconds(100);
+// Two presses of the left button on one cell within this time are a double click.
+constexpr auto kDoubleClick = std::chrono::milliseconds(500);
+// Rows the wheel moves the highlight by.
+constexpr int kWheelRows = 3;
 
 void WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -44,19 +52,17 @@ void WriteAllTo(int fd, std::string_view bytes) {
   }
 }
 
-// The console of a run without a terminal: text to standard output, no keys.
+// The console of a run without a terminal that can show the screen: text to standard
+// output, no keys. `why` is the line for standard error that says so.
 class StreamTerminal : public Terminal {
  public:
-  StreamTerminal() {
-    std::fputs(
-        "korvaxi: standard input or output is not a terminal, so no file can be chosen "
-        "(start korvaxi in a terminal to attach files)\n",
-        stderr);
+  StreamTerminal(const std::string& why, GlyphMap glyphs) : glyphs_(std::move(glyphs)) {
+    std::fputs(why.c_str(), stderr);
   }
   void Update(const VideoMemory&, bool, UpdateReason) override {}
   std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
   void ConsoleWrite(std::string_view text) override {
-    std::string utf8 = Cp437TextToUtf8(text);
+    std::string utf8 = glyphs_.ConsoleText(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
     FollowConsoleText(text);
@@ -70,11 +76,14 @@ class StreamTerminal : public Terminal {
   void RestoreBreakKeys() override {}
   bool Monochrome() override { return false; }
   bool Interactive() override { return false; }
+
+ private:
+  const GlyphMap glyphs_;
 };
 
 class HostTerminal : public Terminal {
  public:
-  HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode mode);
+  HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode mode, GlyphMap glyphs);
   ~HostTerminal() override;
 
   void Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) override;
@@ -85,6 +94,7 @@ class HostTerminal : public Terminal {
   void RestoreCursor() override;
   void GuardBreakKeys() override;
   void RestoreBreakKeys() override;
+  void ReportMouse(bool on) override;
   bool Monochrome() override { return mode_ == ColourMode::kMonochrome; }
   bool Interactive() override { return true; }
 
@@ -94,19 +104,33 @@ class HostTerminal : public Terminal {
   void FlushLocked() {
     if (dirty_) DrawLocked();
   }
-  void HandleResize();
+  void HandleHostEvents();
+  bool HandleHostEventsLocked();
+  void GiveBackLocked();
+  void RetakeLocked();
   void RedrawLocked();
+  bool Repaint();
+  const VideoMemory& ViewLocked(int columns, int rows, VideoMemory& shifted);
   void SetWaiting(bool waiting, bool for_key = false);
   bool InputWaiting();
+  RenderStrings Strings(int screen_rows) const;
   std::optional<std::uint16_t> WaitForKey();
+  std::optional<std::uint16_t> NextKey();
+  void KeysFromMouse(const MouseReport& report);
   void FlushLoop();
 
   const int in_fd_, out_fd_;
   const TerminalCaps caps_;
   const ColourMode mode_;
+  const GlyphMap glyphs_;
+  const std::string hint_;  // the small terminal's hint in the locale's characters
   termios user_modes_{};
+  termios raw_modes_{};
   KeyDecoder decoder_;
   bool end_of_input_ = false;
+  std::deque<std::uint16_t> mouse_keys_;  // keys made from mouse reports, not yet taken
+  Clock::time_point last_click_{};
+  int last_click_column_ = -1, last_click_row_ = -1;
 
   std::mutex mutex_;  // guards everything below and every write to the terminal
   std::condition_variable wake_;
@@ -114,7 +138,13 @@ class HostTerminal : public Terminal {
   bool wanted_boxes_ = false;
   bool dirty_ = false;
   bool full_screen_ = false;
+  bool resume_full_screen_ = false;  // given back for a stop while the boxes were shown
   bool cursor_hidden_ = false;
+  bool guarded_ = false;       // the break keys are guarded: the raw modes are set
+  bool mouse_wanted_ = false;  // mouse reports asked for while the boxes are shown
+  bool mouse_shown_ = false;   // and switched on at the terminal
+  int cursor_row_seen_ = 0;    // the program's cursor row at the last update
+  int view_top_ = 0;           // the first screen row shown on a terminal too low for all
   bool have_shown_ = false;
   VideoMemory shown_{};
   Pen pen_;  // the terminal's style after the last frame; colours stay set between frames
@@ -126,14 +156,23 @@ class HostTerminal : public Terminal {
   std::thread flusher_;
 };
 
-HostTerminal::HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode mode)
-    : in_fd_(in_fd), out_fd_(out_fd), caps_(std::move(caps)), mode_(mode), decoder_(caps_.keys) {
+HostTerminal::HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode mode,
+                           GlyphMap glyphs)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      caps_(std::move(caps)),
+      mode_(mode),
+      glyphs_(std::move(glyphs)),
+      hint_(glyphs_.Utf8() ? std::string() : glyphs_.ConsoleText(kTooSmallHintCp437)),
+      decoder_(caps_.keys) {
   tcgetattr(in_fd_, &user_modes_);
   TerminalRestoreBytes bytes;
-  bytes.leave_full_screen = caps_.reset + caps_.clear + caps_.leave_full_screen;
+  bytes.leave_full_screen =
+      caps_.reset + caps_.clear + caps_.mouse_off + caps_.paste_off + caps_.leave_full_screen;
   bytes.normal = caps_.reset + caps_.keypad_off + caps_.show_cursor;
   ArmTerminalRestore(in_fd_, out_fd_, bytes);
   WatchResize();
+  WatchStops();
   // The helper thread takes no signals: the handlers run on the program's thread.
   sigset_t all, previous;
   sigfillset(&all);
@@ -150,8 +189,18 @@ HostTerminal::~HostTerminal() {
   }
   wake_.notify_all();
   flusher_.join();
+  UnwatchStops();
   RestoreTerminalNow();
   DisarmTerminalRestore();
+}
+
+RenderStrings HostTerminal::Strings(int screen_rows) const {
+  RenderStrings strings = FrameStrings(caps_, mode_, screen_rows);
+  if (!glyphs_.Utf8()) {
+    strings.glyphs = &glyphs_;
+    strings.hint = hint_;
+  }
+  return strings;
 }
 
 void HostTerminal::DrawLocked() {
@@ -164,6 +213,10 @@ void HostTerminal::DrawLocked() {
   std::string out;
   if (!full_screen_) {
     out += caps_.enter_full_screen + caps_.keypad_on;
+    if (!glyphs_.Utf8()) out += caps_.enable_line_drawing;
+    out += caps_.paste_on;
+    if (mouse_wanted_) out += caps_.mouse_on;
+    mouse_shown_ = mouse_wanted_;
     if (cursor_hidden_) out += caps_.hide_cursor;
     full_screen_ = true;
     have_shown_ = false;
@@ -175,24 +228,84 @@ void HostTerminal::DrawLocked() {
     columns = size.ws_col;
     rows = size.ws_row;
   }
-  out += RenderFrame(have_shown_ ? &shown_ : nullptr, wanted_, columns, rows,
-                     FrameStrings(caps_, mode_, rows), &pen_);
-  shown_ = wanted_;
+  VideoMemory shifted;
+  const VideoMemory& view = ViewLocked(columns, rows, shifted);
+  out += RenderFrame(have_shown_ ? &shown_ : nullptr, view, columns, rows, Strings(rows), &pen_);
+  shown_ = view;
   have_shown_ = true;
   WriteAllTo(out_fd_, out);
 }
 
+// The part of the screen to show on a terminal of `columns` x `rows`: from the top, or,
+// when it is too low for all 25 rows, moved down just as far as the program's cursor (the
+// selector's highlighted row) needs to stay in view. A move of the view redraws it all.
+const VideoMemory& HostTerminal::ViewLocked(int columns, int rows, VideoMemory& shifted) {
+  int shown_rows = columns >= kScreenColumns && rows >= kScreenRows
+                       ? kScreenRows
+                       : std::clamp(rows - 1, 0, kScreenRows);  // the hint takes a row
+  int top = shown_rows == 0
+                ? 0
+                : std::clamp(cursor_row_seen_ - shown_rows + 1, 0, kScreenRows - shown_rows);
+  if (top != view_top_) {
+    view_top_ = top;
+    have_shown_ = false;
+  }
+  if (top == 0) return wanted_;
+  for (int r = 0; r + top < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) shifted.At(c, r) = wanted_.At(c, r + top);
+  }
+  return shifted;
+}
+
 void HostTerminal::LeaveFullScreenLocked() {
   if (!full_screen_) return;
-  WriteAllTo(out_fd_, caps_.reset + caps_.clear + caps_.keypad_off + caps_.leave_full_screen);
+  WriteAllTo(out_fd_, caps_.reset + caps_.clear + (mouse_shown_ ? caps_.mouse_off : "") +
+                          caps_.paste_off + caps_.keypad_off + caps_.leave_full_screen);
+  mouse_shown_ = false;
   full_screen_ = false;
   have_shown_ = false;
   pen_ = Pen{};
   SetFullScreenShown(false);
 }
 
-void HostTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) {
+void HostTerminal::ReportMouse(bool on) {
   std::lock_guard lock(mutex_);
+  mouse_wanted_ = on;
+  if (!on) {
+    mouse_keys_.clear();
+    last_click_row_ = -1;
+  }
+  if (!full_screen_ || on == mouse_shown_) return;
+  WriteAllTo(out_fd_, on ? caps_.mouse_on : caps_.mouse_off);
+  mouse_shown_ = on;
+}
+
+// A stop asked for from outside: the terminal as the program's end leaves it.
+void HostTerminal::GiveBackLocked() {
+  resume_full_screen_ = full_screen_;
+  LeaveFullScreenLocked();
+  WriteAllTo(out_fd_, caps_.reset + caps_.keypad_off + caps_.show_cursor);
+  if (guarded_) tcsetattr(in_fd_, TCSADRAIN, &user_modes_);
+}
+
+// Continued: the program's modes again, and the whole page drawn anew, as whatever ran
+// meanwhile may have written over it.
+void HostTerminal::RetakeLocked() {
+  if (guarded_) tcsetattr(in_fd_, TCSANOW, &raw_modes_);
+  if (cursor_hidden_) WriteAllTo(out_fd_, caps_.hide_cursor);
+  if (!full_screen_ && !resume_full_screen_) return;
+  resume_full_screen_ = false;
+  full_screen_ = false;  // entered again, so that a shell that left it cannot matter
+  SetFullScreenShown(false);
+  have_shown_ = false;
+  if (wanted_boxes_ && !ended_) DrawLocked();
+}
+
+void HostTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) {
+  int column = 0, row = 0;
+  GetCursor(column, row);
+  std::lock_guard lock(mutex_);
+  cursor_row_seen_ = row;
   wanted_ = video;
   wanted_boxes_ = boxes_open;
   if (!dirty_) first_pending_ = Clock::now();
@@ -218,10 +331,7 @@ void HostTerminal::FlushLoop() {
       wake_.wait_for(lock, kResizeCheck, [this] { return stopping_ || dirty_; });
     }
     if (stopping_) break;
-    if (!waiting_ && TakeResize()) {
-      RedrawLocked();
-      continue;
-    }
+    if (!waiting_ && HandleHostEventsLocked()) continue;
     if (!dirty_) continue;
     // A moment's grace lets a box and its texts, or a whole redrawn list, go out as one.
     auto due = std::max(last_draw_ + kMinInterval, first_pending_ + kSettle);
@@ -234,6 +344,14 @@ void HostTerminal::RedrawLocked() {
   if (!full_screen_) return;
   have_shown_ = false;
   DrawLocked();
+}
+
+// Ctrl-L: the terminal cleared and the whole page drawn again; false when no page is shown.
+bool HostTerminal::Repaint() {
+  std::lock_guard lock(mutex_);
+  if (!full_screen_) return false;
+  RedrawLocked();
+  return true;
 }
 
 bool HostTerminal::InputWaiting() {
@@ -252,10 +370,29 @@ void HostTerminal::SetWaiting(bool waiting, bool for_key) {
   wake_.notify_one();
 }
 
-void HostTerminal::HandleResize() {
-  if (!TakeResize()) return;
+void HostTerminal::HandleHostEvents() {
   std::lock_guard lock(mutex_);
-  RedrawLocked();
+  HandleHostEventsLocked();
+}
+
+// Stops and continuations from outside, and resizes; true when one was seen to.
+bool HostTerminal::HandleHostEventsLocked() {
+  bool handled = false;
+  if (TakeStopRequest()) {
+    if (!ended_) GiveBackLocked();
+    StopNow();
+    TakeContinued();  // the continuation is seen to here
+    if (!ended_) RetakeLocked();
+    handled = true;
+  } else if (TakeContinued()) {
+    if (!ended_) RetakeLocked();  // stopped by a signal that cannot be caught
+    handled = true;
+  }
+  if (TakeResize()) {
+    RedrawLocked();
+    handled = true;
+  }
+  return handled;
 }
 
 std::optional<std::uint16_t> HostTerminal::ReadKey() {
@@ -265,9 +402,55 @@ std::optional<std::uint16_t> HostTerminal::ReadKey() {
   return key;
 }
 
+// The next key typed, or made from a mouse report; Ctrl-L repaints while a page is shown
+// and is no key then.
+std::optional<std::uint16_t> HostTerminal::NextKey() {
+  static const std::uint16_t kCtrlL = PlainKeyCode(0x0C);
+  while (true) {
+    if (!mouse_keys_.empty()) {
+      std::uint16_t key = mouse_keys_.front();
+      mouse_keys_.pop_front();
+      return key;
+    }
+    std::optional<KeyInput> input = decoder_.TakeInput();
+    if (!input) return std::nullopt;
+    if (input->mouse) {
+      KeysFromMouse(*input->mouse);
+    } else if (input->key != kCtrlL || !Repaint()) {
+      return input->key;
+    }
+  }
+}
+
+// While reports are asked for: a press of the left button is a click on its screen row
+// (a second one on the same cell soon after, a double click), the wheel three Up or Down
+// keys. Other buttons, moves and releases are nothing.
+void HostTerminal::KeysFromMouse(const MouseReport& report) {
+  constexpr int kModifierBits = 4 | 8 | 16;
+  int button = report.button & ~kModifierBits;
+  std::lock_guard lock(mutex_);
+  if (!mouse_wanted_) return;
+  if (button == 64 || button == 65) {
+    std::uint16_t key = SpecialKeyCode(button == 64 ? SpecialKey::kUp : SpecialKey::kDown, 0);
+    for (int i = 0; i < kWheelRows; ++i) mouse_keys_.push_back(key);
+    return;
+  }
+  if (button != 0 || !report.press) return;
+  int row = report.row + view_top_;
+  if (row < 0 || row >= kScreenRows) return;
+  auto now = Clock::now();
+  bool double_click = row == last_click_row_ && report.column == last_click_column_ &&
+                      now - last_click_ <= kDoubleClick;
+  last_click_ = now;
+  last_click_column_ = report.column;
+  last_click_row_ = double_click ? -1 : row;  // a third press begins anew
+  std::uint8_t scan = double_click ? kMouseDoubleClickScan : kMouseClickScan;
+  mouse_keys_.push_back(static_cast<std::uint16_t>(scan << 8 | row));
+}
+
 std::optional<std::uint16_t> HostTerminal::WaitForKey() {
   while (true) {
-    if (auto key = decoder_.TakeKey()) return key;
+    if (auto key = NextKey()) return key;
     if (end_of_input_) return std::nullopt;
     if (!InputWaiting()) {
       std::lock_guard lock(mutex_);
@@ -276,7 +459,7 @@ std::optional<std::uint16_t> HostTerminal::WaitForKey() {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
     int ready = poll(fds, ResizeWakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeWaitMs : -1);
     int poll_error = errno;
-    HandleResize();
+    HandleHostEvents();
     if (ready < 0) {
       if (poll_error == EINTR || poll_error == EAGAIN) continue;
       end_of_input_ = true;
@@ -305,7 +488,7 @@ void HostTerminal::ConsoleWrite(std::string_view text) {
   // The console is the normal screen; the boxes come back with the next update.
   LeaveFullScreenLocked();
   dirty_ = false;
-  WriteAllTo(out_fd_, Cp437TextToUtf8(text));
+  WriteAllTo(out_fd_, glyphs_.ConsoleText(text));
   FollowConsoleText(text);
 }
 
@@ -317,7 +500,7 @@ void HostTerminal::Pause(int milliseconds) {
     if (left.count() <= 0) break;
     pollfd fd{ResizeWakeFd(), POLLIN, 0};
     poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(left.count()));
-    HandleResize();
+    HandleHostEvents();
   }
   SetWaiting(false);
 }
@@ -335,19 +518,23 @@ void HostTerminal::RestoreCursor() {
 }
 
 void HostTerminal::GuardBreakKeys() {
-  termios modes = user_modes_;
+  std::lock_guard lock(mutex_);
+  termios& modes = raw_modes_;
+  modes = user_modes_;
   // No signals from Ctrl-C, Ctrl-\ or Ctrl-Z, no flow control, no echo, byte by byte.
   modes.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
   modes.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(in_fd_, TCSANOW, &modes);
+  guarded_ = true;
 }
 
 void HostTerminal::RestoreBreakKeys() {
   std::lock_guard lock(mutex_);
   ended_ = true;
   dirty_ = false;
+  guarded_ = false;
   LeaveFullScreenLocked();
   tcsetattr(in_fd_, TCSANOW, &user_modes_);
 }
@@ -360,15 +547,59 @@ ColourMode ColourModeFor(const TerminalCaps& caps) {
   return ColourMode::kMonochrome;
 }
 
+// TERM's value for a message: control bytes and bytes past ASCII escaped.
+std::string Shown(const char* value) {
+  std::string out;
+  for (const char* p = value; *p != 0; ++p) {
+    auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += *p;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+// Why a terminal cannot show the screen, as the line for standard error; empty when it can.
+std::string WhyNoScreen(const TerminalCaps& caps) {
+  constexpr const char* kOutcome = ", so no file can be chosen ";
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0) {
+    return std::string("korvaxi: TERM is not set") + kOutcome +
+           "(set TERM to the terminal's type, such as xterm-256color)\n";
+  }
+  if (!caps.known) {
+    return "korvaxi: the terminal type TERM=" + Shown(term) + " is not in the terminfo database" +
+           kOutcome + "(set TERM to a type it holds, such as xterm-256color)\n";
+  }
+  if (!caps.addressable) {
+    return "korvaxi: the terminal type TERM=" + Shown(term) + " cannot place the cursor" +
+           kOutcome + "(start korvaxi in a terminal that can, such as xterm-256color)\n";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::unique_ptr<Terminal> MakeHostTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    return std::make_unique<StreamTerminal>();
+    return std::make_unique<StreamTerminal>(
+        "korvaxi: standard input or output is not a terminal, so no file can be chosen "
+        "(start korvaxi in a terminal to attach files)\n",
+        GlyphMap());
   }
   TerminalCaps caps = LoadTerminalCaps(STDOUT_FILENO);
+  GlyphMap glyphs(LocaleCodeset(), caps.line_drawing, caps.enter_line_drawing,
+                  caps.exit_line_drawing);
+  if (std::string why = WhyNoScreen(caps); !why.empty()) {
+    return std::make_unique<StreamTerminal>(why, std::move(glyphs));
+  }
   ColourMode mode = ColourModeFor(caps);
-  return std::make_unique<HostTerminal>(STDIN_FILENO, STDOUT_FILENO, std::move(caps), mode);
+  return std::make_unique<HostTerminal>(STDIN_FILENO, STDOUT_FILENO, std::move(caps), mode,
+                                        std::move(glyphs));
 }
 
 }  // namespace korvaxi::platform

@@ -119,7 +119,21 @@ KeyDecoder::KeyDecoder(std::vector<TerminalKeyString> terminal_keys) {
   }
 }
 
+// Pasted text is no key: a newline in it must not choose a file, a letter not search.
+bool KeyDecoder::SkipPasted(std::uint8_t byte) {
+  if (!pasting_) return false;
+  static constexpr std::string_view kPasteEnd = "\x1b[201~";
+  paste_tail_ += static_cast<char>(byte);
+  if (paste_tail_.size() > kPasteEnd.size()) paste_tail_.erase(0, 1);
+  if (paste_tail_ == kPasteEnd) {
+    pasting_ = false;
+    paste_tail_.clear();
+  }
+  return true;
+}
+
 void KeyDecoder::Add(std::uint8_t byte) {
+  if (SkipPasted(byte)) return;
   if (discarding_) {
     if (byte >= 0x40 && byte <= 0x7E) discarding_ = false;
     if (byte >= 0x20 && byte <= 0x7E) return;
@@ -134,10 +148,17 @@ void KeyDecoder::Timeout(int elapsed_ms) {
 }
 
 std::optional<std::uint16_t> KeyDecoder::TakeKey() {
+  while (std::optional<KeyInput> input = TakeInput()) {
+    if (!input->mouse) return input->key;
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyInput> KeyDecoder::TakeInput() {
   if (keys_.empty()) return std::nullopt;
-  std::uint16_t code = keys_.front();
+  KeyInput input = keys_.front();
   keys_.pop_front();
-  return code;
+  return input;
 }
 
 void KeyDecoder::Process(bool settle) {
@@ -227,8 +248,16 @@ std::size_t KeyDecoder::DecodeCsi(bool settle) {
   if (i == size) return settle ? size : 0;  // an unfinished sequence is dropped
   char final = pending_[i];
   if (final != '$' && (final < 0x40 || final > 0x7E)) return i;  // broken: drop it
+  if (final == 'M' || final == 'm') {
+    if (std::size_t used = DecodeMouse(params_end, final); used != 0 || !settle) return used;
+    return size;
+  }
   CsiParams params = ParseParams(std::string_view(pending_).substr(2, params_end - 2));
   if (params.private_form || params_end != i) return i + 1;
+  if (final == '~' && params.first == 200) {
+    pasting_ = true;  // what follows up to ESC [ 201 ~ was pasted
+    return i + 1;
+  }
   SpecialKey key;
   int modifiers = params.modifiers;
   if (final == 'Z') {
@@ -244,6 +273,31 @@ std::size_t KeyDecoder::DecodeCsi(bool settle) {
     Emit(SpecialKeyCode(key, modifiers));
   }
   return i + 1;
+}
+
+// Mouse reports, whose final byte is M or m: the SGR form ESC [ < b ; x ; y M (pressed) or
+// m (let go) becomes a report; the old forms (ESC [ M and three bytes, ESC [ b ; x ; y M)
+// are used up without a key, as their bytes would otherwise arrive as typed characters.
+// Returns 0 when the old form's three bytes have not all come.
+std::size_t KeyDecoder::DecodeMouse(std::size_t params_end, char final) {
+  std::string_view params = std::string_view(pending_).substr(2, params_end - 2);
+  if (params.empty() && final == 'M') return pending_.size() >= 6 ? 6 : 0;
+  if (params.empty() || params.front() != '<') return params_end + 1;
+  int numbers[3] = {0, 0, 0};
+  int index = 0;
+  for (char ch : params.substr(1)) {
+    if (ch == ';') {
+      if (++index == 3) return params_end + 1;  // not a report of ours
+    } else if (ch >= '0' && ch <= '9') {
+      numbers[index] = std::min(numbers[index] * 10 + (ch - '0'), 10000);
+    } else {
+      return params_end + 1;
+    }
+  }
+  if (index == 2 && numbers[1] >= 1 && numbers[2] >= 1) {
+    keys_.push_back({0, MouseReport{numbers[0], final == 'M', numbers[1] - 1, numbers[2] - 1}});
+  }
+  return params_end + 1;
 }
 
 std::size_t KeyDecoder::DecodeSs3(bool settle) {

@@ -16,6 +16,22 @@ struct TerminalKeyString {
   std::uint16_t code = 0;
 };
 
+/// A mouse report in the SGR form: the button number as the terminal counts it (0 left,
+/// 64 and 65 the wheel, plus 4, 8, 16 for Shift, Alt, Ctrl and 32 for a move), whether it
+/// was pressed or let go, and the cell, counted from 0.
+struct MouseReport {
+  int button = 0;
+  bool press = true;
+  int column = 0, row = 0;
+  friend bool operator==(const MouseReport&, const MouseReport&) = default;
+};
+
+/// One decoded input: a key's BIOS code, or a mouse report.
+struct KeyInput {
+  std::uint16_t key = 0;
+  std::optional<MouseReport> mouse;
+};
+
 /// How long a lone Esc waits for the rest of a sequence.
 inline constexpr int kEscapeWaitMs = 50;
 
@@ -31,10 +47,12 @@ class KeyDecoder {
   void Timeout(int elapsed_ms);
   /// True while bytes wait for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
-  /// True when a completed key waits to be taken.
+  /// True when a completed key or mouse report waits to be taken.
   bool HasKey() const { return !keys_.empty(); }
-  /// The next completed key, oldest first.
+  /// The next completed key, oldest first; mouse reports are passed over.
   std::optional<std::uint16_t> TakeKey();
+  /// The next completed key or mouse report, oldest first.
+  std::optional<KeyInput> TakeInput();
 
  private:
   enum class Match { kNone, kPrefix, kFull };
@@ -46,12 +64,16 @@ class KeyDecoder {
   std::size_t DecodeCsi(bool settle);
   std::size_t DecodeSs3(bool settle);
   std::size_t DecodeUtf8(bool settle);
-  void Emit(std::uint16_t code) { keys_.push_back(code); }
+  std::size_t DecodeMouse(std::size_t params_end, char final);
+  void Emit(std::uint16_t code) { keys_.push_back({code, std::nullopt}); }
+  bool SkipPasted(std::uint8_t byte);
 
   std::vector<TerminalKeyString> terminal_keys_;
   std::string pending_;
   bool discarding_ = false;  // inside an over-long sequence, dropped up to its final byte
-  std::deque<std::uint16_t> keys_;
+  bool pasting_ = false;     // inside a bracketed paste, dropped up to its end mark
+  std::string paste_tail_;   // the last bytes of the paste, to find the end mark
+  std::deque<KeyInput> keys_;
 };
 
 /// The BIOS code of a byte typed on its own: ASCII with its US key's scan code, the control

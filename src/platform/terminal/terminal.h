@@ -14,6 +14,11 @@ namespace korvaxi::platform {
 /// them, but the last state is always shown soon after.
 enum class UpdateReason { kKeyWait, kPause, kBoxChange, kProgress, kExit, kWrite };
 
+/// Scan codes that no keyboard gives, for mouse clicks while mouse reports are asked for:
+/// the character byte is the screen row clicked. The wheel arrives as Up and Down keys.
+inline constexpr std::uint8_t kMouseClickScan = 0xF0;
+inline constexpr std::uint8_t kMouseDoubleClickScan = 0xF1;
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -46,6 +51,9 @@ class Terminal {
   /// Makes Ctrl-C, Ctrl-\ and Ctrl-Z keys without effect until `RestoreBreakKeys`.
   virtual void GuardBreakKeys() = 0;
   virtual void RestoreBreakKeys() = 0;
+
+  /// Asks for mouse clicks and the wheel as keys while the screen is shown, or no longer.
+  virtual void ReportMouse(bool /*on*/) {}
 
   /// True when the display has no colours (the monochrome adapter's form).
   virtual bool Monochrome() = 0;

@@ -74,6 +74,7 @@ class FrameWriter {
 
   void SetStyle(const CellStyle& style) {
     if (have_style_ && style == style_) return;
+    EndCells();  // some terminals' attribute reset leaves the line-drawing set, not all
     out_ +=
         have_style_ && strings_.restyle ? strings_.restyle(style_, style) : strings_.style(style);
     style_ = style;
@@ -91,15 +92,19 @@ class FrameWriter {
     }
     if (row == row_ && column_ >= 0 && column_ < column && have_style_) {
       std::string again;
+      bool in_line_drawing = in_line_drawing_;
       for (int c = column_; c < column && again.size() < move.size(); ++c) {
         const Cell& cell = next.At(c, row);
         if (StyleOf(cell.attr, strings_.mode) != style_) {
           again = move;
           break;
         }
-        AppendUtf8(again, Cp437ToUnicode(cell.ch));
+        AppendGlyph(again, cell.ch, in_line_drawing);
       }
-      if (again.size() < move.size()) move = again;
+      if (again.size() < move.size()) {
+        move = again;
+        in_line_drawing_ = in_line_drawing;
+      }
     }
     out_ += move;
     row_ = row;
@@ -107,19 +112,34 @@ class FrameWriter {
   }
 
   void Put(const Cell& cell) {
-    AppendUtf8(out_, Cp437ToUnicode(cell.ch));
+    AppendGlyph(out_, cell.ch, in_line_drawing_);
     Advance(1);
   }
 
+  // Bytes that write `columns` cells, outside the line-drawing set.
   void Append(const std::string& bytes, int columns) {
+    EndCells();
     out_ += bytes;
     Advance(columns);
+  }
+
+  // Out of the line-drawing set, as every frame ends.
+  void EndCells() {
+    if (strings_.glyphs != nullptr) strings_.glyphs->EndCells(out_, in_line_drawing_);
   }
 
   void CursorUnknown() { row_ = column_ = -1; }
   Pen pen() const { return {have_style_, style_, row_, column_}; }
 
  private:
+  void AppendGlyph(std::string& out, std::uint8_t ch, bool& in_line_drawing) const {
+    if (strings_.glyphs != nullptr) {
+      strings_.glyphs->AppendCell(out, ch, in_line_drawing);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(ch));
+    }
+  }
+
   // A cursor that reached the terminal's last column waits there to wrap: not known.
   void Advance(int columns) {
     if (column_ < 0) return;
@@ -133,6 +153,7 @@ class FrameWriter {
   bool have_style_;
   CellStyle style_;
   int row_, column_;
+  bool in_line_drawing_ = false;  // the terminal's line-drawing set is selected
 };
 
 // Whether an erased cell looks like a blank in `style`: not in reverse video (which shows
@@ -237,6 +258,7 @@ void DrawCells(FrameWriter& writer, const ShownRows& shown, const VideoMemory& n
                const Visible& visible, const RenderStrings& strings) {
   RowDrawer rows(writer, next, strings, visible.columns);
   for (int r = 0; r < visible.rows; ++r) rows.Draw(r, shown.Row(r));
+  writer.EndCells();
 }
 
 // A scroll of rows `top` to `bottom` by `count` (up when positive).
@@ -420,7 +442,8 @@ std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int c
     out += strings.style(hint);
     std::string cut;  // the hint cut to the terminal's width, by glyphs
     int glyphs = 0;
-    for (const char* p = kTooSmallHint; *p != 0; ++p) {
+    const char* text = strings.hint.empty() ? kTooSmallHint : strings.hint.c_str();
+    for (const char* p = text; *p != 0; ++p) {
       bool starts_glyph = (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
       if (starts_glyph && glyphs++ == visible.columns) break;
       cut += *p;

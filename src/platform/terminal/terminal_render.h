@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/glyph_map.h"
 #include "platform/terminal/video_memory.h"
 
 namespace korvaxi::platform {
@@ -26,7 +27,7 @@ struct CellStyle {
 /// form shows a light background (as grey-scale) in reverse video, the intensity bit bright.
 CellStyle StyleOf(std::uint8_t attr, ColourMode mode);
 
-/// The terminal's control strings that a frame needs. The members after `clear` are what
+/// The terminal's control strings that a frame needs. The members after `hint` are what
 /// some terminals can do besides; each is left empty where the terminal cannot, and the
 /// frame is then drawn without it.
 struct RenderStrings {
@@ -34,6 +35,8 @@ struct RenderStrings {
   std::function<std::string(int row, int column)> move;  ///< cursor to a 0-based cell
   std::function<std::string(const CellStyle&)> style;    ///< from any state to this style
   std::string clear;                                     ///< whole screen, default colours
+  const GlyphMap* glyphs = nullptr;                      ///< the locale's characters; none: UTF-8
+  std::string hint;  ///< the hint in the locale's characters; empty: UTF-8
 
   /// The cursor from the cell (from_row, from_column) to (row, column), shorter than `move`.
   std::function<std::string(int row, int column, int from_row, int from_column)> move_from;
@@ -66,7 +69,11 @@ struct Pen {
 /// The line shown below the visible part when the terminal is smaller than 80 x 25.
 inline constexpr const char* kTooSmallHint =
     "Bitte das Terminal auf 80 x 25 vergr\xC3\xB6\xC3\x9F"
-    "ern";
+    "ern / Please enlarge to 80 x 25";
+/// The same in code page 437, for the other character sets.
+inline constexpr const char* kTooSmallHintCp437 =
+    "Bitte das Terminal auf 80 x 25 vergr\x94\xE1"
+    "ern / Please enlarge to 80 x 25";
 
 /// The bytes that turn a terminal of `columns` x `rows` showing `shown` (nullptr: unknown,
 /// so cleared and drawn in full) into one showing `next`: changed cells only, each run of

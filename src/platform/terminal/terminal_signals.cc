@@ -33,6 +33,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> g_armed{0};
 std::atomic<int> g_full_screen{0};
 std::atomic<int> g_resized{0};
+std::atomic<int> g_stop_requested{0};
+std::atomic<int> g_continued{0};
 std::atomic<int> g_installed{0};
 std::atomic<void (*)()> g_cleanup{nullptr};
 int g_wake[2] = {-1, -1};
@@ -78,14 +80,43 @@ void OnFatalSignal(int signal_number) {
   raise(signal_number);
 }
 
-void OnResize(int) {
-  g_resized = 1;
+void WakeUp() {
   int saved_errno = errno;
   if (g_wake[1] >= 0) {
     ssize_t ignored = write(g_wake[1], "w", 1);
     (void)ignored;
   }
   errno = saved_errno;
+}
+
+void OnStopRequest(int) {
+  g_stop_requested = 1;
+  WakeUp();
+}
+
+void OnContinue(int) {
+  g_continued = 1;
+  WakeUp();
+}
+
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnStopRequest;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+void OnResize(int) {
+  g_resized = 1;
+  WakeUp();
+}
+
+// Empties the wake-up pipe; the flags say what came, so a wake-up is never lost.
+void DrainWake() {
+  char drain[64];
+  while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
+  }
 }
 
 void InstallFatalHandlers() {
@@ -148,14 +179,54 @@ FatalSignalsHeld::FatalSignalsHeld() {
 FatalSignalsHeld::~FatalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool TakeResize() {
-  if (g_resized.exchange(0) == 0) return false;
-  char drain[64];
-  while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
-  }
-  return true;
+  DrainWake();
+  return g_resized.exchange(0) != 0;
 }
 
 int ResizeWakeFd() { return g_wake[0]; }
+
+void WatchStops() {
+  InstallStopHandler();
+  struct sigaction action {};
+  action.sa_handler = OnContinue;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
+}
+
+void UnwatchStops() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGTSTP, &default_action, nullptr);
+  sigaction(SIGCONT, &default_action, nullptr);
+}
+
+bool TakeStopRequest() {
+  DrainWake();
+  return g_stop_requested.exchange(0) != 0;
+}
+
+bool TakeContinued() {
+  DrainWake();
+  return g_continued.exchange(0) != 0;
+}
+
+void StopNow() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGTSTP, &default_action, nullptr);
+  // Sent to this thread alone, with the signal let through here, so that the process
+  // stops before this call returns.
+  sigset_t stop, previous;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop, &previous);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  InstallStopHandler();
+}
 
 void WatchResize() {
   if (g_wake[0] < 0 && pipe(g_wake) == 0) {

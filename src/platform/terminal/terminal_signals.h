@@ -42,10 +42,24 @@ class FatalSignalsHeld {
 /// Writes the restore bytes and puts the modes back now (idempotent).
 void RestoreTerminalNow();
 
-/// Set by SIGWINCH; `TakeResize` reads and clears it. `ResizeWakeFd` becomes readable then.
+/// Set by SIGWINCH; `TakeResize` reads and clears it. `ResizeWakeFd` becomes readable then,
+/// and also on a stop asked for from outside (SIGTSTP) and on continuing (SIGCONT).
 bool TakeResize();
 int ResizeWakeFd();
 /// Installs the SIGWINCH handler and its wake-up pipe.
 void WatchResize();
+
+/// Installs the handlers of SIGTSTP and SIGCONT, which only note the signal: the terminal
+/// is given back and taken again outside the handlers, with `StopNow` in between.
+void WatchStops();
+/// Gives SIGTSTP and SIGCONT their default handling back.
+void UnwatchStops();
+/// A SIGTSTP came (read and cleared).
+bool TakeStopRequest();
+/// A SIGCONT came (read and cleared).
+bool TakeContinued();
+/// Stops the process as SIGTSTP would have without the handler; returns once it is
+/// continued (at once where the stop is not allowed, as for an orphaned process group).
+void StopNow();
 
 }  // namespace korvaxi::platform

@@ -82,6 +82,27 @@ void ReadKeyStrings(TerminalCaps& caps) {
   }
 }
 
+// SGR mouse reports and bracketed paste: the entry's own strings (XM, BE, BD) where it has
+// them, else xterm's forms for a terminal whose entry knows a mouse (kmous), as the
+// terminals that emulate xterm do.
+void ReadMouseAndPaste(TerminalCaps& caps) {
+  bool xterm_like = !Cap("kmous").empty();
+  std::string mouse = Cap("XM");
+  if (!mouse.empty()) {
+    caps.mouse_on = Param(mouse, 1);
+    caps.mouse_off = Param(mouse, 0);
+  } else if (xterm_like) {
+    caps.mouse_on = "\x1b[?1000h\x1b[?1006h";
+    caps.mouse_off = "\x1b[?1006l\x1b[?1000l";
+  }
+  caps.paste_on = Out("BE");
+  caps.paste_off = Out("BD");
+  if ((caps.paste_on.empty() || caps.paste_off.empty()) && xterm_like) {
+    caps.paste_on = "\x1b[?2004h";
+    caps.paste_off = "\x1b[?2004l";
+  }
+}
+
 // The entry's control strings; the ANSI defaults stay where it has none to give.
 void ReadEntry(TerminalCaps& caps) {
   ReadKeyStrings(caps);
@@ -93,6 +114,7 @@ void ReadEntry(TerminalCaps& caps) {
     caps.colours = 0;
     return;
   }
+  caps.addressable = true;
 
   caps.enter_full_screen = Out("smcup");
   caps.leave_full_screen = Out("rmcup");
@@ -131,6 +153,11 @@ void ReadEntry(TerminalCaps& caps) {
   caps.erase_cells = Cap("ech");
   caps.repeat_glyph = Cap("rep");
   caps.erase_keeps_background = tigetflag(const_cast<char*>("bce")) > 0;
+  caps.line_drawing = Cap("acsc");
+  caps.enter_line_drawing = Out("smacs");
+  caps.exit_line_drawing = Out("rmacs");
+  caps.enable_line_drawing = Out("enacs");
+  ReadMouseAndPaste(caps);
 }
 
 // `count` times `one`, or `many` with the count where that is shorter.
@@ -201,6 +228,7 @@ TerminalCaps LoadTerminalCaps(int fd) {
   AnsiDefaults(caps);
   int error = 0;
   if (setupterm(nullptr, fd, &error) != OK) return caps;
+  caps.known = true;
   ReadEntry(caps);
   del_curterm(cur_term);  // everything needed is copied out
   return caps;

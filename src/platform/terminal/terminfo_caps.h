@@ -20,8 +20,14 @@ struct TerminalCaps {
   std::string reset, bold, reverse, clear;             ///< sgr0, bold, rev, clear
   std::array<std::string, 16> foreground, background;  ///< setaf, setab of 0..15
   std::vector<std::string> moves;                      ///< cup of row * kMoveColumns + column
+  std::string line_drawing, enter_line_drawing;        ///< acsc, smacs
+  std::string exit_line_drawing, enable_line_drawing;  ///< rmacs, enacs
+  std::string mouse_on, mouse_off;                     ///< SGR mouse reports, where known
+  std::string paste_on, paste_off;                     ///< bracketed paste, where known
   int colours = 0;                                     ///< -1 or 0: none
-  std::vector<TerminalKeyString> keys;                 ///< the terminal's key strings
+  bool known = false;                   ///< $TERM names an entry of the terminfo database
+  bool addressable = false;             ///< the entry can put the cursor on any cell (cup)
+  std::vector<TerminalKeyString> keys;  ///< the terminal's key strings
   // Shorter forms for a frame, as the entry gives them (with parameters), empty where it
   // has none.
   std::string scroll_region;                 ///< csr
@@ -54,7 +60,8 @@ struct TerminalCaps {
 
 /// Reads the entry of $TERM for the terminal on `fd`; without one, the ANSI forms that
 /// nearly every terminal understands (and 8 colours); an entry without cursor addressing
-/// gets the ANSI forms without colours.
+/// gets the ANSI forms without colours. `known` and `addressable` tell whether the
+/// terminal can show the screen at all.
 TerminalCaps LoadTerminalCaps(int fd);
 
 }  // namespace korvaxi::platform

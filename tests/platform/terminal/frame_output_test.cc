@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/terminal/frame_strings.h"
+#include "platform/terminal/glyph_map.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminfo_caps.h"
 #include "terminal_emulator.h"
@@ -115,16 +116,26 @@ void Overlay(VideoMemory& v, std::mt19937& rng) {
 struct Terminal {
   const char* term;
   ColourMode mode;
+  const char* codeset = nullptr;  ///< the locale's character set; none: UTF-8
 };
 
 // Random sessions on the list: keys one at a time and several at once, boxes coming and
 // going, colours changing, now and then the whole screen drawn again.
 void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
-  SCOPED_TRACE(testing::Message() << t.term << " mode " << static_cast<int>(t.mode) << " "
-                                  << columns << "x" << rows << " seed " << seed);
+  SCOPED_TRACE(testing::Message() << t.term << " " << (t.codeset != nullptr ? t.codeset : "UTF-8")
+                                  << " mode " << static_cast<int>(t.mode) << " " << columns << "x"
+                                  << rows << " seed " << seed);
   TerminalCaps caps = CapsFor(t.term);
   RenderStrings strings = FrameStrings(caps, t.mode, rows);
-  TerminalEmulator terminal(columns, rows, caps.erase_keeps_background);
+  GlyphMap glyphs(t.codeset != nullptr ? t.codeset : "UTF-8", caps.line_drawing,
+                  caps.enter_line_drawing, caps.exit_line_drawing);
+  if (t.codeset != nullptr) {
+    strings.glyphs = &glyphs;
+    strings.hint = glyphs.ConsoleText(kTooSmallHintCp437);
+  }
+  bool utf8 = t.codeset == nullptr;
+  TerminalEmulator terminal(columns, rows, caps.erase_keeps_background, utf8);
+  terminal.Feed(caps.enable_line_drawing);
   std::mt19937 rng(seed);
   ListScreen list(rng, static_cast<int>(rng() % 120));
   VideoMemory shown{};
@@ -153,6 +164,19 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
     shown = next;
     have_shown = true;
     ASSERT_TRUE(terminal.unknown.empty()) << terminal.unknown.front();
+    // The same cells as the whole frame drawn on a cleared terminal.
+    TerminalEmulator whole(columns, rows, caps.erase_keeps_background, utf8);
+    whole.Feed(caps.enable_line_drawing);
+    whole.Feed(RenderFrame(nullptr, next, columns, rows, strings));
+    for (int r = 0; r < visible_rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        ASSERT_TRUE(LooksAlike(terminal.At(c, r), whole.At(c, r)))
+            << "frame " << frame << " cell " << c << "," << r << " unlike a whole redraw: U+"
+            << std::hex << static_cast<int>(terminal.At(c, r).glyph) << " for U+"
+            << static_cast<int>(whole.At(c, r).glyph);
+      }
+    }
+    if (t.codeset != nullptr) continue;
     for (int r = 0; r < visible_rows; ++r) {
       for (int c = 0; c < visible_columns; ++c) {
         EmulatedCell meant{Cp437ToUnicode(next.At(c, r).ch), StyleOf(next.At(c, r).attr, t.mode)};
@@ -194,6 +218,10 @@ TEST(FrameOutputTest, EveryFrameShowsTheMeantCellsOnEachKindOfTerminal) {
       {"ansi", ColourMode::kEight},
       {"vt220", ColourMode::kMonochrome},
       {"dumb", ColourMode::kMonochrome},
+      // Locales that are not UTF-8: the frame lines from the terminal's line-drawing set.
+      {"xterm-256color", ColourMode::kSixteen, "ANSI_X3.4-1968"},
+      {"linux", ColourMode::kEight, "ISO-8859-1"},
+      {"vt100", ColourMode::kMonochrome, "ANSI_X3.4-1968"},
   };
   struct Size {
     int columns, rows;

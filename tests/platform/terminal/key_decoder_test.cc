@@ -108,6 +108,14 @@ TEST(KeyDecoderTest, TerminalInputToBiosCodes) {
       {"cut-off sequence settled", "\x1b[1;5", {}},
       {"endless sequence dropped", "\x1b[" + std::string(40, '1') + "~q", {0x1071}},
       {"keys in a row", "a\x1b[Bb", {0x1E61, 0x50E0, 0x3062}},
+      // Pasted text is no key, a newline in it no Enter; what is typed after it counts.
+      {"bracketed paste dropped", "\x1b[200~notiz\r\n\x1b[A\x1b[201~q", {0x1071}},
+      {"paste end split over reads", "\x1b[200~a\x1b[20\x1b[201~\r", {0x1C0D}},
+      // Mouse reports in every form are no keys (the SGR ones come as reports).
+      {"sgr mouse report", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<65;3;4Mq", {0x1071}},
+      {"old-style mouse report", "\x1b[M`t&q", {0x1071}},
+      {"old-style report past column 95", "\x1b[M \xff\xc3q", {0x1071}},
+      {"urxvt mouse report", "\x1b[64;10;5Mq", {0x1071}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +134,27 @@ TEST(KeyDecoderTest, EscWaitsUpToItsTimeForTheRestOfASequence) {
   EXPECT_EQ(Hex(Decode(decoder, "", 50)), "011B ");
   EXPECT_EQ(Hex(Decode(decoder, "\xc3", 10)), "");  // half a UTF-8 character waits too
   EXPECT_EQ(Hex(Decode(decoder, "\xb6", 0)), "2794 ");
+}
+
+TEST(KeyDecoderTest, SgrMouseReportsInOrderWithKeys) {
+  KeyDecoder decoder;
+  for (char byte : std::string("a\x1b[<0;10;5M\x1b[<66;1;25m\x1b[<1;2;3;4Mb\x1b[<0;0;1M")) {
+    decoder.Add(static_cast<std::uint8_t>(byte));
+  }
+  auto input = decoder.TakeInput();
+  ASSERT_TRUE(input && !input->mouse);
+  EXPECT_EQ(input->key, 0x1E61);
+  input = decoder.TakeInput();
+  ASSERT_TRUE(input && input->mouse);
+  EXPECT_EQ(*input->mouse, (MouseReport{0, true, 9, 4}));
+  input = decoder.TakeInput();
+  ASSERT_TRUE(input && input->mouse);
+  EXPECT_EQ(*input->mouse, (MouseReport{66, false, 0, 24}));
+  // Four numbers, or a cell numbered 0: no report of ours.
+  input = decoder.TakeInput();
+  ASSERT_TRUE(input && !input->mouse);
+  EXPECT_EQ(input->key, 0x3062);
+  EXPECT_FALSE(decoder.TakeInput());
 }
 
 TEST(KeyDecoderTest, TerminalKeyStringsComeFirst) {

@@ -52,10 +52,11 @@ int ShownBackground(const CellStyle& s) {
 
 }  // namespace
 
-TerminalEmulator::TerminalEmulator(int columns, int rows, bool erase_keeps_background)
+TerminalEmulator::TerminalEmulator(int columns, int rows, bool erase_keeps_background, bool utf8)
     : columns_(columns),
       rows_(rows),
       erase_keeps_background_(erase_keeps_background),
+      utf8_(utf8),
       cells_(static_cast<std::size_t>(columns * rows)),
       bottom_(rows - 1) {}
 
@@ -87,7 +88,8 @@ void TerminalEmulator::Feed(std::string_view bytes) {
         pending_.clear();
         continue;
       }
-      if (pending_[1] != '[') {  // a character set: ESC ( B
+      if (pending_[1] != '[') {  // a character set: ESC ( B, ESC ) 0
+        if (pending_[1] == '(') g0_line_drawing_ = byte == '0';
         pending_.clear();
         continue;
       }
@@ -118,11 +120,12 @@ void TerminalEmulator::Feed(std::string_view bytes) {
         break;
       case 0x0E:
       case 0x0F:
+        shifted_ = b == 0x0E;
         break;
       default:
         if (b < 0x20) {
           unknown.push_back(std::string(1, byte));
-        } else if (b < 0x80) {
+        } else if (b < 0x80 || !utf8_) {
           Glyph(b);
         } else {
           pending_ = byte;
@@ -137,7 +140,8 @@ void TerminalEmulator::Glyph(char32_t glyph) {
     LineFeed();
     wrap_pending_ = false;
   }
-  cells_[row_ * columns_ + column_] = {glyph, pen_};
+  cells_[row_ * columns_ + column_] = {
+      glyph, pen_, glyph != U' ' && (g0_line_drawing_ || shifted_ || font_line_drawing_)};
   last_glyph_ = glyph;
   if (column_ == columns_ - 1) {
     wrap_pending_ = true;
@@ -233,7 +237,8 @@ void TerminalEmulator::Sgr(std::string_view params) {
       pen_.bold = true;
     } else if (code == 7) {
       pen_.reverse = true;
-    } else if (code == 10 || code == 11) {  // fonts
+    } else if (code == 10 || code == 11) {  // the primary font, the line-drawing one
+      font_line_drawing_ = code == 11;
     } else if (code == 22) {
       pen_.bold = false;
     } else if (code == 27) {
@@ -296,7 +301,7 @@ void TerminalEmulator::EraseCells(int row, int from, int to) {
 }
 
 bool LooksAlike(const EmulatedCell& a, const EmulatedCell& b) {
-  if (a.glyph != b.glyph) return false;
+  if (a.glyph != b.glyph || a.line_drawing != b.line_drawing) return false;
   if (ShownBackground(a.style) != ShownBackground(b.style)) return false;
   if (a.glyph == U' ') return true;
   return ShownForeground(a.style) == ShownForeground(b.style) && a.style.bold == b.style.bold;

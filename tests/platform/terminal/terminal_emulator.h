@@ -13,13 +13,15 @@ namespace korvaxi::platform {
 
 struct EmulatedCell {
   char32_t glyph = U' ';
-  CellStyle style;  ///< -1 colours: the terminal's default ones
+  CellStyle style;            ///< -1 colours: the terminal's default ones
+  bool line_drawing = false;  ///< written in the line-drawing set
 };
 
 class TerminalEmulator {
  public:
   /// `erase_keeps_background`: erased and scrolled-in cells take the present background.
-  TerminalEmulator(int columns, int rows, bool erase_keeps_background);
+  /// Bytes are UTF-8, or with `utf8` false each byte one ISO-8859-1 character.
+  TerminalEmulator(int columns, int rows, bool erase_keeps_background, bool utf8 = true);
 
   /// Takes bytes; a sequence it does not know is recorded in `unknown`.
   void Feed(std::string_view bytes);
@@ -41,7 +43,7 @@ class TerminalEmulator {
   EmulatedCell Blank() const;
 
   int columns_, rows_;
-  bool erase_keeps_background_;
+  bool erase_keeps_background_, utf8_;
   std::vector<EmulatedCell> cells_;
   int row_ = 0, column_ = 0;
   bool wrap_pending_ = false;
@@ -49,10 +51,13 @@ class TerminalEmulator {
   CellStyle pen_;
   char32_t last_glyph_ = U' ';
   std::string pending_;  // an unfinished escape sequence or UTF-8 character
+  // The line-drawing set, selected as G0 (ESC ( 0), by shifting to G1 (SO) or as a font.
+  bool g0_line_drawing_ = false, shifted_ = false, font_line_drawing_ = false;
 };
 
-/// How a cell looks: its glyph, and for a blank only the colour it shows (reverse video
-/// shows the foreground), for other glyphs the colours and brightness as set.
+/// How a cell looks: its glyph (and character set), and for a blank only the colour it
+/// shows (reverse video shows the foreground), for other glyphs the colours and
+/// brightness as set.
 bool LooksAlike(const EmulatedCell& a, const EmulatedCell& b);
 
 }  // namespace korvaxi::platform

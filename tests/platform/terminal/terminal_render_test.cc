@@ -104,7 +104,16 @@ TEST_F(RenderFrameTest, SmallTerminalGetsWhatFitsAndTheHint) {
 
   // Wide enough for 80 columns, one row short: the hint takes the last row, cut by glyphs.
   out = RenderFrame(nullptr, next, 41, 25, strings_);
-  EXPECT_NE(out.find(std::string("<24,0>{-1/-1r}") + kTooSmallHint), std::string::npos) << out;
+  EXPECT_NE(out.find("<24,0>{-1/-1r}Bitte das Terminal auf 80 x 25 vergr\xC3\xB6\xC3\x9F"
+                     "ern{-1/-1}"),
+            std::string::npos)
+      << out;
+  // The hint in German and English where the row holds it whole.
+  out = RenderFrame(nullptr, next, 80, 24, strings_);
+  EXPECT_NE(out.find("<23,0>{-1/-1r}Bitte das Terminal auf 80 x 25 vergr\xC3\xB6\xC3\x9F"
+                     "ern / Please enlarge to 80 x 25{-1/-1}"),
+            std::string::npos)
+      << out;
   out = RenderFrame(nullptr, next, 38, 25, strings_);
   EXPECT_NE(out.find("auf 80 x 25 vergr\xC3\xB6\xC3\x9F{-1/-1}"), std::string::npos) << out;
 
