@@ -156,11 +156,13 @@ class FrameWriter {
   bool in_line_drawing_ = false;  // the terminal's line-drawing set is selected
 };
 
-// Whether an erased cell looks like a blank in `style`: not in reverse video (which shows
-// the foreground), and in the style's background where the terminal erases in the
-// present one, else only in the default background.
+// Whether an erased cell is the very cell a blank written in `style` is: terminals record
+// an erased cell with the default foreground and no attributes, and in the present
+// background only where they keep it (else the default one). Erasing in other styles
+// would look the same but leave a different foreground on record, which screen captures
+// and copies with colours show.
 bool ErasesAs(const CellStyle& style, const RenderStrings& strings) {
-  if (!strings.erase || style.reverse) return false;
+  if (!strings.erase || style.foreground >= 0 || style.bold || style.reverse) return false;
   return strings.erase_keeps_background || style.background < 0;
 }
 

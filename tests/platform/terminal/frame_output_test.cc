@@ -184,10 +184,8 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
         ASSERT_TRUE(LooksAlike(seen, meant))
             << "frame " << frame << " cell " << c << "," << r << ": U+" << std::hex
             << static_cast<int>(seen.glyph) << " for U+" << static_cast<int>(meant.glyph);
-        // Erasing leaves the foreground of blanks unset; everything else is exact.
-        if (!strings.erase) {
-          ASSERT_EQ(seen.style, meant.style) << "frame " << frame << " cell " << c << "," << r;
-        }
+        // Not only alike: the very cell, the colours a blank has on record included.
+        ASSERT_EQ(seen.style, meant.style) << "frame " << frame << " cell " << c << "," << r;
       }
       for (int c = visible_columns; c < columns; ++c) {
         ASSERT_TRUE(LooksAlike(terminal.At(c, r), EmulatedCell{}))
@@ -238,7 +236,7 @@ TEST(FrameOutputTest, EveryFrameShowsTheMeantCellsOnEachKindOfTerminal) {
 
 // The list moved by a row is scrolled on terminals that can, in far fewer bytes than
 // drawing its rows again; the highlight moving a row sends little more than its two rows'
-// text where blanks can be repeated or erased.
+// text where blanks can be repeated.
 TEST(FrameOutputTest, MovedRowsAreScrolledAndBlankRunsShortened) {
   std::mt19937 rng(7);
   ListScreen list(rng, 100);
@@ -259,7 +257,7 @@ TEST(FrameOutputTest, MovedRowsAreScrolledAndBlankRunsShortened) {
     std::size_t with = RenderFrame(&before, scrolled, 80, 25, strings).size();
     std::size_t without = RenderFrame(&before, scrolled, 80, 25, plain).size();
     EXPECT_LT(with * 3, without) << with << " against " << without;
-    if (!caps.erase_cells.empty() || !caps.repeat_glyph.empty()) {
+    if (!caps.repeat_glyph.empty()) {
       with = RenderFrame(&scrolled, moved, 80, 25, strings).size();
       without = RenderFrame(&scrolled, moved, 80, 25, plain).size();
       EXPECT_LT(with, without);
