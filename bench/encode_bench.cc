@@ -43,9 +43,9 @@ void BM_EncodeAttachment(benchmark::State& state) {
   Settings settings;
   settings.TempDir = "C:\\TEMP";
   for (auto _ : state) {
-    EncodeContext context{files, screen, colours, settings, 1};
+    EncodeContext context{files, screen, colours, settings, "C:\\TEMP\\KVXMA1.TMP"};
     ErrorCode error =
-        EncodeAttachment(context, ChosenFile{"C:\\INPUT.BIN", "INPUT.BIN", kFileSize});
+        ErrorOf(EncodeAttachment(context, ChosenFile{"C:\\INPUT.BIN", "INPUT.BIN", kFileSize}));
     if (error != ErrorCode::kNone) state.SkipWithError("EncodeAttachment failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));

@@ -1,7 +1,11 @@
 // One whole run over an XP directory in which the fuzzer's input is one of the files the
-// program reads: XP's message (header rewriting and body conversion), KORVAXI.INI or
-// XPOINT.COL. Whatever the input, the run ends with exit code 0, and XP's message is either
-// delivered whole (LEN true) or kept as it was: never both missing.
+// program reads: XP's message (header rewriting and body conversion), KORVAXI.INI,
+// XPOINT.COL, an earlier result in the import directory (AUTOEXEC/BOXA.IPS) or the delivery
+// journal (TEMP/KVXJRNL.TMP). Whatever the input, the run ends with exit code 0, an earlier
+// result stays byte for byte in front of what the run adds, and XP's message is either
+// delivered whole (LEN true) or kept as it was: never both missing. It may go without a new
+// delivery only where a journal notes it delivered: its true size and hash (worked out here
+// on their own) and a MID line that the earlier result holds.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -33,6 +37,10 @@ constexpr std::string_view kIni =
 constexpr std::string_view kColours = "Dialog=112 113 31 127\r\n";
 constexpr std::string_view kMessage =
     "EMP: ann@example.org\r\nMID: a1@box.example\r\nLEN: 6\r\nX-XP-BOX: BOXA\r\n\r\nHallo\r\n";
+// The earlier result beside a journal: one message, with the MID line a journal may name.
+constexpr std::string_view kSeenMid = "MID: kvxm1.2345678@box.example";
+constexpr std::string_view kEarlierResult =
+    "EMP: ann@example.org\r\nMID: kvxm1.2345678@box.example\r\nLEN: 6\r\n\r\nHallo\r\n";
 
 const fs::path& Root() {
   static const fs::path root = [] {
@@ -90,6 +98,32 @@ void CheckBoundaryLines(const std::string& header, const std::string& body) {
   }
 }
 
+// The journal line with the size and the FNV-1a hash of `message`.
+std::string FingerprintLine(std::string_view message) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char byte : message) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return "message=" + std::to_string(message.size()) + " " + hex + "\r\n";
+}
+
+// Whether `journal` holds at least the true fingerprint of `message` and the MID line of the
+// earlier result: without both, no run may take the message for delivered.
+bool MayNoteDelivered(std::string_view journal, std::string_view message) {
+  return journal.find(FingerprintLine(message)) != std::string_view::npos &&
+         journal.find("mid=" + std::string(kSeenMid) + "\r\n") != std::string_view::npos;
+}
+
+// Whether `journal` is exactly the one a run writes for `message` delivered into the
+// earlier result: then the message must not be sent again.
+bool NotesDelivered(std::string_view journal, std::string_view message) {
+  return journal == "KORVAXI journal 1\r\nresult=C:\\AUTOEXEC\\BOXA.IPS\r\nmid=" +
+                        std::string(kSeenMid) + "\r\n" + FingerprintLine(message);
+}
+
 // LEN of a delivered file, checked against the bytes after its header's empty line.
 void CheckDelivered(const std::string& bytes) {
   std::size_t end = bytes.find("\r\n\r\n");
@@ -117,6 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write(xp / "FILES/NOTE.TXT", "a note\r\n");
   Write(xp / "BOXA.PP", "MID: a1@box.example\r\n");
   fs::create_directories(xp / "AUTOEXEC");
+  std::string earlier;
+  if (target == "AUTOEXEC/BOXA.IPS") earlier = input;
+  if (target == "TEMP/KVXJRNL.TMP") {
+    earlier = kEarlierResult;
+    Write(xp / "TEMP/KVXJRNL.TMP", input);
+  }
+  if (!earlier.empty()) Write(xp / "AUTOEXEC/BOXA.IPS", earlier);
   const std::string message = Read(xp / "TEMP/KVXMMSG.TMP");
 
   int exit_code = -1;
@@ -136,11 +177,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool delivered = false;
   for (const auto& entry : fs::recursive_directory_iterator(xp)) {
     if (entry.path().extension() != ".IPS") continue;
+    std::string bytes = Read(entry.path());
+    if (entry.path() == xp / "AUTOEXEC/BOXA.IPS" && !earlier.empty()) {
+      if (bytes.compare(0, earlier.size(), earlier) != 0) Fail("the earlier result was changed");
+      bytes.erase(0, earlier.size());
+      if (bytes.empty()) continue;
+    }
     delivered = true;
-    CheckDelivered(Read(entry.path()));
+    CheckDelivered(bytes);
   }
   bool kept = fs::exists(xp / "TEMP/KVXMMSG.TMP");
   if (kept && Read(xp / "TEMP/KVXMMSG.TMP") != message) Fail("the message was changed");
-  if (!kept && !delivered) Fail("the message is gone and nothing was delivered");
+  bool journal = target == "TEMP/KVXJRNL.TMP";
+  if (!kept && !delivered && !(journal && MayNoteDelivered(input, message)))
+    Fail("the message is gone and nothing was delivered");
+  if (delivered && journal && NotesDelivered(input, message))
+    Fail("a message noted as delivered was sent again");
+  if (fs::exists(xp / "TEMP/KVXJRNL.TMP")) Fail("a journal was left behind");
   return 0;
 }

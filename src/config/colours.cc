@@ -8,11 +8,11 @@
 
 #include "files/file_reader.h"
 #include "text/text_helpers.h"
+#include "config/settings.h"
 
 namespace korvaxi {
 namespace {
 
-constexpr std::size_t kLineLimit = 255;
 constexpr std::string_view kDialogKey = "Dialog=";
 constexpr std::size_t kColourCount = 9;
 constexpr std::size_t kFieldWidth = 3;

@@ -10,8 +10,6 @@
 namespace korvaxi {
 namespace {
 
-constexpr std::size_t kLineLimit = 255;
-
 enum class Key {
   kSourceDir,
   kAutoexecDir,
@@ -109,7 +107,7 @@ std::string_view ApplyStatement(std::string_view line, Settings& settings) {
       settings.TempDir = upper_value;
       return kApplied;
     case Key::kConvChar:
-      settings.ConvChar = upper_value;
+      settings.ConvChar = CharConversionOf(upper_value);
       return kApplied;
     case Key::kDelHeader:
       settings.DelHeader = value;
@@ -160,6 +158,13 @@ void DropTrailingBackslash(std::string& dir) {
 }
 
 }  // namespace
+
+CharConversion CharConversionOf(std::string_view capitals) {
+  if (capitals == "NO") return CharConversion::kNo;
+  if (capitals == "ISO") return CharConversion::kIso;
+  if (capitals == "YES") return CharConversion::kYes;
+  return CharConversion::kOther;
+}
 
 ErrorCode ReadSettings(FileServices& files, Settings& settings) {
   ErrorCode error = ErrorCode::kNone;

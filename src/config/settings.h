@@ -2,6 +2,7 @@
 // from XP's colour file are in colours.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,22 @@ namespace korvaxi {
 
 /// The configuration file, in the program's directory.
 inline constexpr std::string_view kSettingsFile = "KORVAXI.INI";
+
+/// How much of a line of KORVAXI.INI or of XP's colour file is read; the rest of a longer
+/// line is skipped.
+inline constexpr std::size_t kLineLimit = 255;
+
+/// What CONVCHAR asks of the message text. Every use is a switch over all four, so that the
+/// compiler names each place a new value must reach.
+enum class CharConversion {
+  kOther,  ///< any other value, or none: the text is copied as it is
+  kNo,     ///< NO: the text is copied as it is, and a declared ISO-8859-1 stays declared
+  kIso,    ///< ISO: the text is converted to ISO-8859-1
+  kYes,    ///< YES: the text is converted to 7-bit ASCII
+};
+
+/// The conversion that a CONVCHAR value in capitals names.
+CharConversion CharConversionOf(std::string_view capitals);
 
 /// One row of the content-type table: a file extension and its MIME type.
 struct MimeTypeEntry {
@@ -36,7 +53,7 @@ struct Settings {
   std::string StartDir;                  ///< where each selector starts; ends with a backslash
   std::string AutoexecDir;               ///< XP's import directory, no trailing backslash
   std::string TempDir;                   ///< XP's temporary directory, no trailing backslash
-  ShortText<255> ConvChar;               ///< YES, NO, ISO or anything else (capitals)
+  CharConversion ConvChar = CharConversion::kOther;  ///< from the CONVCHAR value
   ShortText<255> DelHeader;              ///< header line to drop, as written
   ShortText<255> AddHeader;              ///< header line to add, as written
   std::uint8_t FileNameMode = 0;         ///< 0 as found, 1 capitals, 2 small letters

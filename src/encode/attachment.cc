@@ -1,6 +1,7 @@
 // One attachment: the chosen file, streamed in large blocks, becomes its base64 part file.
 #include "encode/attachment.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,9 +19,6 @@ constexpr std::string_view kBusyTitle = "Datei wird kodiert";
 // Whole lines per block, so a block that arrives in full leaves nothing over for the next.
 constexpr std::size_t kBlockLines = 16384;
 constexpr std::size_t kBlockBytes = kBlockLines * kLineBytes;
-constexpr std::string_view kLineEnd = "\r\n";
-
-enum class PartResult { kDone, kReadFailed, kWriteFailed };
 
 // The last line, shorter than 54 bytes or absent, and the closing empty line of a non-empty
 // file.
@@ -38,61 +36,81 @@ std::size_t EncodeEnd(const std::uint8_t* rest, std::size_t count, bool any_byte
   return size;
 }
 
-// Reads the input to its end, however long it is now, and writes its base64 lines.
-PartResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
-                      std::uint64_t listed_size) {
+// While a block is read, the keyboard is watched: Esc gives the file up, also when the read
+// never ends.
+class EscapeWatch final : public platform::ReadWatch {
+ public:
+  explicit EscapeWatch(platform::Terminal& terminal) : terminal_(terminal) {}
+  bool Wait() override { return !terminal_.WaitForWakeOrKey(kKeyEsc); }
+  void Wake() override { terminal_.Wake(); }
+
+ private:
+  platform::Terminal& terminal_;
+};
+
+// Reads the input's first `size` bytes, the size it had when it was opened, and writes their
+// base64 lines. An end before that is a file that changed.
+EncodeResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out, std::uint64_t size,
+                        std::uint64_t listed_size) {
+  EscapeWatch watch(context.screen.terminal);
   std::vector<std::uint8_t> input(kBlockBytes);
   std::vector<char> output(kBlockLines * kFullLineSize + kFullLineSize + kLineEnd.size());
   std::size_t carry = 0;
   std::uint64_t bytes_read = 0;
-  for (;;) {
+  while (bytes_read < size) {
     if (listed_size > 0) ShowProgress(context.screen, context.colours, bytes_read, listed_size);
-    ReadResult read = in.Read(input.data() + carry, kBlockBytes - carry);
-    // A short read is the end of the file, not a fault.
-    if (read.code != platform::kOk && read.code != platform::kShortRead) {
-      return PartResult::kReadFailed;
-    }
-    std::size_t got = read.done;
-    if (got == 0) break;
-    bytes_read += got;
-    std::size_t filled = carry + got;
+    std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes - carry, size - bytes_read));
+    ReadResult read = in.Read(input.data() + carry, wanted, watch);
+    if (read.code == platform::kReadGivenUp) return EncodeResult::kCancelled;
+    if (read.code == platform::kShortRead) return EncodeResult::kChanged;
+    if (read.code != platform::kOk) return EncodeResult::kUnreadable;
+    bytes_read += read.done;
+    std::size_t filled = carry + read.done;
     std::size_t lines = filled / kLineBytes;
-    std::size_t size = EncodeFullLines(input.data(), lines, output.data());
+    std::size_t written = EncodeFullLines(input.data(), lines, output.data());
     carry = filled - lines * kLineBytes;
     std::memmove(input.data(), input.data() + lines * kLineBytes, carry);
-    if (out.Write({output.data(), size}) != platform::kOk) return PartResult::kWriteFailed;
+    if (out.Write({output.data(), written}) != platform::kOk) return EncodeResult::kPartNotCreated;
   }
-  std::size_t size = EncodeEnd(input.data(), carry, bytes_read > 0, output.data());
-  if (out.Write({output.data(), size}) != platform::kOk) return PartResult::kWriteFailed;
-  return PartResult::kDone;
+  if (listed_size > 0) ShowProgress(context.screen, context.colours, bytes_read, listed_size);
+  std::size_t written = EncodeEnd(input.data(), carry, bytes_read > 0, output.data());
+  if (out.Write({output.data(), written}) != platform::kOk) return EncodeResult::kPartNotCreated;
+  return EncodeResult::kAttached;
 }
 
-// Writes the part file; a part that is not complete is removed again.
-ErrorCode WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
-                        const std::string& header) {
+// Writes the part file from the input as it was at `opened`; a part that is not complete is
+// removed again, and so is one whose input changed meanwhile.
+EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenFile& chosen,
+                           const platform::FileStamp& opened, const std::string& header) {
   FileWriter out(context.files);
-  if (OpenLongFile(out, PartFilePath(context.settings.TempDir, context.AttachmentCount)) !=
-      platform::kOk)
-    return ErrorCode::kPartNotCreated;
-  PartResult result = PartResult::kWriteFailed;
+  context.part_file_code = OpenLongFile(out, context.part_file);
+  if (context.part_file_code != platform::kOk) return EncodeResult::kPartNotCreated;
+  EncodeResult result = EncodeResult::kPartNotCreated;
   // The header's own lines end with CR LF; one more makes the empty line after it.
   if (out.Write(header) == platform::kOk && out.Write(kLineEnd) == platform::kOk) {
-    result = EncodeBody(context, in, out, chosen.ChosenSize);
+    result = EncodeBody(context, in, out, opened.size, chosen.ChosenSize);
+  }
+  platform::FileStamp now;
+  if (result == EncodeResult::kAttached && (in.Stamp(now) != platform::kOk || now != opened)) {
+    result = EncodeResult::kChanged;
   }
   DosCode IoError = out.Close();
-  if (result == PartResult::kDone && IoError != platform::kOk) result = PartResult::kWriteFailed;
-  if (result == PartResult::kDone) return ErrorCode::kNone;
-  context.files.Delete(out.Path());
-  return result == PartResult::kReadFailed ? ErrorCode::kFileUnreadable
-                                           : ErrorCode::kPartNotCreated;
+  if (result == EncodeResult::kAttached && IoError != platform::kOk) {
+    result = EncodeResult::kPartNotCreated;
+  }
+  // The writer keeps its first failure: that is the cause to tell.
+  if (result == EncodeResult::kPartNotCreated) context.part_file_code = IoError;
+  if (result != EncodeResult::kAttached) context.files.Delete(out.Path());
+  return result;
 }
 
 // The part header: the content type by the name as listed, the name the recipient is told.
 std::string ChosenPartHeader(const EncodeContext& context, const ChosenFile& chosen) {
   const std::vector<MimeTypeEntry>& types = context.settings.MimeTypes;
   if (chosen.AnnouncedName.empty())
-    return BuildPartHeader(chosen.ChosenName, types, context.Boundary);
-  return BuildPartHeader(chosen.ChosenName, chosen.AnnouncedName, types, context.Boundary);
+    return BuildPartHeader(chosen.ChosenName, types, context.boundary);
+  return BuildPartHeader(chosen.ChosenName, chosen.AnnouncedName, types, context.boundary);
 }
 
 // Only a plain file has an end that a read reaches; a FIFO or a device would hang the run.
@@ -111,20 +129,31 @@ bool OpenChosen(FileServices& files, FileReader& in, const ChosenFile& chosen) {
 
 }  // namespace
 
-std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count) {
-  return AddBackslash(temp_dir) + "KVXMA" + NumberText(attachment_count) + ".TMP";
+ErrorCode ErrorOf(EncodeResult result) {
+  switch (result) {
+    case EncodeResult::kAttached:
+    case EncodeResult::kCancelled:
+      return ErrorCode::kNone;
+    case EncodeResult::kUnreadable:
+    case EncodeResult::kChanged:
+      return ErrorCode::kFileUnreadable;
+    case EncodeResult::kPartNotCreated:
+      return ErrorCode::kPartNotCreated;
+  }
+  return ErrorCode::kPartNotCreated;
 }
 
-ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
+EncodeResult EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) {
   ShowBusy(context.screen, context.colours, kBusyTitle);
-  ErrorCode error = ErrorCode::kFileUnreadable;
+  EncodeResult result = EncodeResult::kUnreadable;
   FileReader in(context.files);
-  if (OpenChosen(context.files, in, chosen)) {
-    error = WritePartFile(context, in, chosen, ChosenPartHeader(context, chosen));
-    in.Close();
+  platform::FileStamp opened;
+  if (OpenChosen(context.files, in, chosen) && in.Stamp(opened) == platform::kOk) {
+    result = WritePartFile(context, in, chosen, opened, ChosenPartHeader(context, chosen));
   }
+  in.Close();
   CloseWindow(context.screen);
-  return error;
+  return result;
 }
 
 }  // namespace korvaxi

@@ -20,15 +20,27 @@ struct EncodeContext {
   Screen& screen;
   const DialogColours& colours;
   const Settings& settings;
-  std::uint16_t AttachmentCount;          ///< number of this attachment, from 1
-  std::string_view Boundary = kBoundary;  ///< the boundary of the message the part joins
+  std::string part_file;                  ///< the part file to write, named by the run
+  std::string_view boundary = kBoundary;  ///< the boundary of the message the part joins
+  /// Set by the encoder when the part file could not be written: the code of that failure.
+  DosCode part_file_code = platform::kOk;
 };
 
-/// The part file's path: TempDir, a backslash, KVXMA<n>.TMP.
-std::string PartFilePath(std::string_view temp_dir, std::uint16_t attachment_count);
+/// How the encoding of one chosen file ended.
+enum class EncodeResult {
+  kAttached,        ///< its part file is complete
+  kCancelled,       ///< the user gave the file up with Esc
+  kUnreadable,      ///< it could not be opened or read
+  kChanged,         ///< it changed while it was read (size, last change, or an early end)
+  kPartNotCreated,  ///< its part file could not be written
+};
 
-/// Encodes `chosen` into its part file under a busy box; returns kFileUnreadable when the
-/// file cannot be read, kPartNotCreated when the part file cannot be written, else kNone.
-ErrorCode EncodeAttachment(EncodeContext& context, const ChosenFile& chosen);
+/// The error code the box shows after `result`; kNone after an attached or cancelled file.
+ErrorCode ErrorOf(EncodeResult result);
+
+/// Encodes `chosen` into its part file under a busy box. The file is read as far as the size
+/// it has when it is opened; Esc while it is read gives it up. A part file that is not
+/// complete is removed.
+EncodeResult EncodeAttachment(EncodeContext& context, const ChosenFile& chosen);
 
 }  // namespace korvaxi

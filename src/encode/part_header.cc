@@ -110,8 +110,7 @@ std::string BuildPartHeader(std::string_view listed_name, std::string_view annou
   // folded or continued, several readers lose the name.
   bool plain = IsPlainName(text);
   std::string header;
-  header += "--";
-  header += boundary;
+  header += BoundaryLine(boundary);
   header += "\r\nContent-Type: ";
   header += HeaderSafe(ContentTypeOf(listed_name, mime_types));
   header += "; name=\"" + (plain ? text : EncodedWords(text)) + "\"\r\n";

@@ -46,6 +46,19 @@ void FileReader::Restart() {
 }
 
 ReadResult FileReader::Read(void* buffer, std::size_t count) {
+  return ReadWith(buffer, count, nullptr);
+}
+
+ReadResult FileReader::Read(void* buffer, std::size_t count, platform::ReadWatch& watch) {
+  return ReadWith(buffer, count, &watch);
+}
+
+DosCode FileReader::Stamp(platform::FileStamp& stamp) {
+  if (!IsOpen()) return platform::kInvalidHandle;
+  return HostAccess::Fs(files_).StampOf(handle_, stamp);
+}
+
+ReadResult FileReader::ReadWith(void* buffer, std::size_t count, platform::ReadWatch* watch) {
   ReadResult result;
   if (!IsOpen()) {
     result.code = platform::kInvalidHandle;
@@ -57,8 +70,10 @@ ReadResult FileReader::Read(void* buffer, std::size_t count) {
   begin_ += result.done;
   std::size_t got = 0;
   if (result.done < count) {
-    result.code = HostAccess::Fs(files_).Read(handle_, static_cast<char*>(buffer) + result.done,
-                                              count - result.done, got);
+    platform::FileSystem& fs = HostAccess::Fs(files_);
+    char* rest = static_cast<char*>(buffer) + result.done;
+    result.code = watch ? fs.ReadWatched(handle_, rest, count - result.done, got, *watch)
+                        : fs.Read(handle_, rest, count - result.done, got);
   }
   result.done += got;
   if (result.code == platform::kOk && result.done < count) result.code = platform::kShortRead;

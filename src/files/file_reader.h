@@ -37,6 +37,11 @@ class FileReader {
   bool IsOpen() const { return handle_ >= 0; }
   /// Reads up to `count` bytes.
   ReadResult Read(void* buffer, std::size_t count);
+  /// Reads up to `count` bytes while `watch` waits (the keyboard); `kReadGivenUp` when the
+  /// user gave the read up, after which the reader is only to be closed.
+  ReadResult Read(void* buffer, std::size_t count, platform::ReadWatch& watch);
+  /// The size and the last change of the open file.
+  DosCode Stamp(platform::FileStamp& stamp);
 
   /// True at the end of the text (a 1Ah byte, the end of the file, a failed read), or when
   /// the file is not open.
@@ -68,6 +73,7 @@ class FileReader {
   friend DosCode OpenLongFile(FileReader& file, std::string_view name);
   friend class FileWriter;
   DosCode OpenAs(std::string_view path, platform::OpenKind kind);
+  ReadResult ReadWith(void* buffer, std::size_t count, platform::ReadWatch* watch);
   /// Closes what is open and forgets what was read, before another open.
   void Restart();
 

@@ -10,7 +10,6 @@ namespace korvaxi {
 namespace {
 
 constexpr std::size_t kBufferSize = platform::kCopyBlock;
-constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 

@@ -12,6 +12,9 @@
 
 namespace korvaxi {
 
+/// What ends every line the program writes.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 /// A file opened for writing. The first failure sticks: every later operation returns its
 /// code and writes nothing more, so a file never silently lacks a piece in its middle.
 /// Closed when it goes.

@@ -20,7 +20,7 @@ void TakeEntry(LongSearchRec& search, platform::EntryInfo& entry) {
 // search has any), and takes it.
 DosCode TakeNextMatch(platform::FileSystem& fs, LongSearchRec& search, DosCode code,
                       platform::EntryInfo& entry) {
-  while (code == platform::kOk && (entry.attr & search.required) != search.required)
+  while (code == platform::kOk && (entry.attr & search.Required) != search.Required)
     code = fs.FindNext(search.SearchHandle, entry);
   if (code == platform::kOk) TakeEntry(search, entry);
   return code;
@@ -34,7 +34,7 @@ DosCode FindFirstLong(FileServices& files, std::string_view path, std::uint16_t 
   FindCloseLong(files, search);
   platform::FileSystem& fs = HostAccess::Fs(files);
   bool long_names = DriveHasLongNames(files, path.empty() ? '\0' : path[0]);
-  search.required = long_names ? static_cast<std::uint8_t>(mask >> 8) : 0;
+  search.Required = long_names ? static_cast<std::uint8_t>(mask >> 8) : 0;
   platform::EntryInfo entry;
   auto allowed = static_cast<std::uint8_t>(mask & 0xFF);
   DosCode code = fs.FindFirst(path, allowed, long_names, search.SearchHandle, entry);

@@ -21,7 +21,7 @@ struct LongSearchRec {
   std::string HostName;                ///< the entry's own name there, as the host spells it
   platform::Handle SearchHandle = -1;  ///< the host's search, in either branch
   bool LongSearchOpen = false;         ///< the search runs under long names
-  std::uint8_t required = 0;           ///< attribute bits a long-name match must have
+  std::uint8_t Required = 0;           ///< attribute bits a long-name match must have
 };
 
 /// Starts a search for `path` (directory and wildcard name) and takes the first match; the

@@ -11,12 +11,12 @@ constexpr std::uint64_t kLargestNumber = 999999999999999999ULL;
 }  // namespace
 
 void BoundaryChoice::See(std::string_view line_start) {
-  constexpr std::string_view kDashes = "--";
-  if (!line_start.starts_with(kDashes) || !line_start.substr(kDashes.size()).starts_with(kBoundary))
+  if (!line_start.starts_with(kBoundaryDashes) ||
+      !line_start.substr(kBoundaryDashes.size()).starts_with(kBoundary))
     return;
   clashed_ = true;
   // "<usual>_12x" begins with the variants 1 and 12: both are taken.
-  std::string_view rest = line_start.substr(kDashes.size() + kBoundary.size());
+  std::string_view rest = line_start.substr(kBoundaryDashes.size() + kBoundary.size());
   if (rest.size() < 2 || rest[0] != '_' || rest[1] < '1' || rest[1] > '9') return;
   std::uint64_t number = 0;
   for (char ch : rest.substr(1)) {

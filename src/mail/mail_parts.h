@@ -12,6 +12,16 @@ namespace korvaxi {
 /// The boundary of every message the program writes.
 inline constexpr std::string_view kBoundary = "Next_Part_KORVAXI";
 
+/// What a boundary line puts before the boundary, and the closing line after it as well.
+inline constexpr std::string_view kBoundaryDashes = "--";
+
+/// A line that opens a part: "--" and the boundary.
+inline std::string BoundaryLine(std::string_view boundary = kBoundary) {
+  std::string line(kBoundaryDashes);
+  line += boundary;
+  return line;
+}
+
 /// The file chosen in the selector, as the encoder needs it.
 struct ChosenFile {
   std::string Path;              ///< full DOS path, as shown
@@ -41,6 +51,7 @@ struct Attachments {
   std::vector<AttachedFile> Files;
   std::string LastDirectory;  ///< where the last file was chosen, ending with a backslash
   std::string LastName;       ///< its name as listed there
+  std::string LastHostName;   ///< its own name on the host, when the listing knew it
 
   bool HasLastPlace() const { return !LastDirectory.empty(); }
 };

@@ -29,9 +29,9 @@ using AsciiTable = std::array<AsciiText, 256>;
 // The text of one code page 437 byte: its word, else its one or two letters, else itself.
 AsciiText AsciiFor(std::uint8_t byte) {
   AsciiText out;
-  auto named = std::find_if(NamedReplacements.begin(), NamedReplacements.end(),
+  auto named = std::find_if(kNamedReplacements.begin(), kNamedReplacements.end(),
                             [byte](const NamedReplacement& entry) { return entry.Byte == byte; });
-  if (named != NamedReplacements.end()) {
+  if (named != kNamedReplacements.end()) {
     std::copy(named->Word.begin(), named->Word.end(), out.text.begin());
     out.length = static_cast<std::uint8_t>(named->Word.size());
   } else if (byte < 0x20 || byte >= 0x80) {
@@ -257,8 +257,8 @@ enum class PartLine { kCopied, kClosing };
 // An old multipart message: its boundary lines become ours; its closing line goes, since the
 // run writes one closing line of its own at the very end.
 PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state) {
-  const std::string opening = "--" + state.OldBoundary;
-  const std::string closing = opening + "--";
+  const std::string opening = BoundaryLine(state.OldBoundary);
+  const std::string closing = opening + std::string(kBoundaryDashes);
   bool whole = false;
   std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (!BeginsWith(start, opening)) {
@@ -290,10 +290,14 @@ void AppendAscii(std::string& out, std::string_view text) {
 
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
   if (state.WasMultipart) return BodyTreatment::kBoundaries;
-  std::string_view conv = settings.ConvChar.view();
-  if (conv == "ISO") return state.DeclaredIso1 ? BodyTreatment::kCopy : BodyTreatment::kIso;
-  if (conv == "YES") {
-    return state.DeclaredIso1 ? BodyTreatment::kAsciiFromIso : BodyTreatment::kAsciiFrom437;
+  switch (settings.ConvChar) {
+    case CharConversion::kIso:
+      return state.DeclaredIso1 ? BodyTreatment::kCopy : BodyTreatment::kIso;
+    case CharConversion::kYes:
+      return state.DeclaredIso1 ? BodyTreatment::kAsciiFromIso : BodyTreatment::kAsciiFrom437;
+    case CharConversion::kNo:
+    case CharConversion::kOther:
+      return BodyTreatment::kCopy;
   }
   return BodyTreatment::kCopy;
 }

@@ -119,7 +119,7 @@ constexpr std::array<std::uint8_t, 256> MakeAsciiSecondTable() {
 
 const std::array<std::uint8_t, 256> AsciiSecondTable = MakeAsciiSecondTable();
 
-const std::array<NamedReplacement, 8> NamedReplacements = {{
+const std::array<NamedReplacement, 8> kNamedReplacements = {{
     {0x15, "Para."},
     {0x9C, "GBP"},
     {0x9D, "JPY"},

@@ -23,6 +23,6 @@ struct NamedReplacement {
   std::string_view Word;
 };
 /// The eight bytes written as words, in byte order.
-extern const std::array<NamedReplacement, 8> NamedReplacements;
+extern const std::array<NamedReplacement, 8> kNamedReplacements;
 
 }  // namespace korvaxi

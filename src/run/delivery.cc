@@ -11,6 +11,7 @@
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/import_file_scan.h"
+#include "run/journal.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
 #include "run/run_context.h"
@@ -105,6 +106,29 @@ class ImportLock {
   platform::Handle lock_ = -1;
   DosCode code_;
 };
+
+// Notes in the journal, before the rename, what is about to be delivered: the new MID line
+// and the fingerprint of XP's message. A message whose MID line was not renewed (none, or
+// one too long to hold) gets no journal.
+FileFailure NoteDelivery(RunContext& run, const std::string& result) {
+  FileServices& files = run.files;
+  files.Delete(run.work.Journal);
+  if (run.state.MidLine.empty()) return {};
+  Journal journal{result, run.state.MidLine, 0, 0};
+  FileFailure failure =
+      Fingerprint(files, run.work.Message, journal.MessageSize, journal.MessageHash);
+  if (failure.Failed()) return failure;
+  files.RemoveOnSignal(run.work.Journal);
+  return WriteJournal(files, run.work.Journal, journal);
+}
+
+// Whether `path` names a <Box>.IPS in the import directory, as every journal of ours does.
+bool InImportDirectory(RunContext& run, const std::string& path) {
+  const std::string& import_dir = run.settings.AutoexecDir;
+  return !import_dir.empty() &&
+         UpperText(DirectoryPart(path)) == UpperText(AddBackslash(import_dir)) &&
+         UpperText(ExtensionPart(path)) == "IPS" && NamePart(path).size() > 4;
+}
 
 // Writes the earlier result (if any), the header, the body and the closing line into the
 // target and makes it durable; `written` is the path the target got.
@@ -204,7 +228,8 @@ bool TargetIsOwnFile(RunContext& run) {
     return false;
   const WorkFiles& work = run.work;
   std::vector<std::string> own;
-  for (const std::string* path : {&work.Message, &work.Head, &work.Body, &work.Head1, &work.Kvx1})
+  for (const std::string* path :
+       {&work.Message, &work.Head, &work.Body, &work.Head1, &work.Kvx1, &work.Journal})
     own.push_back(UpperText(NamePart(*path)));
   // Names are matched as the host matches them, without regard to case, and on a drive
   // without long names as the 8.3 name the file would get.
@@ -273,23 +298,56 @@ DeliveryResult DeliverMessage(RunContext& run) {
   if (failure.Failed()) return {Delivery::kFailed, failure};
   if (earlier == Earlier::kDamaged) return {Delivery::kEarlierDamaged, {}};
   failure = WriteTarget(run, out, earlier == Earlier::kWhole, written);
+  const std::string& journal = run.work.Journal;
+  if (!failure.Failed()) failure = NoteDelivery(run, out.Result);
   if (failure.Failed()) {
     files.Delete(written);
+    files.Delete(journal);
     return {Delivery::kFailed, failure};
   }
   // From the rename on, XP's message goes with it: a signal waits until both are done, so
-  // that none leaves the message delivered and kept at once.
+  // that none leaves the message delivered and kept at once. What no signal handler can
+  // stop (SIGKILL, a crash, a power loss) the journal settles in the next run.
   platform::FatalSignalsHeld hold;
   if (DosCode code = files.Replace(written, out.Result)) {
     files.Delete(written);
+    files.Delete(journal);
     return {Delivery::kFailed, FailureOf(FileAction::kRename, code, out.Result, written)};
   }
-  // The result is there and XP will import it; only its surviving a crash is in doubt.
+  // The result is there and XP will import it; only its surviving a crash is in doubt. The
+  // journal stays, so that a run that is given the message again removes it, should the
+  // result be there.
   if (DosCode code = files.SyncDirectory(import_dir))
     return {Delivery::kUnconfirmed, FailureOf(FileAction::kSyncDirectory, code, import_dir)};
   DosCode removed = files.Delete(run.work.Message);
   run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
+  if (!run.state.MessageLeftBehind) files.Delete(journal);
   return {Delivery::kDelivered, {}};
+}
+
+Settled SettleEarlierDelivery(RunContext& run) {
+  FileServices& files = run.files;
+  Journal journal;
+  if (!ReadJournal(files, run.work.Journal, journal)) {
+    files.Delete(run.work.Journal);  // none, or none that can be used
+    return Settled::kNothing;
+  }
+  run.state.EarlierResult = journal.Result;
+  std::uint64_t size = 0, hash = 0;
+  bool same = InImportDirectory(run, journal.Result) &&
+              !Fingerprint(files, run.work.Message, size, hash).Failed() &&
+              size == journal.MessageSize && hash == journal.MessageHash &&
+              HoldsWholeLine(files, journal.Result, journal.MidLine);
+  if (!same) {
+    files.Delete(run.work.Journal);
+    return Settled::kNothing;
+  }
+  DosCode removed = files.Delete(run.work.Message);
+  if (removed != platform::kOk && removed != platform::kFileNotFound) {
+    return Settled::kDeliveredAndLeftBehind;  // the journal stays for the next run
+  }
+  files.Delete(run.work.Journal);
+  return Settled::kDeliveredAndRemoved;
 }
 void KeepMessage(RunContext& run, std::string_view reason) {
   DeleteWorkFiles(run);

@@ -42,6 +42,18 @@ struct DeliveryResult {
 /// result that is still there, and removes XP's message.
 DeliveryResult DeliverMessage(RunContext& run);
 
+/// What a run found of a delivery that an earlier run began and could not finish.
+enum class Settled {
+  kNothing,                 ///< no journal, or one of another message or another result
+  kDeliveredAndRemoved,     ///< the message was delivered already: XP's message was removed
+  kDeliveredAndLeftBehind,  ///< delivered already, but XP's message could not be removed
+};
+/// Reads the journal that a run killed between the rename and the removal of XP's message
+/// left behind: when XP's message is still the one noted there and the noted result holds
+/// the noted MID line, the message was delivered and is removed instead of sent again.
+/// `EarlierResult` names that result.
+Settled SettleEarlierDelivery(RunContext& run);
+
 /// Tells the user on the console why the message stays where it is, keeps it, waits for a key.
 void KeepMessage(RunContext& run, std::string_view reason);
 

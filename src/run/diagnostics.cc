@@ -170,12 +170,17 @@ void NoteStartUpProblems(RunContext& run) {
   NoteSettingsProblem(run);
 }
 
-void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen) {
+void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen, DosCode part_code) {
   if (run.state.Error == ErrorCode::kFileUnreadable) {
     NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
   } else if (run.state.Error == ErrorCode::kPartNotCreated) {
-    NoteUnusable(run, "cannot write", PartFilePath(run.settings.TempDir, run.state.AttachmentCount),
-                 platform::Need::kWritableFile);
+    std::string part = run.work.PartFile(run.state.AttachmentCount);
+    if (part_code == platform::kOk) {
+      NoteUnusable(run, "cannot write", part, platform::Need::kWritableFile);
+    } else {
+      run.state.Diagnostics.push_back(
+          FailureText(run, FailureOf(FileAction::kWrite, part_code, part)));
+    }
   }
 }
 
@@ -205,6 +210,17 @@ void NoteTextAfterEndMark(RunContext& run) {
   run.state.Diagnostics.push_back(run.files.HostPathOf(run.work.Message) +
                                   " holds text after a 1Ah byte, which ends XP's texts; the "
                                   "message stays there, remove the byte or the text after it");
+}
+
+void NoteChangedFile(RunContext& run, std::string_view path) {
+  run.state.Diagnostics.push_back(run.files.HostPathOf(path) +
+                                  " changed while it was read, so it is not attached; attach it "
+                                  "once nothing writes to it");
+}
+
+void NoteDroppedFile(RunContext& run, std::string_view path) {
+  run.state.Diagnostics.push_back("the message was delivered without " +
+                                  run.files.HostPathOf(path));
 }
 
 void NoteMessageLeftBehind(RunContext& run) {
@@ -239,6 +255,13 @@ void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
       FailureText(run, failure) + ", so it may not survive a crash or a power loss; " +
       run.files.HostPathOf(run.work.Message) +
       " stays as a copy: do not send it again while the delivered file is there");
+}
+
+void NoteDeliveredEarlier(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      "the message was delivered to " + run.files.HostPathOf(run.state.EarlierResult) +
+      " already, by a run that ended before it could remove " +
+      run.files.HostPathOf(run.work.Message) + "; it was removed now and not sent again");
 }
 
 void NoteImportBusy(RunContext& run) {

@@ -17,14 +17,20 @@ void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
                   platform::Need need);
 /// Notes what to fix about the colour file and the configuration after they were read.
 void NoteStartUpProblems(RunContext& run);
-/// Notes what to fix when attaching `chosen` set an error code.
-void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen);
+/// Notes what to fix when attaching `chosen` set an error code; `part_code` is the failure
+/// of its part file, when the encoder saw one.
+void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen,
+                           DosCode part_code = platform::kOk);
 
 /// Notes why XP's message cannot be read, and where XP's temporary directory should have
 /// been named when none is known.
 void NoteUnreadableMessage(RunContext& run);
 /// Notes that the message holds text after a 1Ah byte and stays where it is.
 void NoteTextAfterEndMark(RunContext& run);
+/// Notes that the chosen file `path` changed while it was read, so it is not attached.
+void NoteChangedFile(RunContext& run, std::string_view path);
+/// Notes that the message was delivered without the chosen file `path`.
+void NoteDroppedFile(RunContext& run, std::string_view path);
 /// Notes that the message was delivered but could not be removed.
 void NoteMessageLeftBehind(RunContext& run);
 /// Notes that another run holds the temporary directory.
@@ -35,6 +41,8 @@ void NoteMissingBox(RunContext& run);
 void NoteDeliveryProblem(RunContext& run, const FileFailure& failure);
 /// Notes that the message was delivered but its directory could not be synced.
 void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure);
+/// Notes that the message was found delivered by an earlier run and removed.
+void NoteDeliveredEarlier(RunContext& run);
 /// Notes that another run held the import directory all the time this one waited.
 void NoteImportBusy(RunContext& run);
 /// Notes that the box would give the import file the name of one of the run's own files.

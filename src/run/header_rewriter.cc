@@ -14,7 +14,33 @@ namespace korvaxi {
 
 namespace {
 
-bool IsNo(const Settings& settings) { return settings.ConvChar.view() == "NO"; }
+// An "X-Charset: ISO-8859-1" line stays only where the text is copied under NO.
+bool KeepsCharsetLine(const Settings& settings) {
+  switch (settings.ConvChar) {
+    case CharConversion::kNo:
+      return true;
+    case CharConversion::kOther:
+    case CharConversion::kIso:
+    case CharConversion::kYes:
+      return false;
+  }
+  return false;
+}
+
+// XP's own charset line for the text: ISO-8859-1 after the conversion to it, or as declared
+// under NO.
+bool WritesIso1Line(const Settings& settings, const RunState& state) {
+  switch (settings.ConvChar) {
+    case CharConversion::kIso:
+      return true;
+    case CharConversion::kNo:
+      return state.DeclaredIso1;
+    case CharConversion::kOther:
+    case CharConversion::kYes:
+      return false;
+  }
+  return false;
+}
 
 bool Dropped(std::string_view line, bool whole, const Settings& settings) {
   if (UpperText(line.substr(0, 6)) == "U-MIME") return true;
@@ -23,7 +49,7 @@ bool Dropped(std::string_view line, bool whole, const Settings& settings) {
     return true;
   }
   if (whole && !settings.DelHeader.empty() && line == settings.DelHeader.view()) return true;
-  return BeginsWith(line, "X-Charset: ISO-8859-1") && !IsNo(settings);
+  return BeginsWith(line, "X-Charset: ISO-8859-1") && !KeepsCharsetLine(settings);
 }
 
 // A usable boundary makes the message multipart; a later one replaces an earlier one.
@@ -45,9 +71,7 @@ void CheckBoundary(std::string_view line, RunState& state) {
 
 // Rows written once the header's empty line is met.
 void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& state) {
-  if (settings.ConvChar.view() == "ISO" || (IsNo(settings) && state.DeclaredIso1)) {
-    writer.WriteLine("CHARSET: ISO1");
-  }
+  if (WritesIso1Line(settings, state)) writer.WriteLine("CHARSET: ISO1");
   if (!settings.AddHeader.empty() && !state.AddHeaderPresent) {
     writer.WriteLine(settings.AddHeader.view());
   }
@@ -79,6 +103,7 @@ void CheckLine(std::string& line, bool whole, const Settings& settings, RunState
     state.OldMidLine = line;
     // A line too long to hold keeps its identifier; it is copied through unchanged.
     if (whole) line = NewMidLine(line, random);
+    state.MidLine = whole ? line : std::string();
   }
   CheckBoundary(line, state);
 }

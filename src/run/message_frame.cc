@@ -1,27 +1,38 @@
 #include "run/message_frame.h"
 
+#include "files/file_writer.h"
 #include "mail/mail_parts.h"
 
 namespace korvaxi {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-bool IsYes(const Settings& settings) { return settings.ConvChar.view() == "YES"; }
+// The text part is 7-bit ASCII only after the conversion to it.
+bool IsAscii(const Settings& settings) {
+  switch (settings.ConvChar) {
+    case CharConversion::kYes:
+      return true;
+    case CharConversion::kNo:
+    case CharConversion::kIso:
+    case CharConversion::kOther:
+      return false;
+  }
+  return false;
+}
 
 }  // namespace
 
-std::string BoundaryLine(std::string_view boundary) { return "--" + std::string(boundary); }
-
 std::string ClosingLine(std::string_view boundary) {
-  return BoundaryLine(boundary) + "--" + std::string(kLineEnd);
+  std::string line = BoundaryLine(boundary);
+  line += kBoundaryDashes;
+  line += kLineEnd;
+  return line;
 }
 
 std::array<std::string, 5> TextPartHeader(const Settings& settings, std::string_view boundary) {
   return {"This is a multi-part message in MIME format.", BoundaryLine(boundary),
-          IsYes(settings) ? "Content-Type: text/plain; charset=us-ascii"
+          IsAscii(settings) ? "Content-Type: text/plain; charset=us-ascii"
                           : "Content-Type: text/plain; charset=iso-8859-1",
-          IsYes(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
+          IsAscii(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
           ""};
 }
 

@@ -12,9 +12,6 @@
 
 namespace korvaxi {
 
-/// A line that opens a part: "--" and the boundary.
-std::string BoundaryLine(std::string_view boundary = kBoundary);
-
 /// The line that ends the message, "--Next_Part_KORVAXI--", with its CR LF.
 std::string ClosingLine(std::string_view boundary = kBoundary);
 

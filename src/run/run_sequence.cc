@@ -85,6 +85,9 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   }
   OpenNoticeBox(run, kWaitNotice);
   if (RewriteHeader(reader, writer, run.settings, run.state, run.random) == HeaderResult::kBinary) {
+    // Nothing of a refused message stays behind but XP's own file.
+    writer.Close();
+    run.files.Delete(run.work.Head);
     RefuseBinaryMessage(run.terminal);
     return ReadOutcome::kEnded;
   }
@@ -114,6 +117,14 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   return ReadOutcome::kRead;
 }
 
+// The box said that a file could not be attached; once the message is gone, say which.
+void TellDroppedFiles(RunContext& run) {
+  for (const std::string& path : run.state.Dropped) {
+    NoteDroppedFile(run, path);
+    WriteConsoleLine(run.terminal, "Die Nachricht ist ohne diese Datei abgelegt: " + path);
+  }
+}
+
 // Delivered, but XP's message could not be removed: sent again, it would go out twice.
 void TellMessageLeftBehind(RunContext& run) {
   NoteMessageLeftBehind(run);
@@ -122,6 +133,27 @@ void TellMessageLeftBehind(RunContext& run) {
       "Die Nachricht ist abgelegt, konnte aber nicht gel\x94scht werden: " + run.work.Message);
   WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
   PromptForAnyKey(run.terminal);
+}
+
+// An earlier run delivered this very message and was killed before it could remove it: it
+// is removed now, never sent a second time. True when the run ends here.
+bool DeliveredEarlier(RunContext& run) {
+  switch (SettleEarlierDelivery(run)) {
+    case Settled::kNothing:
+      return false;
+    case Settled::kDeliveredAndRemoved:
+      NoteDeliveredEarlier(run);
+      WriteConsoleLine(run.terminal,
+                       "Die Nachricht war bereits abgelegt: " + run.state.EarlierResult);
+      WriteConsoleLine(run.terminal,
+                       "Sie wird nicht erneut gesendet; XPs Nachricht wurde gel\x94scht.");
+      PromptForAnyKey(run.terminal);
+      return true;
+    case Settled::kDeliveredAndLeftBehind:
+      TellMessageLeftBehind(run);
+      return true;
+  }
+  return false;
 }
 
 // A body line that begins with "--" and the usual boundary would end a part early at the
@@ -141,22 +173,39 @@ ReadOutcome ReadMessage(RunContext& run) {
 // The place of the file just chosen, for a return there, and the file among those attached.
 void NoteAttached(RunContext& run, const ChosenFile& chosen) {
   Attachments& attached = run.state.Attached;
-  attached.Files.push_back(
-      AttachedFile{chosen, PartFilePath(run.work.TempDir, run.state.AttachmentCount)});
+  attached.Files.push_back(AttachedFile{chosen, run.work.PartFile(run.state.AttachmentCount)});
   attached.LastDirectory = DirectoryPart(chosen.Path);
   attached.LastName = NamePart(chosen.Path);
+  attached.LastHostName = chosen.HostName;
 }
 
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   ++run.state.AttachmentCount;
-  run.files.RemoveOnSignal(PartFilePath(run.settings.TempDir, run.state.AttachmentCount));
+  std::string part_file = run.work.PartFile(run.state.AttachmentCount);
+  run.files.RemoveOnSignal(part_file);
   NoteAttached(run, chosen);
-  EncodeContext encode{
-      run.files,         run.screen, run.colours, run.settings, run.state.AttachmentCount,
-      run.state.Boundary};
-  run.state.Report(EncodeAttachment(encode, chosen));
-  NoteAttachmentProblem(run, chosen);
+  EncodeContext encode{run.files,    run.screen,           run.colours,
+                       run.settings, std::move(part_file), run.state.Boundary};
+  EncodeResult result = EncodeAttachment(encode, chosen);
+  if (result == EncodeResult::kCancelled) {
+    // Given up with Esc: as if the file had never been chosen.
+    --run.state.AttachmentCount;
+    run.state.Attached.Files.pop_back();
+    return;
+  }
+  ErrorCode error = ErrorOf(result);
+  run.state.Report(error);
+  if (result == EncodeResult::kChanged) {
+    NoteChangedFile(run, chosen.Path);
+  } else {
+    NoteAttachmentProblem(run, chosen, encode.part_file_code);
+  }
   CloseWindow(run.screen);
+  // The error box follows at once: no word of success comes before it.
+  if (error != ErrorCode::kNone) {
+    run.state.Dropped.push_back(chosen.Path);
+    return;
+  }
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
@@ -172,7 +221,7 @@ std::optional<ChosenFile> ChooseFile(RunContext& run) {
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
-// the "Datei kodiert." box of a file stays open until the next selector or the error box.
+// the "Datei kodiert." box of a file stays open until the next selector.
 void SelectionLoop(RunContext& run) {
   RunState& state = run.state;
   state.AttachmentCount = 0;
@@ -184,12 +233,8 @@ void SelectionLoop(RunContext& run) {
     if (!chosen) break;
     AttachChosenFile(run, *chosen);
   }
-  if (state.Error != ErrorCode::kNone) {
-    // The error box stands over the screen as the selector left it, not over the last
-    // notice box.
-    CloseWindow(run.screen);
-    ShowError(run.screen, run.colours, state.Error);
-  }
+  // The error box stands over the screen as the selector left it.
+  if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
   run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
@@ -211,7 +256,7 @@ void TellUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
   WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt: " + out.Result);
   WriteConsoleLine(run.terminal,
                    "Ob sie einen Absturz \x81"
-                   "bersteht, lie\xE1 sich nicht best\x84tigen.");
+                   "bersteht, konnte nicht best\x84tigt werden.");
   WriteConsoleLine(run.terminal,
                    "Darum bleibt XPs Nachricht als Kopie erhalten: " + run.work.Message);
   WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
@@ -223,9 +268,11 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
   switch (delivery.outcome) {
     case Delivery::kDelivered:
       DeleteWorkFiles(run);
+      TellDroppedFiles(run);
       if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
       return;
     case Delivery::kUnconfirmed:
+      TellDroppedFiles(run);
       TellUnconfirmedDelivery(run, delivery.failure);
       return;
     case Delivery::kEarlierDamaged:
@@ -269,7 +316,7 @@ void Deliver(RunContext& run) {
 }  // namespace
 
 void OpenNoticeBox(RunContext& run, std::string_view text) {
-  CenteredBox(run.screen, 44, 7, run.colours.FrameColour, 0);
+  OpenStatusBox(run.screen, run.colours);
   WriteAt(run.screen, 11, 3, run.colours.TextColour, text);
   run.screen.Update(platform::UpdateReason::kBoxChange);
 }
@@ -286,7 +333,7 @@ int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform:
   if (OwnsWorkDirectory(run)) {
     DeleteWorkFiles(run);
     RemoveWorkFilesOnSignal(run);
-    if (ReadMessage(run) == ReadOutcome::kRead) {
+    if (!DeliveredEarlier(run) && ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);
       if (run.state.LeftUnsent) {
         LeaveUnsent(run);

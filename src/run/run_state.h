@@ -22,6 +22,7 @@ struct PartFile {
 struct RunState {
   std::string BoxName;     ///< the box the message goes through
   std::string OldMidLine;  ///< the message's MID line as read
+  std::string MidLine;     ///< the MID line the new message has, when it is whole
   bool DeclaredIso1 = false;
   bool WasMultipart = false;
   bool AddHeaderPresent = false;
@@ -38,9 +39,11 @@ struct RunState {
   std::string Boundary{kBoundary};       ///< the boundary this message is written with
   BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it
   bool TextAfterEndMark = false;         ///< text follows a 1Ah byte in mid-message
+  std::string EarlierResult;             ///< where an earlier run delivered this message
   bool MessageLeftBehind = false;        ///< delivered, but XP's message could not be removed
   Attachments Attached;                  ///< the files attached so far, as the selector shows them
   bool LeftUnsent = false;               ///< the user left the selector without sending
+  std::vector<std::string> Dropped;      ///< chosen files that could not be attached, DOS paths
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

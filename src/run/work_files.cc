@@ -17,6 +17,9 @@ std::string PathIn(std::string_view directory, std::string_view name) {
 
 namespace {
 
+// Every part file's name begins so; the run deletes them all by it.
+constexpr std::string_view kPartPrefix = "KVXMA";
+
 // A directory written relative to the current directory (TEMP, .\TEMP, \XP\TEMP), anchored
 // there as XP means it. The long-name opening expands a path with leading dots from the
 // drive's root, so without this the part files and the result would land elsewhere than
@@ -46,8 +49,16 @@ WorkFiles MakeWorkFiles(const Settings& settings, std::string_view current_drive
   work.Body = PathIn(work.TempDir, "KVXBODY.TMP");
   work.Head1 = PathIn(work.TempDir, "KVXHEAD1.TMP");
   work.Kvx1 = PathIn(work.TempDir, "KVX1.MSG");
-  work.PartPattern = PathIn(work.TempDir, "KVXMA*.*");
+  work.PartPattern = PathIn(work.TempDir, std::string(kPartPrefix) + "*.*");
+  work.Journal = PathIn(work.TempDir, "KVXJRNL.TMP");
   return work;
+}
+
+std::string WorkFiles::PartFile(std::uint16_t number) const {
+  std::string name(kPartPrefix);
+  name += std::to_string(number);
+  name += ".TMP";
+  return PathIn(TempDir, name);
 }
 
 OutputFiles MakeOutputFiles(std::string_view import_dir, std::string_view box) {

@@ -3,6 +3,7 @@
 // work files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,11 @@ struct WorkFiles {
   std::string Body;         ///< KVXBODY.TMP
   std::string Head1;        ///< KVXHEAD1.TMP, the header with the new LEN line
   std::string Kvx1;         ///< KVX1.MSG, only ever deleted
-  std::string PartPattern;  ///< KVXMA*.*
+  std::string PartPattern;  ///< KVXMA*.*, every part file
+  std::string Journal;      ///< KVXJRNL.TMP, what a delivery in progress has done
+
+  /// The part file of attachment `number` (from 1): KVXMA<number>.TMP.
+  std::string PartFile(std::uint16_t number) const;
 };
 
 /// `directory`, one backslash and `name`.

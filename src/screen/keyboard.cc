@@ -1,5 +1,6 @@
 #include "screen/keyboard.h"
 
+#include "platform/terminal/key_decoder.h"
 #include "screen/screen.h"
 #include "text/ascii.h"
 
@@ -12,6 +13,11 @@ KeyPress MakeKeyPress(std::uint16_t bios_code) {
   key.Code = bios_code;
   if (key.Char == 0xE0 && (bios_code >> 8) != 0) key.Code = bios_code & 0xFF00;
   return key;
+}
+
+std::uint16_t AltLetterCode(char letter) {
+  if (letter < 'A' || letter > 'Z') return 0;
+  return platform::AltKeyCode(static_cast<std::uint8_t>(letter));
 }
 
 KeyPress GetKey(Screen& screen) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/terminal/exit_chain.h"
+#include "platform/terminal/key_tables.h"
 #include "platform/terminal/terminal.h"
 
 namespace korvaxi {
@@ -19,8 +20,8 @@ struct KeyPress {
 };
 
 /// The codes of the keys the dialogs look for.
-inline constexpr std::uint16_t kKeyEnter = 0x1C0D;
-inline constexpr std::uint16_t kKeyEsc = 0x011B;
+inline constexpr std::uint16_t kKeyEnter = platform::kEnterCode;
+inline constexpr std::uint16_t kKeyEsc = platform::kEscCode;
 inline constexpr std::uint16_t kKeyUp = 0x4800;
 inline constexpr std::uint16_t kKeyDown = 0x5000;
 inline constexpr std::uint16_t kKeyPgUp = 0x4900;
@@ -40,6 +41,9 @@ inline constexpr std::uint16_t kKeyCtrlX = 0x2D18;
 /// The scan codes of a mouse click and a double click; the character is the screen row.
 inline constexpr std::uint8_t kMouseClickScan = platform::kMouseClickScan;
 inline constexpr std::uint8_t kMouseDoubleClickScan = platform::kMouseDoubleClickScan;
+
+/// The code of Alt with the letter `letter` (A to Z); 0 for any other character.
+std::uint16_t AltLetterCode(char letter);
 
 /// The three forms of a BIOS key code.
 KeyPress MakeKeyPress(std::uint16_t bios_code);

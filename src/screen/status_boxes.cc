@@ -12,11 +12,15 @@ namespace {
 constexpr int kTrackCells = 40;
 }
 
+void OpenStatusBox(Screen& screen, const DialogColours& colours) {
+  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+}
+
 void ShowBusy(Screen& screen, const DialogColours& colours, std::string_view title) {
   ShortText<80> text(title);
   if (text.empty()) text = "one moment please";
   text += "...";
-  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+  OpenStatusBox(screen, colours);
   int column = 21 - static_cast<int>(text.size()) / 2;
   WriteAt(screen, std::max(column, 1), 2, colours.TextColour, text);
   WriteAt(screen, 2, 4, colours.TextColour, FillText(0xB0, kTrackCells));

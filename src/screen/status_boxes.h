@@ -11,6 +11,9 @@ namespace korvaxi {
 
 struct Screen;
 
+/// Opens the 44 x 7 box that the busy and notice texts stand in, as the new top window.
+void OpenStatusBox(Screen& screen, const DialogColours& colours);
+
 /// Opens the busy box with `title` and its empty progress track; it stays the top window.
 void ShowBusy(Screen& screen, const DialogColours& colours, std::string_view title);
 /// Fills the busy box's track in proportion `done` / `total`.

@@ -11,7 +11,7 @@ namespace korvaxi {
 using platform::kScreenColumns;
 using platform::kScreenRows;
 
-const std::uint8_t FrameStyles[3][6] = {
+const std::uint8_t kFrameStyles[3][6] = {
     {0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0xB3},
     {0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0xBA},
     {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
@@ -80,7 +80,7 @@ void CloseWindow(Screen& screen) {
 }
 
 void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr, int style) {
-  const std::uint8_t* f = FrameStyles[std::clamp(style, 0, 2)];
+  const std::uint8_t* f = kFrameStyles[std::clamp(style, 0, 2)];
   WriteAt(screen, x, y, attr, FrameRow(f[1], f[0], f[2], width));
   WriteAt(screen, x, y + height - 1, attr, FrameRow(f[3], f[0], f[4], width));
   std::string middle = FrameRow(f[5], ' ', f[5], width);

@@ -13,7 +13,7 @@ struct Screen;
 
 /// Frame characters of one style: horizontal, top-left, top-right, bottom-left, bottom-right,
 /// vertical.
-extern const std::uint8_t FrameStyles[3][6];
+extern const std::uint8_t kFrameStyles[3][6];
 
 /// Chooses the video memory's form (colour or monochrome) and guards the break keys.
 void InitScreen(Screen& screen, platform::ExitChain& exits);

@@ -1,10 +1,10 @@
 #include "select/directory_listing.h"
 
-#include <array>
 #include <compare>
 #include <iterator>
 #include <utility>
 
+#include "screen/keyboard.h"
 #include "text/short_text.h"
 #include "text/text_helpers.h"
 
@@ -15,10 +15,12 @@ constexpr std::uint16_t kSearchMask = 0x3F;
 
 bool Less(const std::string& a, const std::string& b) { return CompareBytes(a, b) < 0; }
 
-// The quicksort over 0-based positions, exchanging entries and their keys together. The two
-// parts of a partition are disjoint, so sorting the smaller one first by recursion and the
-// larger one in the loop gives the same order as recursing into both, with a depth of at
-// most log2 of the count.
+// The quicksort over 0-based positions, exchanging entries and their keys together. It is
+// written out on purpose: it is not stable, and its very partitioning fixes the order of
+// names that are equal once upper-cased ("readme", "README"), which the listing shows; a
+// swap for std::sort would change that order. The two parts of a partition are disjoint, so
+// sorting the smaller one first by recursion and the larger one in the loop gives the same
+// order as recursing into both, with a depth of at most log2 of the count.
 void QuickSort(EntryList& entries, std::vector<std::string>& keys, std::ptrdiff_t first,
                std::ptrdiff_t last, std::ptrdiff_t base) {
   while (first < last) {
@@ -43,12 +45,6 @@ void QuickSort(EntryList& entries, std::vector<std::string>& keys, std::ptrdiff_
     }
   }
 }
-
-// Alt+A to Alt+Z: the BIOS scan codes of the letters, character byte 0.
-constexpr std::array<std::uint16_t, 26> kAltLetterCodes = {
-    0x1E00, 0x3000, 0x2E00, 0x2000, 0x1200, 0x2100, 0x2200, 0x2300, 0x1700,
-    0x2400, 0x2500, 0x2600, 0x3200, 0x3100, 0x1800, 0x1900, 0x1000, 0x1300,
-    0x1F00, 0x1400, 0x1600, 0x2F00, 0x1100, 0x2D00, 0x1500, 0x2C00};
 
 }  // namespace
 
@@ -115,8 +111,8 @@ std::string EntryText(const DirEntry& entry) {
 }
 
 char AltKeyDrive(std::uint16_t code) {
-  for (std::size_t k = 0; k < kAltLetterCodes.size(); ++k) {
-    if (kAltLetterCodes[k] == code) return static_cast<char>('A' + k);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (AltLetterCode(letter) == code) return letter;
   }
   return 0;
 }

@@ -35,7 +35,8 @@ using EntryList = std::vector<DirEntry>;
 void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries,
                    std::string* host_directory = nullptr);
 
-/// Sorts entries `first` to `last` (numbers from 1) by their upper-cased names in place.
+/// Sorts entries `first` to `last` (numbers from 1) by their upper-cased names in place;
+/// names equal once upper-cased come in the order of its own quicksort, not std::sort's.
 void SortEntries(EntryList& entries, std::size_t first, std::size_t last);
 
 /// A size right-aligned in 13 columns with dots between groups of three digits; sizes of

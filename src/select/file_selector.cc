@@ -57,7 +57,7 @@ enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent };
 // Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
 // the choice.
 DirectoryExit EnterEntry(SelectorState& state) {
-  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   if (!entry.IsDirectory()) return DirectoryExit::kChosen;
   if (entry.Name == "..") {
     state.Directory = DirectoryPart(RemoveBackslash(state.Directory));
@@ -72,13 +72,15 @@ void PlaceHighlight(SelectorState& state) {
   state.TopIndex = 1;
   state.CurrentIndex = 1;
   if (state.HighlightName.empty()) return;
-  auto found = std::find_if(state.entries.begin(), state.entries.end(), [&](const DirEntry& entry) {
-    return entry.Name == state.HighlightName;
+  auto found = std::find_if(state.Entries.begin(), state.Entries.end(), [&](const DirEntry& entry) {
+    return state.HighlightHostName.empty() ? entry.Name == state.HighlightName
+                                           : entry.HostName == state.HighlightHostName;
   });
-  if (found != state.entries.end()) {
-    state.CurrentIndex = static_cast<std::size_t>(found - state.entries.begin()) + 1;
+  if (found != state.Entries.end()) {
+    state.CurrentIndex = static_cast<std::size_t>(found - state.Entries.begin()) + 1;
   }
   state.HighlightName.clear();
+  state.HighlightHostName.clear();
   KeepHighlightVisible(state);
 }
 
@@ -106,6 +108,7 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
       if (context.attached && context.attached->HasLastPlace()) {
         state.Directory = context.attached->LastDirectory;
         state.HighlightName = context.attached->LastName;
+        state.HighlightHostName = context.attached->LastHostName;
         return DirectoryExit::kChanged;
       }
       break;
@@ -128,7 +131,7 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
-  ReadDirectory(context.files, state.Directory, state.entries, &state.HostDirectory);
+  ReadDirectory(context.files, state.Directory, state.Entries, &state.HostDirectory);
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   for (;;) {
@@ -163,14 +166,14 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
 }  // namespace
 
 void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours) {
-  const std::size_t count = state.entries.size();
+  const std::size_t count = state.Entries.size();
   const int last_row = kFirstListRow + static_cast<int>(state.ListRows) - 1;
   std::size_t i = state.TopIndex;
   for (int row = kFirstListRow; row <= last_row && i <= count; ++row, ++i) {
     char marker = ' ';
     if (row == kFirstListRow && state.TopIndex > 1) marker = static_cast<char>(kMarkerUp);
     if (row == last_row && i < count) marker = static_cast<char>(kMarkerDown);
-    std::string line = PadLine(marker + EntryText(state.entries[i - 1]));
+    std::string line = PadLine(marker + EntryText(state.Entries[i - 1]));
     std::uint8_t attr = i == state.CurrentIndex ? colours.HighlightColour : colours.TextColour;
     WriteAt(screen, 1, row, attr, line);
   }
@@ -185,7 +188,7 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   context.screen.terminal.ReportMouse(false);
   context.LeftUnsent = exit == DirectoryExit::kLeftUnsent;
   if (exit != DirectoryExit::kChosen) return std::nullopt;
-  const DirEntry& entry = state.entries[state.CurrentIndex - 1];
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   const std::uint8_t mode = context.settings.FileNameMode;
   bool long_names =
       DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);

@@ -12,7 +12,7 @@ namespace {
 // Highlights the first file whose name starts with `wanted` or a later character, or the
 // last file when there is none; directories are never reached this way.
 void LetterSearch(SelectorState& state, std::uint8_t wanted) {
-  const EntryList& entries = state.entries;
+  const EntryList& entries = state.Entries;
   auto first_file = std::find_if(entries.begin(), entries.end(),
                                  [](const DirEntry& entry) { return !entry.IsDirectory(); });
   if (first_file == entries.end()) {
@@ -30,7 +30,7 @@ void LetterSearch(SelectorState& state, std::uint8_t wanted) {
 
 // The cursor-key moves; false when `code` is none of them. An empty list keeps entry 1.
 bool MoveByCode(SelectorState& state, std::uint16_t code) {
-  std::size_t count = std::max<std::size_t>(state.entries.size(), 1);
+  std::size_t count = std::max<std::size_t>(state.Entries.size(), 1);
   std::size_t& current = state.CurrentIndex;
   switch (code) {
     case kKeyUp:
@@ -78,7 +78,7 @@ SelectorAction DialogAction(const SelectorState& state, const KeyPress& key) {
     case kKeyRight: {
       // Right never chooses a file.
       bool on_directory =
-          !state.entries.empty() && state.entries[state.CurrentIndex - 1].IsDirectory();
+          !state.Entries.empty() && state.Entries[state.CurrentIndex - 1].IsDirectory();
       return on_directory ? SelectorAction::kEnter : SelectorAction::kStay;
     }
     default:
@@ -99,7 +99,7 @@ std::optional<SelectorAction> MouseAction(SelectorState& state, const KeyPress& 
     return SelectorAction::kStay;
   }
   std::size_t index = state.TopIndex + static_cast<std::size_t>(list_row);
-  if (index > state.entries.size()) return SelectorAction::kStay;
+  if (index > state.Entries.size()) return SelectorAction::kStay;
   state.CurrentIndex = index;
   return scan == kMouseDoubleClickScan ? SelectorAction::kEnter : SelectorAction::kStay;
 }
@@ -122,7 +122,7 @@ SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
   KeepHighlightVisible(state);
   if (key.Code == kKeyEsc) return SelectorAction::kEscape;
   if (key.Code == kKeyEnter) {
-    return state.entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
+    return state.Entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
   }
   return moved || searched ? SelectorAction::kStay : DialogAction(state, key);
 }
@@ -130,8 +130,8 @@ SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
 bool SearchNames(SelectorState& state, std::string_view text) {
   if (text.empty()) return false;
   auto same = [](char a, char b) { return UpperAscii(a) == UpperAscii(b); };
-  for (std::size_t i = 0; i < state.entries.size(); ++i) {
-    const std::string& name = state.entries[i].Name;
+  for (std::size_t i = 0; i < state.Entries.size(); ++i) {
+    const std::string& name = state.Entries[i].Name;
     if (std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end()) {
       state.CurrentIndex = i + 1;
       KeepHighlightVisible(state);

@@ -23,10 +23,12 @@ struct SelectorState {
   std::size_t ListRows;
   std::string Directory;      ///< ends with a backslash
   std::string HostDirectory;  ///< where the host found the entries shown
-  EntryList entries;
+  EntryList Entries;
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;
   std::string HighlightName;  ///< the entry to highlight once the directory is read
+  /// Its own name on the host when known: of names that show alike, that one is meant.
+  std::string HighlightHostName;
 };
 
 /// What a key asks of the dialog once the list has been moved.

@@ -159,7 +159,7 @@ TEST_F(ReadSettingsTest, ValuesTakeCapitalsOrStayAsWritten) {
                                       "AddHeader=X-Mailer: Mine  \r\n"
                                       "DELHEADER=x-Priority \r\n"),
             kNone);
-  EXPECT_EQ(settings_.ConvChar.view(), "ISO");
+  EXPECT_EQ(settings_.ConvChar, CharConversion::kIso);
   EXPECT_EQ(settings_.AddHeader.view(), "X-Mailer: Mine  ");
   EXPECT_EQ(settings_.DelHeader.view(), "x-Priority ");
 }
@@ -202,7 +202,7 @@ TEST_F(ReadSettingsTest, OnlyTheFirst255CharactersOfALineCount) {
   std::string long_value(100000, 'v');
   ASSERT_EQ(Read(std::string(kGood) + "ADDHEADER=" + long_value + "\r\nCONVCHAR=NO\r\n"), kNone);
   EXPECT_EQ(settings_.AddHeader.view(), std::string(245, 'v'));
-  EXPECT_EQ(settings_.ConvChar.view(), "NO");
+  EXPECT_EQ(settings_.ConvChar, CharConversion::kNo);
 
   // Skipping the rest of a long line stops at its end.
   EXPECT_EQ(Read(std::string(300, ';') + "\r\n" + kGood), kNone);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -48,10 +52,6 @@ TEST_F(EncodeTest, SmallFilesLineByLine) {
 }
 
 TEST_F(EncodeTest, NumberedPartFiles) {
-  EXPECT_EQ(PartFilePath("C:\\TEMP", 1), "C:\\TEMP\\KVXMA1.TMP");
-  EXPECT_EQ(PartFilePath("C:", 10), "C:\\KVXMA10.TMP");
-  EXPECT_EQ(PartFilePath("D:\\XP\\TMP", 65535), "D:\\XP\\TMP\\KVXMA65535.TMP");
-
   EncodeBytes("TEN.TXT", "tenth", 10);
   EXPECT_EQ(error_code_, ErrorCode::kNone);
   EXPECT_EQ(Part(10), ExpectedPart("TEN.TXT", "tenth"));
@@ -163,6 +163,91 @@ TEST_F(EncodeTest, FaultsLeaveNoPartFile) {
   // Without a fault the same file fills exactly that many bytes.
   Encode(DosDrive::Dos("IN/BIG.BIN"), "BIG.BIN", bytes.size());
   EXPECT_EQ(Part().size(), kPartSize);
+}
+
+TEST_F(EncodeTest, AFileThatChangesWhileItIsReadIsNotAttached) {
+  using Fault = testing::FaultFileSystem;
+  using Path = std::filesystem::path;
+  struct Case {
+    const char* what;
+    std::function<void(const Path&)> change;
+    EncodeResult result;
+  };
+  const Path staged = drive_.Host("NEW.BIN");
+  const Case cases[] = {
+      {"truncated", [](const Path& file) { std::filesystem::resize_file(file, 1000); },
+       EncodeResult::kChanged},
+      {"appended to", [](const Path& file) { std::ofstream(file, std::ios::app) << "more"; },
+       EncodeResult::kChanged},
+      {"overwritten in place, same size",
+       [](const Path& file) {
+         std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).write("x", 1);
+       },
+       EncodeResult::kChanged},
+      // A new file under the name leaves the open one as it was: that one is attached.
+      {"replaced under its name",
+       [&](const Path& file) {
+         std::ofstream(staged) << "new";
+         std::filesystem::rename(staged, file);
+       },
+       EncodeResult::kAttached},
+  };
+  // Three blocks of reading; the change comes after the first.
+  const std::string bytes = testing::SampleBytes(2 * 884736 + 1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Path file = drive_.dir().Write("IN/LIVE.BIN", bytes);
+    // An hour old, so that a change within the clock's tick still shows in the time.
+    std::filesystem::last_write_time(file,
+                                     std::filesystem::last_write_time(file) - std::chrono::hours(1));
+    Fault faulty(drive_.fs());
+    faulty.AfterRead("IN\\LIVE.BIN", 0, [&] { c.change(file); });
+    FileServices files(faulty);
+    Encode(DosDrive::Dos("IN/LIVE.BIN"), "LIVE.BIN", bytes.size(), 1, &files);
+    EXPECT_EQ(result_, c.result);
+    EXPECT_EQ(faulty.open_files, 0);
+    EXPECT_FALSE(screen_.BoxesOpen());
+    if (c.result == EncodeResult::kAttached) {
+      EXPECT_EQ(Part(), ExpectedPart("LIVE.BIN", bytes));
+    } else {
+      EXPECT_EQ(error_code_, kFileUnreadable);
+      EXPECT_FALSE(PartExists());
+    }
+  }
+}
+
+TEST_F(EncodeTest, EscGivesTheFileUpWhileItIsRead) {
+  const std::string bytes = testing::SampleBytes(2 * 884736 + 1000);
+  drive_.dir().Write("IN/FILE.BIN", bytes);
+  {
+    SCOPED_TRACE("a read that never ends");
+    testing::FaultFileSystem stalled(drive_.fs());
+    stalled.StallReads("IN\\FILE.BIN");
+    FileServices files(stalled);
+    terminal_.busy_keys = {kKeyEsc};
+    Encode(DosDrive::Dos("IN/FILE.BIN"), "FILE.BIN", bytes.size(), 1, &files);
+    EXPECT_EQ(result_, EncodeResult::kCancelled);
+    EXPECT_EQ(error_code_, ErrorCode::kNone);
+    EXPECT_FALSE(PartExists());
+    EXPECT_EQ(stalled.open_files, 0);
+    EXPECT_FALSE(screen_.BoxesOpen());
+  }
+  {
+    SCOPED_TRACE("the host's own read on its thread");
+    // Keys typed before the Esc wait for the selector.
+    terminal_.busy_keys = {0x5000, kKeyEsc, 0x1C0D};
+    terminal_.keys = {0x4800};
+    Encode(DosDrive::Dos("IN/FILE.BIN"), "FILE.BIN", bytes.size());
+    EXPECT_EQ(result_, EncodeResult::kCancelled);
+    EXPECT_FALSE(PartExists());
+    EXPECT_EQ(terminal_.busy_keys, (std::deque<std::uint16_t>{0x1C0D}));
+    EXPECT_EQ(terminal_.keys, (std::deque<std::uint16_t>{0x5000, 0x4800}));
+  }
+  // Without a key the same file is read whole on that thread.
+  terminal_.busy_keys.clear();
+  Encode(DosDrive::Dos("IN/FILE.BIN"), "FILE.BIN", bytes.size());
+  EXPECT_EQ(result_, EncodeResult::kAttached);
+  EXPECT_EQ(Part(), ExpectedPart("FILE.BIN", bytes));
 }
 
 class SpecialFileTest : public EncodeTest {

@@ -73,8 +73,10 @@ class EncodeTest : public ::testing::Test {
   /// `files` (the drive's own services when null).
   void Encode(const std::string& path, const std::string& name, std::uint64_t listed_size,
               std::uint16_t number = 1, FileServices* files = nullptr) {
-    EncodeContext context{files ? *files : files_, screen_, colours_, settings_, number};
-    error_code_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
+    EncodeContext context{files ? *files : files_, screen_, colours_, settings_,
+                          PartPath(number)};
+    result_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
+    error_code_ = ErrorOf(result_);
   }
   /// Writes `bytes` as C:\IN\<name> and encodes it with its true size.
   void EncodeBytes(const std::string& name, const std::string& bytes, std::uint16_t number = 1) {
@@ -87,6 +89,10 @@ class EncodeTest : public ::testing::Test {
     std::string lines = ReferenceBase64(file);
     return BuildPartHeader(name, settings_.MimeTypes) + "\r\n" + lines +
            (bytes.empty() ? "" : "\r\n");
+  }
+  /// The DOS path of part file `number` in the temporary directory of `settings_`.
+  std::string PartPath(int number = 1) const {
+    return settings_.TempDir + "\\KVXMA" + std::to_string(number) + ".TMP";
   }
   std::string Part(int number = 1) {
     return drive_.dir().Read("TEMP/KVXMA" + std::to_string(number) + ".TMP");
@@ -101,7 +107,8 @@ class EncodeTest : public ::testing::Test {
   Screen screen_{terminal_};
   DialogColours colours_;
   Settings settings_;
-  ErrorCode error_code_ = ErrorCode::kNone;  ///< what the last encoding returned
+  EncodeResult result_ = EncodeResult::kAttached;  ///< how the last encoding ended
+  ErrorCode error_code_ = ErrorCode::kNone;        ///< the error code of that end
 };
 
 }  // namespace korvaxi::testing

@@ -116,7 +116,7 @@ TEST_F(EncodeTest, FileOver4GiBIsEncodedWhole) {
   std::map<std::uint64_t, std::size_t> wanted;
   for (const auto& [offset, text] : expected) wanted[offset] = text.size();
 
-  CountingSink sink(drive_.fs(), PartFilePath(settings_.TempDir, 1), wanted);
+  CountingSink sink(drive_.fs(), PartPath(1), wanted);
   FileServices files(sink);
   const std::uint64_t peak_before = PeakMemoryKiB();
   Encode(DosDrive::Dos("IN/HUGE.BIN"), "HUGE.BIN", kSize, 1, &files);

@@ -110,8 +110,10 @@ std::vector<std::string> ReadBackWithPython(const std::vector<std::string>& part
             "    print(' '.join(n.encode('utf-8', 'surrogateescape').hex() for n in names),\n"
             "          new.get_content_type(), new.get_payload(decode=True).decode())\n");
   std::string command = "python3 " + (dir.path() / "read.py").string();
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    command += " " + (dir.path() / ("part" + std::to_string(i))).string();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    command += ' ';
+    command += (dir.path() / ("part" + std::to_string(i))).string();
+  }
   command += " > " + (dir.path() / "out").string();
   if (std::system(command.c_str()) != 0) return {"python3 failed"};
   std::istringstream out(dir.Read("out"));

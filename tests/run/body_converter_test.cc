@@ -112,7 +112,7 @@ TEST(BodyTables, AsciiSecondTableHoldsTheTwentyOneSecondCharacters) {
 
 TEST(BodyTables, NamedReplacementsAreTheEightWords) {
   std::string all;
-  for (const NamedReplacement& entry : NamedReplacements) {
+  for (const NamedReplacement& entry : kNamedReplacements) {
     all += std::to_string(entry.Byte) + "=" + std::string(entry.Word) + " ";
   }
   EXPECT_EQ(all, "21=Para. 156=GBP 157=JPY 158=ESP 159=NLG 171=1/2 172=1/4 241=+/- ");
@@ -137,7 +137,7 @@ class ConvertBodyTest : public ::testing::Test {
                                             .current_directory = dir_.path().string()});
     FileServices files(*fs);
     Settings settings;
-    settings.ConvChar = conv_char;
+    settings.ConvChar = CharConversionOf(conv_char);
     state_ = RunState{};
     state_.DeclaredIso1 = declared_iso1;
     state_.OldBoundary = old_boundary;

@@ -74,7 +74,7 @@ TEST_F(RewriteHeaderTest, WritesTheClosingRowsByConvChar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "ConvChar " << c.conv << " " << c.charset_line);
-    settings_.ConvChar = c.conv;
+    settings_.ConvChar = CharConversionOf(c.conv);
     std::vector<std::string> header = {"EMP: a@b"};
     if (*c.charset_line) header.push_back(c.charset_line);
     header.insert(header.end(), {"LEN: 3", "", "abc"});
@@ -89,7 +89,7 @@ TEST_F(RewriteHeaderTest, WritesTheClosingRowsByConvChar) {
 }
 
 TEST_F(RewriteHeaderTest, FilterDropsTheLinesItReplaces) {
-  settings_.ConvChar = "ISO";
+  settings_.ConvChar = CharConversion::kIso;
   settings_.DelHeader = "U-X-Mailer: XP";
   struct Case {
     const char* line;
@@ -115,7 +115,7 @@ TEST_F(RewriteHeaderTest, FilterDropsTheLinesItReplaces) {
     std::string head = Rewrite(Lines({"EMP: a@b", c.line, ""}));
     EXPECT_EQ(head.rfind(Lines({"EMP: a@b", c.line}), 0) == 0, c.kept);
   }
-  settings_.ConvChar = "NO";
+  settings_.ConvChar = CharConversion::kNo;
   EXPECT_NE(Rewrite(Lines({"X-Charset: ISO-8859-1", ""})).find("X-Charset: ISO-8859-1\r\n"),
             std::string::npos);
 }
@@ -173,7 +173,7 @@ TEST_F(RewriteHeaderTest, BoundaryIsTheParameterValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
     for (const char* conv : {"YES", "NO"}) {
-      settings_.ConvChar = conv;
+      settings_.ConvChar = CharConversionOf(conv);
       std::vector<std::string> lines = c.lines;
       lines.push_back("");
       std::string head = Rewrite(Lines(lines));

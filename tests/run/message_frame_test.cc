@@ -11,7 +11,7 @@ TEST(MessageFrame, LenConstantIsTheTextPartHeaderAndTheClosingLine) {
   for (const auto& [conv, constant] : cases) {
     SCOPED_TRACE(conv);
     Settings settings;
-    settings.ConvChar = conv;
+    settings.ConvChar = CharConversionOf(conv);
     std::size_t written = 0;
     for (const std::string& line : TextPartHeader(settings)) written += line.size() + 2;
     EXPECT_EQ(TextPartHeaderSize(settings), written);

@@ -216,16 +216,17 @@ TEST(RunDelivery, ADirectorySyncThatFailsAfterTheRenameSaysTheMessageIsDelivered
   xp.SetMessage(message);
   auto host = xp.MakeFileSystem();
   testing::FaultFileSystem faults(*host);
-  faults.FailDirectorySyncs(platform::kGeneralFailure);
+  faults.FailDirectorySyncs(platform::kGeneralFailure, "AUTOEXEC");
   testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, &faults);
   ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));
   EXPECT_EQ(xp.MessageFile(), message);
-  EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"KVXMMSG.TMP"});
+  // The journal stays with the copy: given the message again, a run finds it delivered.
+  EXPECT_EQ(xp.Names("TEMP"), (std::vector<std::string>{"KVXJRNL.TMP", "KVXMMSG.TMP"}));
   EXPECT_EQ(outcome.console, KORVAXI_BANNER
             "\r\n"
             "Die Nachricht ist abgelegt: C:\\AUTOEXEC\\BOXA.IPS\r\n"
             "Ob sie einen Absturz \x81"
-            "bersteht, lie\xE1 sich nicht best\x84tigen.\r\n"
+            "bersteht, konnte nicht best\x84tigt werden.\r\n"
             "Darum bleibt XPs Nachricht als Kopie erhalten: C:\\TEMP\\KVXMMSG.TMP\r\n"
             "Bitte nicht erneut senden.\r\n"
             "Weiter mit beliebiger Taste...\r\n");
@@ -356,6 +357,67 @@ TEST(RunDelivery, ABoxNamedLikeOneOfTheRunsOwnFilesIsRefused) {
   xp.Run({kEsc});
   ExpectTrueLength(Split(xp.Read("AUTOEXEC/KVXHEAD1.IPS")));
   EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+}
+
+// A run that delivered the message but could not remove it leaves its journal: a run given
+// the same message again, while the result still holds its MID line, removes the message
+// instead of sending it twice. A changed message, a result without that line or a journal
+// that cannot be read is sent as usual, and the journal goes.
+TEST(RunJournal, AMessageFoundDeliveredIsRemovedNotSentAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(XpDir&)> meanwhile;  // after the first run
+    bool settled;
+  };
+  const std::vector<Case> cases = {
+      {"the same message, the result there", [](XpDir&) {}, true},
+      {"XP wrote another message",
+       [](XpDir& xp) { xp.SetMessage(testing::Message("a new text\r\n")); }, false},
+      {"XP imported the result",
+       [](XpDir& xp) { std::filesystem::remove(xp.Host("AUTOEXEC/BOXA.IPS")); }, false},
+      {"a journal that cannot be read", [](XpDir& xp) { xp.Write("TEMP/KVXJRNL.TMP", "garbage"); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XpDir xp;
+    xp.SetMessage(testing::Message());
+    {
+      auto host = xp.MakeFileSystem();
+      testing::FaultFileSystem faults(*host);
+      faults.FailPath("KVXMMSG", platform::kAccessDenied, true);  // it cannot be deleted
+      xp.Run({kEsc, kEsc}, &faults);
+    }
+    ASSERT_TRUE(xp.Exists("TEMP/KVXJRNL.TMP"));
+    const std::string delivered =
+        xp.Exists("AUTOEXEC/BOXA.IPS") ? xp.Read("AUTOEXEC/BOXA.IPS") : "";
+    c.meanwhile(xp);
+    const std::string message = xp.MessageFile();
+    const std::string before = xp.Exists("AUTOEXEC/BOXA.IPS") ? xp.Read("AUTOEXEC/BOXA.IPS") : "";
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc});
+    EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+    EXPECT_TRUE(xp.Names("TEMP").empty());
+    const std::string result = xp.Read("AUTOEXEC/BOXA.IPS");
+    if (c.settled) {
+      EXPECT_EQ(result, delivered);  // not a byte more
+      EXPECT_EQ(outcome.console, KORVAXI_BANNER
+                "\r\n"
+                "Die Nachricht war bereits abgelegt: C:\\AUTOEXEC\\BOXA.IPS\r\n"
+                "Sie wird nicht erneut gesendet; XPs Nachricht wurde gel\x94scht.\r\n"
+                "Weiter mit beliebiger Taste...\r\n");
+      ASSERT_FALSE(outcome.diagnostics.empty());
+      EXPECT_EQ(outcome.diagnostics.back(),
+                "the message was delivered to " + xp.Host("AUTOEXEC/BOXA.IPS").string() +
+                    " already, by a run that ended before it could remove " +
+                    xp.Host("TEMP/KVXMMSG.TMP").string() +
+                    "; it was removed now and not sent again");
+    } else {
+      ASSERT_EQ(result.rfind(before, 0), 0u);
+      testing::Delivered added = Split(result.substr(before.size()));
+      ExpectTrueLength(added);
+      EXPECT_NE(added.body.find(Split(message).body), std::string::npos);
+    }
+  }
 }
 
 // The part files go straight from the temporary directory into the import file: a part that
@@ -543,6 +605,7 @@ TEST(RunRefusals, BinaryMessageIsRefusedOnTheConsole) {
   EXPECT_EQ(outcome.key_waits, 1);
   EXPECT_EQ(xp.MessageFile(), message);
   EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+  EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"KVXMMSG.TMP"});
 }
 
 TEST(RunRefusals, UnreadableMessageEndsTheRunOnTheConsole) {

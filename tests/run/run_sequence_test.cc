@@ -1,7 +1,9 @@
 // Whole runs over a real XP directory: what reaches the import directory and what stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,24 @@ TEST(Run, ASourceDirWrittenEmptyOffersNoChoiceAndTheMessageGoes) {
   EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
 }
 
+// The temporary directory fills while a file is encoded: standard error names the part file
+// as the host knows it and the cause the writer met, not only its DOS path.
+TEST(Run, APartFileOnAFullDiskIsNamedWithItsHostPathAndTheCause) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.BIN", std::string(5000, 'a'));
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.FillDiskAfter(1000, "KVXMA1");
+  testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEnter, kEsc}, &faults);
+  const std::string line =
+      "cannot write " + xp.Host("TEMP/KVXMA1.TMP").string() + ": the disk is full";
+  EXPECT_NE(std::find(outcome.diagnostics.begin(), outcome.diagnostics.end(), line),
+            outcome.diagnostics.end())
+      << ::testing::PrintToString(outcome.diagnostics);
+  ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));  // delivered without the file
+}
+
 TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   XpDir xp;
   xp.SetMessage(testing::Message());
@@ -247,15 +267,83 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
     screens.push_back(ScreenText(t.shown));
   };
-  xp.Run({kDown, kEnter, kDown, kDown, kEnter, kEnter, kEnter}, &faults, &terminal);
+  testing::RunOutcome outcome =
+      xp.Run({kDown, kEnter, kDown, kDown, kEnter, kEnter, kEnter}, &faults, &terminal);
   ASSERT_FALSE(screens.empty());
   EXPECT_NE(screens.back().find("Fehler beim Lesen der Datei"), std::string::npos);
-  EXPECT_EQ(terminal.paused_ms, 1000);  // "Datei kodiert." after each of the two
+  EXPECT_EQ(terminal.paused_ms, 500);  // "Datei kodiert." after A alone, none before the box
+  // After the delivery the console and standard error name the file the message lacks.
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER
+            "\r\nDie Nachricht ist ohne diese Datei abgelegt: C:\\FILES\\B.TXT\r\n");
+  ASSERT_FALSE(outcome.diagnostics.empty());
+  EXPECT_EQ(outcome.diagnostics.back(),
+            "the message was delivered without " + xp.Host("FILES/B.TXT").string());
   testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   ExpectTrueLength(out);
   EXPECT_NE(out.body.find("A.TXT"), std::string::npos);
   EXPECT_EQ(out.body.find("B.TXT"), std::string::npos);
   EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+TEST(Run, AFileThatChangesWhileItIsEncodedIsNamedAndLeftOut) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "grows while it is read");
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.AfterRead("FILES\\A.TXT", 0,
+                   [&] { std::ofstream(xp.Host("FILES/A.TXT"), std::ios::app) << "more"; });
+  platform::VirtualTerminal terminal;
+  std::string error_screen;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    error_screen = ScreenText(t.shown);
+  };
+  testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEnter}, &faults, &terminal);
+  EXPECT_NE(error_screen.find("Fehler beim Lesen der Datei"), std::string::npos);
+  EXPECT_EQ(terminal.paused_ms, 0);
+  const std::string host_file = xp.Host("FILES/A.TXT").string();
+  EXPECT_EQ(outcome.diagnostics,
+            (std::vector<std::string>{host_file +
+                                          " changed while it was read, so it is not attached; "
+                                          "attach it once nothing writes to it",
+                                      "the message was delivered without " + host_file}));
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_EQ(out.body.find("A.TXT"), std::string::npos);
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
+TEST(Run, EscWhileAFileIsEncodedGivesItUpAndTheChoiceGoesOn) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "never read to its end");
+  xp.Write("FILES/B.TXT", "attached");
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.StallReads("FILES\\A.TXT");
+  platform::VirtualTerminal terminal;
+  terminal.busy_keys = {kEsc};
+  std::vector<std::string> screens;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    screens.push_back(ScreenText(t.shown));
+  };
+  // A, given up; back in the selector, B; then leave it.
+  testing::RunOutcome outcome =
+      xp.Run({kDown, kEnter, kDown, kDown, kEnter, kEsc}, &faults, &terminal);
+  ASSERT_EQ(screens.size(), 6u);
+  EXPECT_NE(screens[2].find(" Directory C:\\FILES\\ "), std::string::npos) << screens[2];
+  EXPECT_EQ(terminal.paused_ms, 500);  // "Datei kodiert." for B alone
+  EXPECT_TRUE(outcome.diagnostics.empty());
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER "\r\n");
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_EQ(out.body.find("A.TXT"), std::string::npos);
+  EXPECT_NE(out.body.find("filename=\"B.TXT\""), std::string::npos);
+  EXPECT_NE(out.body.find("YXR0YWNoZWQ="), std::string::npos);  // "attached"
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+  EXPECT_EQ(faults.open_files, 0);
+  // B takes the number that A gave back.
+  for (const std::string& call : faults.calls) EXPECT_EQ(call.find("KVXMA2"), std::string::npos);
 }
 
 TEST(Run, TheCursorReturnsBelowTheBannerAfterTheSelector) {

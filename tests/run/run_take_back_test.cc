@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/mime_reader.h"
 #include "run/xp_fixture.h"
 #include "screen/keyboard.h"
 
@@ -89,6 +90,25 @@ TEST(RunTakeBack, LeavingWithoutSendingKeepsXpsMessageAndTheImportDirectory) {
                                  "KVXMMSG.TMP\r\n"),
             std::string::npos);
   EXPECT_EQ(outcome.key_waits, 4);  // Down, Enter, F10, J: no wait on the console after them
+}
+
+TEST(RunTakeBack, TabReturnsToTheVeryFileOfTwoThatShowAlike) {
+  if (!testing::HavePython()) GTEST_SKIP() << "no python3";
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  // Latin-1 bytes that are no UTF-8: both show as one name with stand-ins.
+  for (const char* name : {"Gr\xF6\xDF"
+                           "e.txt",
+                           "Gr\xFC\xDF"
+                           "e.txt"}) {
+    xp.Write(std::string("FILES/") + name, std::string("the file ") + name);
+  }
+  // The second file, then Tab and Enter: the second again.
+  xp.Run({kDown, kDown, kEnter, kKeyTab, kEnter, kEsc});
+  testing::MimeReading reading = testing::ReadMime(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ASSERT_TRUE(reading.ran);
+  ASSERT_EQ(reading.parts.size(), 3u);
+  EXPECT_EQ(reading.parts[1].bytes, reading.parts[2].bytes);
 }
 
 }  // namespace

@@ -233,5 +233,38 @@ TEST(RunWalk, SigtermAtEveryFileOperation) {
   }
 }
 
+// SIGKILL, which no handler sees, at each operation in a forked run; then the next run. The
+// message reaches the import directory exactly once: never lost, never sent twice, also when
+// the kill falls between the rename and the removal of XP's message.
+TEST(RunWalk, SigkillAtEveryFileOperationThenTheNextRun) {
+  for (bool earlier : {false, true}) {
+    const Expected expected = CleanRuns(earlier);
+    for (int kind = 0; kind < kOperations; ++kind) {
+      for (int index = 0; index < expected.counts[kind]; ++index) {
+        SCOPED_TRACE(Start(earlier) + std::string("SIGKILL at ") + kOperationNames[kind] + " #" +
+                     std::to_string(index));
+        XpDir xp;
+        Prepare(xp, earlier);
+        pid_t child = ::fork();
+        if (child == 0) {
+          auto host = xp.MakeFileSystem();
+          testing::FaultFileSystem walk(*host);
+          walk.AtNth(static_cast<Operation>(kind), index, [] { ::kill(::getpid(), SIGKILL); });
+          xp.Run({kDown, kEnter, kEsc}, &walk);
+          ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        xp.Run({kDown, kEnter, kEsc});
+        EXPECT_EQ(WithoutMid(Added(xp, earlier)), expected.with_attachment);
+        EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+        EXPECT_TRUE(xp.Names("TEMP").empty());
+        EXPECT_EQ(xp.Names("AUTOEXEC"), std::vector<std::string>{"BOXA.IPS"});
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvaxi

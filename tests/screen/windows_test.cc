@@ -142,7 +142,7 @@ TEST_F(WindowsTest, WideBoxNearTheEdgeLeavesNothingBehind) {
   EXPECT_EQ(screen_.video.cells, before.cells);
 }
 
-TEST_F(WindowsTest, FrameStyles) {
+TEST_F(WindowsTest, kFrameStyles) {
   struct Case {
     int style;
     std::string top, middle;

@@ -22,7 +22,7 @@ class EntryListDraw : public ::testing::Test {
 
   void Fill(std::size_t count) {
     for (std::size_t k = 1; k <= count; ++k) {
-      state_.entries.push_back(DirEntry{"FILE" + std::to_string(k), 0x20, k});
+      state_.Entries.push_back(DirEntry{"FILE" + std::to_string(k), 0x20, k});
     }
   }
   std::uint8_t Marker(int row) const { return screen_.video.At(1, row).ch; }
@@ -35,10 +35,10 @@ class EntryListDraw : public ::testing::Test {
 
 TEST_F(EntryListDraw, LinesArePaddedToTheFrameAndHighlighted) {
   Fill(2);
-  state_.entries.push_back(DirEntry{"SUB", 0x10, 0});
+  state_.Entries.push_back(DirEntry{"SUB", 0x10, 0});
   state_.CurrentIndex = 2;
   DrawEntryList(state_, screen_, colours_);
-  std::string file1 = std::string(" ").append(EntryText(state_.entries[0]));
+  std::string file1 = std::string(" ").append(EntryText(state_.Entries[0]));
   EXPECT_EQ(RowText(screen_.video, 2),
             "\xB3" + file1 + std::string(78 - file1.size(), ' ') + "\xB3");
   EXPECT_EQ(RowText(screen_.video, 4).substr(0, 21), "\xB3               [SUB]");
@@ -58,7 +58,7 @@ TEST_F(EntryListDraw, ScrollMarkersAtTwentyOneAndTwentyTwoEntries) {
   EXPECT_EQ(Marker(2), ' ');
   EXPECT_EQ(Marker(22), ' ');
 
-  state_.entries.clear();
+  state_.Entries.clear();
   Fill(22);
   DrawEntryList(state_, screen_, colours_);
   EXPECT_EQ(Marker(2), ' ');
@@ -74,14 +74,14 @@ TEST_F(EntryListDraw, ScrollMarkersAtTwentyOneAndTwentyTwoEntries) {
 
 TEST_F(EntryListDraw, DrawsAsManyRowsAsTheListHas) {
   SelectorState five(5);
-  for (std::size_t k = 1; k <= 8; ++k) five.entries.push_back(DirEntry{"F", 0x20, k});
+  for (std::size_t k = 1; k <= 8; ++k) five.Entries.push_back(DirEntry{"F", 0x20, k});
   DrawEntryList(five, screen_, colours_);
   EXPECT_EQ(Marker(6), 0x1F);
   EXPECT_EQ(RowText(screen_.video, 7), "\xB3" + std::string(78, ' ') + "\xB3");
 }
 
 TEST_F(EntryListDraw, LongNamesAreCutAtTheScreenEdge) {
-  state_.entries.push_back(DirEntry{std::string(100, 'n'), 0x20, 0});
+  state_.Entries.push_back(DirEntry{std::string(100, 'n'), 0x20, 0});
   DrawEntryList(state_, screen_, colours_);
   std::string row = RowText(screen_.video, 2);
   EXPECT_EQ(row.substr(21), std::string(59, 'n'));  // over the right frame column too

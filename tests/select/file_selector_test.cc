@@ -504,5 +504,43 @@ TEST_F(FileSelector, DelInTheAttachedFilesTakesOneBackOnceConfirmed) {
   EXPECT_FALSE(chosen_);
 }
 
+// The rows of the attached files' box as shown: the text between its frame columns.
+std::vector<std::string> AttachedRows(const platform::VideoMemory& video) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    std::string text = RowText(video, row).substr(3, 74);
+    if (text.find("  f") != std::string::npos) rows.push_back(Trimmed(text));
+  }
+  return rows;
+}
+
+TEST_F(FileSelector, TheAttachedFilesBoxScrollsWithItsHighlight) {
+  for (int n = 1; n <= 14; ++n) {
+    std::string number = std::to_string(n);
+    attached_.Files.push_back(AttachedFile{{"C:\\f" + number, "f" + number, 1000u * n}, ""});
+  }
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  std::vector<std::uint16_t> keys = {kKeyF2};
+  keys.insert(keys.end(), 13, kKeyDown);
+  keys.insert(keys.end(), {kKeyDel, kTypedJ, kKeyEsc, kKeyEsc});
+  Run("C:\\", keys);
+  ASSERT_EQ(shown.size(), 18u);
+  // Twelve rows at a time; the first file is on top until the highlight passes the twelfth.
+  std::vector<std::string> first = AttachedRows(shown[1]);
+  ASSERT_EQ(first.size(), 12u);
+  EXPECT_EQ(first[0], "  1          1.000  f1");
+  std::vector<std::string> last = AttachedRows(shown[14]);
+  ASSERT_EQ(last.size(), 12u);
+  EXPECT_EQ(last[0], "  3          3.000  f3");
+  EXPECT_EQ(last[11], " 14         14.000  f14");
+  // The last file taken back: twelve rows still, the last one the new last file.
+  std::vector<std::string> after = AttachedRows(shown[16]);
+  ASSERT_EQ(after.size(), 12u);
+  EXPECT_EQ(after[0], "  2          2.000  f2");
+  EXPECT_EQ(after[11], " 13         13.000  f13");
+  EXPECT_EQ(attached_.Files.size(), 13u);
+}
+
 }  // namespace
 }  // namespace korvaxi

@@ -15,7 +15,7 @@ constexpr std::size_t kRows = 21;  // the dialog's list height
 SelectorState ListOf(std::size_t count) {
   SelectorState state(kRows);
   for (std::size_t k = 1; k <= count; ++k) {
-    state.entries.push_back(DirEntry{std::string("F").append(std::to_string(1000 + k)), 0x20, k});
+    state.Entries.push_back(DirEntry{std::string("F").append(std::to_string(1000 + k)), 0x20, k});
   }
   return state;
 }
@@ -98,7 +98,7 @@ TEST(SelectorKeys, TheHighlightStaysVisible) {
 
 TEST(SelectorKeys, AShorterListKeepsTheHighlightWithinItsRows) {
   SelectorState state(5);
-  for (std::size_t k = 1; k <= 30; ++k) state.entries.push_back(DirEntry{"F", 0x20, k});
+  for (std::size_t k = 1; k <= 30; ++k) state.Entries.push_back(DirEntry{"F", 0x20, k});
   for (int k = 0; k < 5; ++k) Press(state, kKeyDown);
   EXPECT_EQ(state.CurrentIndex, 6u);
   EXPECT_EQ(state.TopIndex, 2u);
@@ -140,7 +140,7 @@ TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
 
 TEST(SelectorKeys, DialogKeysAndTheirSecondKeys) {
   SelectorState state = ListOf(3);
-  state.entries[0].Attr = 0x10;  // a directory first, then two files
+  state.Entries[0].Attr = 0x10;  // a directory first, then two files
   state.CurrentIndex = 2;
   struct Case {
     std::uint16_t code;
@@ -203,7 +203,7 @@ TEST(SelectorKeys, ParentDirectoryStopsAtTheRoot) {
 
 SelectorState Entries(const std::vector<std::pair<std::string, std::uint8_t>>& list) {
   SelectorState state(kRows);
-  for (const auto& [name, attr] : list) state.entries.push_back(DirEntry{name, attr, 0});
+  for (const auto& [name, attr] : list) state.Entries.push_back(DirEntry{name, attr, 0});
   return state;
 }
 
@@ -237,7 +237,7 @@ TEST(SelectorKeys, LetterSearchWithoutFilesGoesToEntryOne) {
 TEST(SelectorKeys, LetterSearchScrollsToTheFoundFile) {
   SelectorState state(kRows);
   for (char first = 'A'; first <= 'Z'; ++first) {
-    state.entries.push_back(DirEntry{std::string(1, first) + ".TXT", 0x20, 0});
+    state.Entries.push_back(DirEntry{std::string(1, first) + ".TXT", 0x20, 0});
   }
   Press(state, Typed('Y'));
   EXPECT_EQ(state.CurrentIndex, 25u);

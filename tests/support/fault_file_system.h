@@ -40,12 +40,23 @@ class FaultFileSystem : public ForwardingFileSystem {
   void FailPath(std::string_view part, DosCode code, bool writes_only = false) {
     path_faults_.push_back({UpperText(part), code, writes_only});
   }
+  /// `action` is called once the `index`-th read (from 0) of the files whose path holds
+  /// `path_part` has ended, so that such a file changes while it is read.
+  void AfterRead(std::string_view path_part, int index, std::function<void()> action) {
+    after_read_ = {UpperText(path_part), index, std::move(action)};
+  }
+  /// Reads of files whose path holds `path_part` never end by themselves, as on a stalled
+  /// network drive: a watched read waits until the user gives it up.
+  void StallReads(std::string_view path_part) { stall_ = UpperText(path_part); }
   /// Closes fail with `code` (after closing the file underneath).
   void FailCloses(DosCode code) { close_error_ = code; }
   /// Syncs of files fail with `code`.
   void FailSyncs(DosCode code) { sync_error_ = code; }
-  /// Syncs of directories fail with `code`.
-  void FailDirectorySyncs(DosCode code) { directory_sync_error_ = code; }
+  /// Syncs of directories whose path holds `path_part` fail with `code`.
+  void FailDirectorySyncs(DosCode code, std::string_view path_part = "") {
+    directory_sync_error_ = code;
+    directory_sync_part_ = UpperText(path_part);
+  }
   /// Replacing renames fail with `code`.
   void FailReplaces(DosCode code) { replace_error_ = code; }
 
@@ -121,7 +132,22 @@ class FaultFileSystem : public ForwardingFileSystem {
     }
     DosCode code = inner_.Read(handle, buffer, limited ? read_limit_.Allowed(count) : count, done);
     if (limited) read_limit_.Take(done);
+    if (after_read_.action && paths_[handle].find(after_read_.part) != std::string::npos &&
+        after_read_.index-- == 0) {
+      after_read_.action();
+    }
     return code;
+  }
+  DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
+                      platform::ReadWatch& watch) override {
+    if (stall_.empty() || paths_[handle].find(stall_) == std::string::npos) {
+      return FileSystem::ReadWatched(handle, buffer, count, done, watch);
+    }
+    calls.push_back("Read " + std::to_string(count) + " stalled");
+    done = 0;
+    while (watch.Wait()) {
+    }
+    return platform::kReadGivenUp;
   }
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
     calls.push_back("Write " + std::to_string(count));
@@ -171,7 +197,10 @@ class FaultFileSystem : public ForwardingFileSystem {
     calls.push_back("SyncDirectory " + std::string(directory));
     if (Nth(Operation::kSync)) return platform::kGeneralFailure;
     if (DosCode code = PathFault(directory, false)) return code;
-    return directory_sync_error_ ? directory_sync_error_ : inner_.SyncDirectory(directory);
+    if (directory_sync_error_ &&
+        UpperText(directory).find(directory_sync_part_) != std::string::npos)
+      return directory_sync_error_;
+    return inner_.SyncDirectory(directory);
   }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     calls.push_back("Stat " + std::string(path));
@@ -219,6 +248,12 @@ class FaultFileSystem : public ForwardingFileSystem {
     bool writes_only;
   };
 
+  struct ReadHook {
+    std::string part;
+    int index = -1;
+    std::function<void()> action;
+  };
+
   struct NthOperation {
     Operation kind = Operation::kOpen;
     int index = -1;
@@ -254,9 +289,12 @@ class FaultFileSystem : public ForwardingFileSystem {
   DosCode close_error_ = 0;
   DosCode sync_error_ = 0;
   DosCode directory_sync_error_ = 0;
+  std::string directory_sync_part_;
   DosCode replace_error_ = 0;
   std::vector<PathFaultRule> path_faults_;
   NthOperation nth_;
+  ReadHook after_read_;
+  std::string stall_;
   int counts_[kOperations] = {};
 };
 

@@ -27,6 +27,11 @@ class ForwardingFileSystem : public platform::FileSystem {
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override {
     return inner_.Read(handle, buffer, count, done);
   }
+  // ReadWatched is not handed on: the base class reads through `Read`, so that every layer
+  // that changes reads sees watched ones too.
+  DosCode StampOf(Handle handle, platform::FileStamp& stamp) override {
+    return inner_.StampOf(handle, stamp);
+  }
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override {
     return inner_.Write(handle, buffer, count, done);
   }

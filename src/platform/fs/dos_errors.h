@@ -23,5 +23,7 @@ inline constexpr DosCode kShortWrite = 101;
 inline constexpr DosCode kWriteProtected = 150;
 inline constexpr DosCode kNotReady = 152;
 inline constexpr DosCode kGeneralFailure = 162;
+/// Not a DOS code: the user gave up a read that had not ended (`FileSystem::ReadWatched`).
+inline constexpr DosCode kReadGivenUp = 0xFFFF;
 
 }  // namespace korvaxi::platform

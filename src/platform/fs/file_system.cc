@@ -5,6 +5,11 @@
 
 namespace korvaxi::platform {
 
+DosCode FileSystem::ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
+                                ReadWatch&) {
+  return Read(handle, buffer, count, done);
+}
+
 DosCode FileSystem::CopyData(Handle from, Handle to, std::uint64_t& copied) {
   copied = 0;
   auto block = std::make_unique_for_overwrite<char[]>(kCopyBlock);

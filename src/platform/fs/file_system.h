@@ -61,6 +61,28 @@ inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
   return a.inode != 0 && a.device == b.device && a.inode == b.inode;
 }
 
+/// What shows that an open file changed: its size and the time it was last written.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;  ///< nanoseconds since the host's epoch
+  bool operator==(const FileStamp&) const = default;
+};
+
+/// The program's side of a read that runs on a thread of the host layer's own: the program's
+/// thread waits in `Wait` while the reading thread reads, and that thread calls `Wake` once
+/// its read has ended.
+class ReadWatch {
+ public:
+  /// Waits until `Wake` has been called (a call before the wait counts): true; or until the
+  /// user gives the read up: false.
+  virtual bool Wait() = 0;
+  /// Ends the current or the next `Wait`; called from the reading thread.
+  virtual void Wake() = 0;
+
+ protected:
+  ~ReadWatch() = default;
+};
+
 /// Handle of an open file or a running search; negative is none.
 using Handle = int;
 
@@ -75,6 +97,14 @@ class FileSystem {
   virtual DosCode Open(std::string_view path, OpenKind kind, Handle& handle) = 0;
   /// Reads up to `count` bytes; `done` is what arrived (0 at the end of the file).
   virtual DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) = 0;
+  /// Reads like `Read` while `watch` waits, so that the user can give up a read that the host
+  /// never ends (a stalled network file): that gives `kReadGivenUp`, and the handle is then
+  /// only to be closed. A file read so is read so throughout. The default reads on the
+  /// caller's thread, without waiting.
+  virtual DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
+                              ReadWatch& watch);
+  /// The size and the last change of the open file `handle`.
+  virtual DosCode StampOf(Handle handle, FileStamp& stamp) = 0;
   /// Writes `count` bytes; `done` is what was written (short when the disk is full).
   virtual DosCode Write(Handle handle, const void* buffer, std::size_t count,
                         std::size_t& done) = 0;

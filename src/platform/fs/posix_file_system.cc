@@ -12,6 +12,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
+#include "platform/fs/read_aside.h"
 #include "platform/fs/scratch_files.h"
 
 namespace korvaxi::platform {
@@ -188,14 +189,29 @@ DosCode PosixFileSystem::Read(Handle handle, void* buffer, std::size_t count, st
   done = 0;
   int fd = FileDescriptor(handle);
   if (fd < 0) return kInvalidHandle;
-  auto* bytes = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t got = ::read(fd, bytes + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return LastError();
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
+  return ReadFully(fd, buffer, count, done);
+}
+
+DosCode PosixFileSystem::ReadWatched(Handle handle, void* buffer, std::size_t count,
+                                     std::size_t& done, ReadWatch& watch) {
+  done = 0;
+  int fd = FileDescriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  std::shared_ptr<AsideReader>& reader = readers_[handle];
+  if (!reader) reader = AsideReader::Start(fd);
+  // Without a thread to be had the read runs here, as any other read does.
+  if (!reader) return ReadFully(fd, buffer, count, done);
+  return reader->Read(buffer, count, done, watch);
+}
+
+DosCode PosixFileSystem::StampOf(Handle handle, FileStamp& stamp) {
+  int fd = FileDescriptor(handle);
+  if (fd < 0) return kInvalidHandle;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return LastError();
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified_ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   return kOk;
 }
 
@@ -242,6 +258,7 @@ DosCode PosixFileSystem::Close(Handle handle) {
   if (it == files_.end()) return kInvalidHandle;
   int fd = it->second;
   files_.erase(it);
+  readers_.erase(handle);  // its thread ends by itself, also if its read never does
   if (::close(fd) != 0 && errno != EINTR) return LastError();
   return kOk;
 }

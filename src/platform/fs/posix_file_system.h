@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/fs/posix_resolve.h"
+#include "platform/fs/read_aside.h"
 
 struct stat;
 
@@ -30,6 +32,9 @@ class PosixFileSystem final : public FileSystem {
   DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
                      Handle& handle) override;
   DosCode Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) override;
+  DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
+                      ReadWatch& watch) override;
+  DosCode StampOf(Handle handle, FileStamp& stamp) override;
   DosCode Write(Handle handle, const void* buffer, std::size_t count, std::size_t& done) override;
   DosCode CopyData(Handle from, Handle to, std::uint64_t& copied) override;
   DosCode Sync(Handle handle) override;
@@ -102,6 +107,7 @@ class PosixFileSystem final : public FileSystem {
   std::string program_file_;
   std::string current_directory_;
   std::map<Handle, int> files_;
+  std::map<Handle, std::shared_ptr<AsideReader>> readers_;  ///< of the files read watched
   std::map<Handle, Search> searches_;
   std::vector<int> locks_;            ///< descriptors of the locked directories
   std::map<Handle, int> held_locks_;  ///< the locks taken by `WaitForDirectoryLock`; -1: shared

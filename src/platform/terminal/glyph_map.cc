@@ -215,6 +215,20 @@ void GlyphMap::EndCells(std::string& out, bool& in_line_drawing) const {
   in_line_drawing = false;
 }
 
+bool GlyphMap::EightBitCharacters(std::array<int, 128>& characters) const {
+  characters.fill(-1);
+  bool any = false;
+  if (utf8_) return false;
+  for (int ch = 0x80; ch < 0x100; ++ch) {
+    auto byte = static_cast<unsigned char>(native_[ch]);
+    if (byte >= 0x80) {
+      characters[byte - 0x80] = ch;
+      any = true;
+    }
+  }
+  return any;
+}
+
 std::string GlyphMap::ConsoleText(std::string_view cp437) const {
   if (utf8_) return Cp437TextToUtf8(cp437);
   std::string out;

@@ -33,6 +33,10 @@ class GlyphMap {
   void AppendCell(std::string& out, std::uint8_t ch, bool& in_line_drawing) const;
   /// Leaves the line-drawing set, if in it.
   void EndCells(std::string& out, bool& in_line_drawing) const;
+  /// For an 8-bit character set that has letters past ASCII: the code page 437 character
+  /// of each byte from 80h, -1 where none; false for UTF-8 and ASCII, where such a byte is
+  /// part of a UTF-8 character or a key with Alt.
+  bool EightBitCharacters(std::array<int, 128>& characters) const;
   /// Console text in the locale's character set; letters it lacks as ASCII (ä as ae). CR,
   /// LF and TAB stay control characters.
   std::string ConsoleText(std::string_view cp437) const;

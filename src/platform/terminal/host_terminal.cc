@@ -4,6 +4,7 @@
 // were held back to keep to about 30 a second, from one helper thread; a mutex orders them.
 #include "platform/terminal/host_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -28,6 +29,7 @@
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "platform/terminal/write_all.h"
 #include "text/cp437.h"
 
 namespace korvaxi::platform {
@@ -42,15 +44,6 @@ constexpr auto kResizeCheck = std::chrono::milliseconds(100);
 constexpr auto kDoubleClick = std::chrono::milliseconds(500);
 // Rows the wheel moves the highlight by.
 constexpr int kWheelRows = 3;
-
-void WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t done = write(fd, bytes.data(), bytes.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-}
 
 // The console of a run without a terminal that can show the screen: text to standard
 // output, no keys. `why` is the line for standard error that says so.
@@ -76,9 +69,26 @@ class StreamTerminal : public Terminal {
   void RestoreBreakKeys() override {}
   bool Monochrome() override { return false; }
   bool Interactive() override { return false; }
+  // No keys come: only a wake ends the wait.
+  bool WaitForWakeOrKey(std::uint16_t) override {
+    std::unique_lock lock(wake_mutex_);
+    woken_cv_.wait(lock, [this] { return woken_; });
+    woken_ = false;
+    return false;
+  }
+  void Wake() override {
+    {
+      std::lock_guard lock(wake_mutex_);
+      woken_ = true;
+    }
+    woken_cv_.notify_one();
+  }
 
  private:
   const GlyphMap glyphs_;
+  std::mutex wake_mutex_;
+  std::condition_variable woken_cv_;
+  bool woken_ = false;
 };
 
 class HostTerminal : public Terminal {
@@ -97,6 +107,8 @@ class HostTerminal : public Terminal {
   void ReportMouse(bool on) override;
   bool Monochrome() override { return mode_ == ColourMode::kMonochrome; }
   bool Interactive() override { return true; }
+  bool WaitForWakeOrKey(std::uint16_t code) override;
+  void Wake() override;
 
  private:
   void DrawLocked();
@@ -116,6 +128,8 @@ class HostTerminal : public Terminal {
   RenderStrings Strings(int screen_rows) const;
   std::optional<std::uint16_t> WaitForKey();
   std::optional<std::uint16_t> NextKey();
+  /// Reads what the keyboard has sent into the decoder; notes the end of input.
+  void ReadInput();
   void KeysFromMouse(const MouseReport& report);
   void FlushLoop();
 
@@ -128,7 +142,9 @@ class HostTerminal : public Terminal {
   termios raw_modes_{};
   KeyDecoder decoder_;
   bool end_of_input_ = false;
-  std::deque<std::uint16_t> mouse_keys_;  // keys made from mouse reports, not yet taken
+  std::deque<std::uint16_t> mouse_keys_;   // keys made from mouse reports, not yet taken
+  std::deque<std::uint16_t> typed_ahead_;  // keys typed during a wake wait, for ReadKey
+  int wake_fds_[2] = {-1, -1};             // a pipe: a byte in it ends a wake wait
   Clock::time_point last_click_{};
   int last_click_column_ = -1, last_click_row_ = -1;
 
@@ -165,6 +181,9 @@ HostTerminal::HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode 
       glyphs_(std::move(glyphs)),
       hint_(glyphs_.Utf8() ? std::string() : glyphs_.ConsoleText(kTooSmallHintCp437)),
       decoder_(caps_.keys) {
+  if (std::array<int, 128> characters; glyphs_.EightBitCharacters(characters)) {
+    decoder_.SetEightBitCharacters(characters);
+  }
   tcgetattr(in_fd_, &user_modes_);
   TerminalRestoreBytes bytes;
   bytes.leave_full_screen =
@@ -173,6 +192,7 @@ HostTerminal::HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode 
   ArmTerminalRestore(in_fd_, out_fd_, bytes);
   WatchResize();
   WatchStops();
+  if (pipe2(wake_fds_, O_NONBLOCK | O_CLOEXEC) != 0) wake_fds_[0] = wake_fds_[1] = -1;
   // The helper thread takes no signals: the handlers run on the program's thread.
   sigset_t all, previous;
   sigfillset(&all);
@@ -192,6 +212,9 @@ HostTerminal::~HostTerminal() {
   UnwatchStops();
   RestoreTerminalNow();
   DisarmTerminalRestore();
+  for (int fd : wake_fds_) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 RenderStrings HostTerminal::Strings(int screen_rows) const {
@@ -233,7 +256,7 @@ void HostTerminal::DrawLocked() {
   out += RenderFrame(have_shown_ ? &shown_ : nullptr, view, columns, rows, Strings(rows), &pen_);
   shown_ = view;
   have_shown_ = true;
-  WriteAllTo(out_fd_, out);
+  WriteAll(out_fd_, out);
 }
 
 // The part of the screen to show on a terminal of `columns` x `rows`: from the top, or,
@@ -259,8 +282,8 @@ const VideoMemory& HostTerminal::ViewLocked(int columns, int rows, VideoMemory& 
 
 void HostTerminal::LeaveFullScreenLocked() {
   if (!full_screen_) return;
-  WriteAllTo(out_fd_, caps_.reset + caps_.clear + (mouse_shown_ ? caps_.mouse_off : "") +
-                          caps_.paste_off + caps_.keypad_off + caps_.leave_full_screen);
+  WriteAll(out_fd_, caps_.reset + caps_.clear + (mouse_shown_ ? caps_.mouse_off : "") +
+                        caps_.paste_off + caps_.keypad_off + caps_.leave_full_screen);
   mouse_shown_ = false;
   full_screen_ = false;
   have_shown_ = false;
@@ -276,7 +299,7 @@ void HostTerminal::ReportMouse(bool on) {
     last_click_row_ = -1;
   }
   if (!full_screen_ || on == mouse_shown_) return;
-  WriteAllTo(out_fd_, on ? caps_.mouse_on : caps_.mouse_off);
+  WriteAll(out_fd_, on ? caps_.mouse_on : caps_.mouse_off);
   mouse_shown_ = on;
 }
 
@@ -284,7 +307,7 @@ void HostTerminal::ReportMouse(bool on) {
 void HostTerminal::GiveBackLocked() {
   resume_full_screen_ = full_screen_;
   LeaveFullScreenLocked();
-  WriteAllTo(out_fd_, caps_.reset + caps_.keypad_off + caps_.show_cursor);
+  WriteAll(out_fd_, caps_.reset + caps_.keypad_off + caps_.show_cursor);
   if (guarded_) tcsetattr(in_fd_, TCSADRAIN, &user_modes_);
 }
 
@@ -292,7 +315,7 @@ void HostTerminal::GiveBackLocked() {
 // meanwhile may have written over it.
 void HostTerminal::RetakeLocked() {
   if (guarded_) tcsetattr(in_fd_, TCSANOW, &raw_modes_);
-  if (cursor_hidden_) WriteAllTo(out_fd_, caps_.hide_cursor);
+  if (cursor_hidden_) WriteAll(out_fd_, caps_.hide_cursor);
   if (!full_screen_ && !resume_full_screen_) return;
   resume_full_screen_ = false;
   full_screen_ = false;  // entered again, so that a shell that left it cannot matter
@@ -450,6 +473,11 @@ void HostTerminal::KeysFromMouse(const MouseReport& report) {
 
 std::optional<std::uint16_t> HostTerminal::WaitForKey() {
   while (true) {
+    if (!typed_ahead_.empty()) {
+      std::uint16_t key = typed_ahead_.front();
+      typed_ahead_.pop_front();
+      return key;
+    }
     if (auto key = NextKey()) return key;
     if (end_of_input_) return std::nullopt;
     if (!InputWaiting()) {
@@ -457,7 +485,8 @@ std::optional<std::uint16_t> HostTerminal::WaitForKey() {
       FlushLocked();  // a frame held back for input that made no key
     }
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
-    int ready = poll(fds, ResizeWakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeWaitMs : -1);
+    bool waiting = decoder_.Pending() || decoder_.Pasting();
+    int ready = poll(fds, ResizeWakeFd() >= 0 ? 2 : 1, waiting ? kEscapeWaitMs : -1);
     int poll_error = errno;
     HandleHostEvents();
     if (ready < 0) {
@@ -469,18 +498,61 @@ std::optional<std::uint16_t> HostTerminal::WaitForKey() {
       decoder_.Timeout(kEscapeWaitMs);
       continue;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      unsigned char bytes[64];
-      ssize_t count = read(in_fd_, bytes, sizeof bytes);
-      if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (count <= 0) {
-        decoder_.Timeout(kEscapeWaitMs);  // what was begun counts as typed
-        end_of_input_ = true;
-        continue;
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+  }
+}
+
+void HostTerminal::ReadInput() {
+  unsigned char bytes[64];
+  ssize_t count = read(in_fd_, bytes, sizeof bytes);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (count <= 0) {
+    decoder_.Timeout(kEscapeWaitMs);  // what was begun counts as typed
+    end_of_input_ = true;
+    return;
+  }
+  for (ssize_t i = 0; i < count; ++i) decoder_.Add(bytes[i]);
+}
+
+bool HostTerminal::WaitForWakeOrKey(std::uint16_t code) {
+  while (true) {
+    while (auto key = NextKey()) {
+      if (*key == code) return true;
+      typed_ahead_.push_back(*key);
+    }
+    // Once the input has ended only a wake can come. Without the pipe (none could be made
+    // at the start) the caller is woken now and then to look for itself.
+    bool no_pipe = wake_fds_[0] < 0;
+    pollfd fds[2] = {{wake_fds_[0], POLLIN, 0}, {end_of_input_ ? -1 : in_fd_, POLLIN, 0}};
+    int ready = poll(fds, 2, decoder_.Pending() || no_pipe ? kEscapeWaitMs : -1);
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    if (ready == 0) {
+      decoder_.Timeout(kEscapeWaitMs);
+      if (no_pipe) return false;
+      continue;
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+    if (fds[0].revents & POLLIN) {
+      char drained[64];
+      while (read(wake_fds_[0], drained, sizeof drained) > 0) {
       }
-      for (ssize_t i = 0; i < count; ++i) decoder_.Add(bytes[i]);
+      // A key typed with the wake still counts.
+      while (auto key = NextKey()) {
+        if (*key == code) return true;
+        typed_ahead_.push_back(*key);
+      }
+      return false;
     }
   }
+}
+
+void HostTerminal::Wake() {
+  const char byte = 1;
+  // A full pipe holds a wake already.
+  [[maybe_unused]] ssize_t written = write(wake_fds_[1], &byte, 1);
 }
 
 void HostTerminal::ConsoleWrite(std::string_view text) {
@@ -488,7 +560,7 @@ void HostTerminal::ConsoleWrite(std::string_view text) {
   // The console is the normal screen; the boxes come back with the next update.
   LeaveFullScreenLocked();
   dirty_ = false;
-  WriteAllTo(out_fd_, glyphs_.ConsoleText(text));
+  WriteAll(out_fd_, glyphs_.ConsoleText(text));
   FollowConsoleText(text);
 }
 
@@ -508,13 +580,13 @@ void HostTerminal::Pause(int milliseconds) {
 void HostTerminal::HideCursor() {
   std::lock_guard lock(mutex_);
   cursor_hidden_ = true;
-  WriteAllTo(out_fd_, caps_.hide_cursor);
+  WriteAll(out_fd_, caps_.hide_cursor);
 }
 
 void HostTerminal::RestoreCursor() {
   std::lock_guard lock(mutex_);
   cursor_hidden_ = false;
-  WriteAllTo(out_fd_, caps_.show_cursor);
+  WriteAll(out_fd_, caps_.show_cursor);
 }
 
 void HostTerminal::GuardBreakKeys() {

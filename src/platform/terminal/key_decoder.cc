@@ -12,7 +12,6 @@ namespace korvaxi::platform {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint16_t kEscCode = 0x011B;
 
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
@@ -95,7 +94,7 @@ std::uint16_t KeypadCode(char final) {
   if (final >= 'p' && final <= 'y') return kDigits[final - 'p'];
   switch (final) {
     case 'M':
-      return 0x1C0D;
+      return kEnterCode;
     case 'j':
       return 0x372A;
     case 'k':
@@ -123,6 +122,7 @@ KeyDecoder::KeyDecoder(std::vector<TerminalKeyString> terminal_keys) {
 bool KeyDecoder::SkipPasted(std::uint8_t byte) {
   if (!pasting_) return false;
   static constexpr std::string_view kPasteEnd = "\x1b[201~";
+  paste_quiet_ms_ = 0;
   paste_tail_ += static_cast<char>(byte);
   if (paste_tail_.size() > kPasteEnd.size()) paste_tail_.erase(0, 1);
   if (paste_tail_ == kPasteEnd) {
@@ -145,6 +145,12 @@ void KeyDecoder::Add(std::uint8_t byte) {
 
 void KeyDecoder::Timeout(int elapsed_ms) {
   if (elapsed_ms >= kEscapeWaitMs && Pending()) Process(true);
+  // An end mark that never comes (lost, or the start typed by hand) must not swallow the
+  // keys for good.
+  if (pasting_ && (paste_quiet_ms_ += elapsed_ms) >= kPasteQuietMs) {
+    pasting_ = false;
+    paste_tail_.clear();
+  }
 }
 
 std::optional<std::uint16_t> KeyDecoder::TakeKey() {
@@ -195,6 +201,10 @@ KeyDecoder::Match KeyDecoder::MatchTerminalKeys(std::uint16_t& code, std::size_t
 std::size_t KeyDecoder::DecodeFront(bool settle) {
   auto byte = static_cast<std::uint8_t>(pending_[0]);
   if (byte == kEsc) return DecodeEscape(settle);
+  if (byte >= 0x80 && has_eight_bit_) {
+    if (int ch = eight_bit_[byte - 0x80]; ch > 0) Emit(Cp437KeyCode(static_cast<std::uint8_t>(ch)));
+    return 1;
+  }
   if (byte >= 0x80) return DecodeUtf8(settle);
   if (std::uint16_t code = PlainKeyCode(byte)) Emit(code);
   return 1;
@@ -261,7 +271,7 @@ std::size_t KeyDecoder::DecodeCsi(bool settle) {
   SpecialKey key;
   int modifiers = params.modifiers;
   if (final == 'Z') {
-    Emit(0x0F00);                             // Shift+Tab
+    Emit(kShiftTabCode);
   } else if (final >= 'a' && final <= 'd') {  // rxvt's shifted cursor keys
     if (LetterKey(UpperAscii(final), key)) Emit(SpecialKeyCode(key, kModShift));
   } else if (final == '~' || final == '^' || final == '$' || final == '@') {

@@ -2,6 +2,7 @@
 // byte, character in the low byte). Pure: bytes and elapsed time in, codes out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -34,11 +35,20 @@ struct KeyInput {
 
 /// How long a lone Esc waits for the rest of a sequence.
 inline constexpr int kEscapeWaitMs = 50;
+/// How long a paste whose end mark has not come may be quiet before keys count again.
+inline constexpr int kPasteQuietMs = 500;
 
 class KeyDecoder {
  public:
   /// `terminal_keys` are matched before the usual xterm, vt100, rxvt and linux forms.
   explicit KeyDecoder(std::vector<TerminalKeyString> terminal_keys = {});
+
+  /// For a terminal in an 8-bit character set: the code page 437 character of each byte
+  /// from 80h (-1 where none), which then is a typed character, not UTF-8 or Alt.
+  void SetEightBitCharacters(const std::array<int, 128>& characters) {
+    eight_bit_ = characters;
+    has_eight_bit_ = true;
+  }
 
   /// Takes one input byte; completed keys can then be taken with `TakeKey`.
   void Add(std::uint8_t byte);
@@ -49,6 +59,9 @@ class KeyDecoder {
   bool Pending() const { return !pending_.empty(); }
   /// True when a completed key or mouse report waits to be taken.
   bool HasKey() const { return !keys_.empty(); }
+  /// True inside a paste: what comes is dropped up to its end mark, or until the input has
+  /// been quiet for `kPasteQuietMs`, which `Timeout` must then be told of.
+  bool Pasting() const { return pasting_; }
   /// The next completed key, oldest first; mouse reports are passed over.
   std::optional<std::uint16_t> TakeKey();
   /// The next completed key or mouse report, oldest first.
@@ -73,7 +86,10 @@ class KeyDecoder {
   bool discarding_ = false;  // inside an over-long sequence, dropped up to its final byte
   bool pasting_ = false;     // inside a bracketed paste, dropped up to its end mark
   std::string paste_tail_;   // the last bytes of the paste, to find the end mark
+  int paste_quiet_ms_ = 0;   // how long no byte of the paste has come
   std::deque<KeyInput> keys_;
+  std::array<int, 128> eight_bit_{};
+  bool has_eight_bit_ = false;
 };
 
 /// The BIOS code of a byte typed on its own: ASCII with its US key's scan code, the control

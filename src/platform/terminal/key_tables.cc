@@ -57,14 +57,14 @@ std::uint16_t PlainKeyCode(std::uint8_t byte) {
       return 0x0300;  // Ctrl+2
     case 0x08:
     case 0x7F:
-      return 0x0E08;  // Backspace
+      return kBackspaceCode;
     case 0x09:
-      return 0x0F09;
+      return kTabCode;
     case 0x0A:  // some terminals and pipes send LF for Enter
     case 0x0D:
-      return 0x1C0D;
+      return kEnterCode;
     case 0x1B:
-      return 0x011B;
+      return kEscCode;
     case 0x1C:
       return 0x2B1C;
     case 0x1D:

@@ -5,6 +5,13 @@
 
 namespace korvaxi::platform {
 
+/// The BIOS codes of the keys that one byte of their own gives (Shift+Tab: a sequence).
+inline constexpr std::uint16_t kEnterCode = 0x1C0D;
+inline constexpr std::uint16_t kEscCode = 0x011B;
+inline constexpr std::uint16_t kBackspaceCode = 0x0E08;
+inline constexpr std::uint16_t kTabCode = 0x0F09;
+inline constexpr std::uint16_t kShiftTabCode = 0x0F00;
+
 /// The keys a terminal sends as escape sequences.
 enum class SpecialKey {
   kUp,

@@ -33,6 +33,11 @@ class Terminal {
   virtual void ConsoleWrite(std::string_view text) = 0;
   /// Waits `milliseconds`.
   virtual void Pause(int milliseconds) = 0;
+  /// Waits until `Wake` is called (a call since the last wait counts) or the key `code` is
+  /// typed: true for the key. Other keys typed meanwhile come from `ReadKey` later, in order.
+  virtual bool WaitForWakeOrKey(std::uint16_t code) = 0;
+  /// Ends the current or the next `WaitForWakeOrKey`; safe to call from any thread.
+  virtual void Wake() = 0;
 
   /// The program's own cursor on the 80 x 25 screen: console text moves it, the dialogs
   /// put it where they want it.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/terminal/write_all.h"
+
 namespace korvaxi::platform {
 namespace {
 
@@ -44,26 +46,14 @@ void CopyBytes(const std::string& from, char* to, std::size_t& length) {
   std::memcpy(to, from.data(), length);
 }
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t done = write(fd, bytes, length);
-    if (done <= 0) {
-      if (done < 0 && errno == EINTR) continue;
-      return;  // the terminal is gone (a hang-up): nothing more to do
-    }
-    bytes += done;
-    length -= static_cast<std::size_t>(done);
-  }
-}
-
 void RestoreNow() {
   if (g_armed.exchange(0) == 0) return;
   int saved_errno = errno;
   // CAN ends an escape sequence that a draw may have left half written.
-  WriteAll(g_state.out_fd, "\x18", 1);
-  if (g_full_screen) WriteAll(g_state.out_fd, g_state.leave, g_state.leave_length);
+  WriteAll(g_state.out_fd, std::string_view("\x18", 1));
+  if (g_full_screen) WriteAll(g_state.out_fd, {g_state.leave, g_state.leave_length});
   g_full_screen = 0;
-  WriteAll(g_state.out_fd, g_state.normal, g_state.normal_length);
+  WriteAll(g_state.out_fd, {g_state.normal, g_state.normal_length});
   tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.modes);
   errno = saved_errno;
 }

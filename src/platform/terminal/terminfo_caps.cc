@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "platform/terminal/key_tables.h"
+
 namespace korvaxi::platform {
 namespace {
 
@@ -69,14 +71,35 @@ void ReadKeyStrings(TerminalCaps& caps) {
     const char* name;
     std::uint16_t code;
   };
-  static constexpr Named kKeys[] = {
-      {"kcuu1", 0x48E0}, {"kcud1", 0x50E0}, {"kcub1", 0x4BE0}, {"kcuf1", 0x4DE0}, {"khome", 0x47E0},
-      {"kend", 0x4FE0},  {"kpp", 0x49E0},   {"knp", 0x51E0},   {"kich1", 0x52E0}, {"kdch1", 0x53E0},
-      {"kcbt", 0x0F00},  {"kent", 0x1C0D},  {"kbs", 0x0E08},   {"kf1", 0x3B00},   {"kf2", 0x3C00},
-      {"kf3", 0x3D00},   {"kf4", 0x3E00},   {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},
-      {"kf8", 0x4200},   {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},  {"kf12", 0x8600},
+  auto plain = [](SpecialKey key) { return SpecialKeyCode(key, 0); };
+  const Named keys[] = {
+      {"kcuu1", plain(SpecialKey::kUp)},
+      {"kcud1", plain(SpecialKey::kDown)},
+      {"kcub1", plain(SpecialKey::kLeft)},
+      {"kcuf1", plain(SpecialKey::kRight)},
+      {"khome", plain(SpecialKey::kHome)},
+      {"kend", plain(SpecialKey::kEnd)},
+      {"kpp", plain(SpecialKey::kPgUp)},
+      {"knp", plain(SpecialKey::kPgDn)},
+      {"kich1", plain(SpecialKey::kIns)},
+      {"kdch1", plain(SpecialKey::kDel)},
+      {"kcbt", kShiftTabCode},
+      {"kent", kEnterCode},
+      {"kbs", kBackspaceCode},
+      {"kf1", plain(SpecialKey::kF1)},
+      {"kf2", plain(SpecialKey::kF2)},
+      {"kf3", plain(SpecialKey::kF3)},
+      {"kf4", plain(SpecialKey::kF4)},
+      {"kf5", plain(SpecialKey::kF5)},
+      {"kf6", plain(SpecialKey::kF6)},
+      {"kf7", plain(SpecialKey::kF7)},
+      {"kf8", plain(SpecialKey::kF8)},
+      {"kf9", plain(SpecialKey::kF9)},
+      {"kf10", plain(SpecialKey::kF10)},
+      {"kf11", plain(SpecialKey::kF11)},
+      {"kf12", plain(SpecialKey::kF12)},
   };
-  for (const Named& key : kKeys) {
+  for (const Named& key : keys) {
     std::string bytes = Cap(key.name);
     if (!bytes.empty()) caps.keys.push_back({bytes, key.code});
   }

@@ -24,4 +24,26 @@ void VirtualTerminal::ConsoleWrite(std::string_view text) {
 
 void VirtualTerminal::Pause(int milliseconds) { paused_ms += milliseconds; }
 
+bool VirtualTerminal::WaitForWakeOrKey(std::uint16_t code) {
+  std::size_t passed = 0;
+  while (!busy_keys.empty()) {
+    std::uint16_t key = busy_keys.front();
+    busy_keys.pop_front();
+    if (key == code) return true;
+    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(passed++), key);
+  }
+  std::unique_lock lock(wake_mutex_);
+  woken_cv_.wait(lock, [this] { return woken_; });
+  woken_ = false;
+  return false;
+}
+
+void VirtualTerminal::Wake() {
+  {
+    std::lock_guard lock(wake_mutex_);
+    woken_ = true;
+  }
+  woken_cv_.notify_one();
+}
+
 }  // namespace korvaxi::platform

@@ -2,8 +2,10 @@
 // in-process tests and for runs without a terminal.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/terminal/terminal.h"
@@ -16,6 +18,8 @@ class VirtualTerminal : public Terminal {
   std::optional<std::uint16_t> ReadKey() override;
   void ConsoleWrite(std::string_view text) override;
   void Pause(int milliseconds) override;
+  bool WaitForWakeOrKey(std::uint16_t code) override;
+  void Wake() override;
   void HideCursor() override { cursor_hidden = true; }
   void RestoreCursor() override { cursor_hidden = false; }
   void GuardBreakKeys() override { breaks_guarded = true; }
@@ -25,6 +29,9 @@ class VirtualTerminal : public Terminal {
 
   /// Keys still to come, as BIOS codes.
   std::deque<std::uint16_t> keys;
+  /// Keys typed while the program works (in a wake wait), as BIOS codes; those that the wait
+  /// does not take go in front of `keys`.
+  std::deque<std::uint16_t> busy_keys;
   /// Called before each key is handed out, with the screen as last shown; lets a test look.
   std::function<void(const VirtualTerminal&)> on_key_wait;
 
@@ -38,6 +45,11 @@ class VirtualTerminal : public Terminal {
   bool breaks_guarded = false;
   bool monochrome = false;
   bool interactive = true;
+
+ private:
+  std::mutex wake_mutex_;
+  std::condition_variable woken_cv_;
+  bool woken_ = false;
 };
 
 }  // namespace korvaxi::platform

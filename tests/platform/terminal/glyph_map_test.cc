@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -60,6 +61,17 @@ TEST(GlyphMapTest, ConsoleTextInTheLocalesCharacterSet) {
             "e > ok\r\n");
   EXPECT_EQ(GlyphMap("ANSI_X3.4-1968", kXtermAcsc, "[", "]").ConsoleText(line),
             "Binaernachricht: Gruesse > ok\r\n");
+}
+
+// What a terminal in the locale's character set sends for a typed letter past ASCII.
+TEST(GlyphMapTest, TypedBytesOfAnEightBitSet) {
+  std::array<int, 128> characters{};
+  EXPECT_FALSE(GlyphMap().EightBitCharacters(characters));
+  EXPECT_FALSE(GlyphMap("ANSI_X3.4-1968", kXtermAcsc, "[", "]").EightBitCharacters(characters));
+  ASSERT_TRUE(GlyphMap("ISO-8859-1", kXtermAcsc, "[", "]").EightBitCharacters(characters));
+  EXPECT_EQ(characters[0xE4 - 0x80], 0x84);  // ä
+  EXPECT_EQ(characters[0xDF - 0x80], 0xE1);  // ß
+  EXPECT_EQ(characters[0xA4 - 0x80], -1);    // ¤, which code page 437 lacks
 }
 
 TEST(GlyphMapTest, LocaleCodesetFollowsTheVariablesInTheirOrder) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,35 @@ TEST(KeyDecoderTest, EscWaitsUpToItsTimeForTheRestOfASequence) {
   EXPECT_EQ(Hex(Decode(decoder, "", 50)), "011B ");
   EXPECT_EQ(Hex(Decode(decoder, "\xc3", 10)), "");  // half a UTF-8 character waits too
   EXPECT_EQ(Hex(Decode(decoder, "\xb6", 0)), "2794 ");
+}
+
+// A Latin-1 terminal sends ä as E4h: a typed letter there, Alt+D where bytes past ASCII
+// carry the meta bit.
+TEST(KeyDecoderTest, EightBitCharactersAreTypedLetters) {
+  KeyDecoder meta;
+  EXPECT_EQ(Hex(Decode(meta, "\xe4")), "2000 ");
+  std::array<int, 128> latin1;
+  latin1.fill(-1);
+  latin1[0xE4 - 0x80] = 0x84;
+  KeyDecoder decoder;
+  decoder.SetEightBitCharacters(latin1);
+  EXPECT_EQ(Hex(Decode(decoder, "\xe4\xa4q\x1b[A")), "2884 1071 48E0 ");
+}
+
+TEST(KeyDecoderTest, APasteWithoutItsEndMarkEndsWhenTheInputIsQuiet) {
+  KeyDecoder decoder;
+  EXPECT_EQ(Hex(Decode(decoder, "\x1b[200~text", 0)), "");
+  EXPECT_TRUE(decoder.Pasting());
+  for (int waited = 0; waited < kPasteQuietMs - kEscapeWaitMs; waited += kEscapeWaitMs) {
+    EXPECT_EQ(Hex(Decode(decoder, "", kEscapeWaitMs)), "");
+  }
+  EXPECT_EQ(Hex(Decode(decoder, "\r", 0)), "");  // a byte of the paste: quiet anew
+  for (int waited = 0; waited < kPasteQuietMs; waited += kEscapeWaitMs) {
+    EXPECT_TRUE(decoder.Pasting());
+    Decode(decoder, "", kEscapeWaitMs);
+  }
+  EXPECT_FALSE(decoder.Pasting());
+  EXPECT_EQ(Hex(Decode(decoder, "q", 0)), "1071 ");
 }
 
 TEST(KeyDecoderTest, SgrMouseReportsInOrderWithKeys) {

@@ -1,0 +1,90 @@
+"""What the user meets while a chosen file is encoded: a file that cannot be read gets its
+error box with no word of success before it, and after the delivery the console and
+standard error name the file that the message went without; Esc gives up a file whose read
+never ends, and the choice goes on."""
+
+import os
+import time
+import unittest
+
+import tmux_harness as h
+
+START = " Directory X:\\FILES\\ "
+
+
+def screens_until(s: h.Session, text: str) -> list[str]:
+    """Every screen seen, as fast as tmux shows them, until `text` is on one."""
+    seen = []
+    deadline = time.monotonic() + h.TIMEOUT
+    while time.monotonic() < deadline:
+        screen = s.screen_text()
+        seen.append(screen)
+        if text in screen:
+            return seen
+    raise AssertionError(f"{text!r} never showed; last screen:\n{seen[-1]}")
+
+
+class UnreadableFileTest(unittest.TestCase):
+    def test_the_error_box_comes_without_success_and_the_file_is_named_after_delivery(self):
+        with h.XpDir() as xp, h.Session(xp) as s:
+            s.wait_for_text(START)
+            s.send_text("t")
+            s.wait_for_highlight("telefon.csv")
+            xp.remove("FILES/telefon.csv")  # gone between the listing and Enter
+            s.send_keys("Enter")
+            seen = screens_until(s, "Fehler beim Lesen der Datei")
+            self.assertFalse(any("Datei kodiert." in screen for screen in seen),
+                             "the notice of success showed before the error box")
+
+            s.send_keys("Space")
+            result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertIn("Die Nachricht ist ohne diese Datei abgelegt: X:\\FILES\\telefon.csv",
+                          [line.rstrip() for line in result.screen])
+            self.assertIn(f"korvaxi: the message was delivered without {xp.path}/FILES/telefon.csv",
+                          result.stderr.splitlines())
+            self.assertEqual(len(list(h.parse_message(xp.delivered().read_bytes()).iter_parts())),
+                             1)
+            self.assertEqual(xp.listing("TEMP"), [])
+
+
+class StalledReadTest(unittest.TestCase):
+    def test_esc_gives_up_a_read_that_never_ends(self):
+        library = os.environ.get("STALL_READS")
+        if not library:
+            raise unittest.SkipTest("STALL_READS (the preloaded library) is not set")
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = {"LD_PRELOAD": library, "KORVAXI_STALL_NAME": "/FILES/STALL.BIN",
+               # A sanitizer build lets a library come before its runtime.
+               "ASAN_OPTIONS": asan + (":" if asan else "") + "verify_asan_link_order=0"}
+        with h.XpDir() as xp:
+            xp.write("FILES/STALL.BIN", b"held for good " * 1000)
+            with h.Session(xp, env=env) as s:
+                s.wait_for_text(START)
+                s.send_text("S")
+                s.wait_for_highlight("STALL.BIN")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei wird kodiert")
+                s.send_keys("Escape")
+                seen = screens_until(s, START)
+                self.assertFalse(any("Datei kodiert." in screen for screen in seen))
+                self.assertEqual(xp.listing("TEMP"), ["KVXBODY.TMP", "KVXHEAD.TMP",
+                                                      "KVXMMSG.TMP"])
+
+                s.send_text("t")
+                s.wait_for_highlight("telefon.csv")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei kodiert.")
+                s.wait_for_text(START)
+                s.send_keys("Escape")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertEqual(result.stderr, "")
+            message = h.parse_message(xp.delivered().read_bytes())
+            self.assertEqual([part.get_filename() for part in message.iter_attachments()],
+                             ["telefon.csv"])
+            self.assertEqual(xp.listing("TEMP"), [])
+
+
+if __name__ == "__main__":
+    h.main()
