@@ -28,6 +28,12 @@ struct LongSearchRec {
 /// result (`DosResult`) is 0 when the record holds an entry.
 platform::DosCode FindFirstLong(FileServices& files, std::string_view path, std::uint16_t mask,
                                 LongSearchRec& search);
+/// Starts a search of every entry of the directory that a search listed as `host_name` in
+/// `host_dir` (`LongSearchRec::HostDirectory`, `HostName`), that very directory, under long
+/// names or 8.3 forms; otherwise as `FindFirstLong` with "*.*".
+platform::DosCode FindFirstListedLong(FileServices& files, std::string_view host_dir,
+                                      std::string_view host_name, bool long_names,
+                                      std::uint16_t mask, LongSearchRec& search);
 /// The next match; 18 when there is none.
 platform::DosCode FindNextLong(FileServices& files, LongSearchRec& search);
 /// Ends a search and releases what the host holds for it.

@@ -49,13 +49,18 @@ void QuickSort(EntryList& entries, std::vector<std::string>& keys, std::ptrdiff_
 }  // namespace
 
 void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries,
-                   std::string* host_directory) {
+                   std::string* host_directory, const ListedDirectory* listed) {
   // One search fills both groups, each in the order that a search of its own would give,
   // so a large directory is read only once.
   entries.clear();
   EntryList plain_files;
   LongSearchRec search;
-  DosCode DosResult = FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
+  DosCode DosResult =
+      listed != nullptr
+          ? FindFirstListedLong(files, listed->HostDirectory, listed->HostName,
+                                DriveHasLongNames(files, source_dir.empty() ? '\0' : source_dir[0]),
+                                kSearchMask, search)
+          : FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
   if (host_directory != nullptr)
     *host_directory = DosResult == platform::kOk ? search.HostDirectory : std::string();
   while (DosResult == platform::kOk) {

@@ -28,12 +28,22 @@ struct DirEntry {
 /// Entry number n (from 1) is element n - 1.
 using EntryList = std::vector<DirEntry>;
 
+/// A directory as a listing found it: shown as `Directory` (DOS, ending with a backslash),
+/// the entry `HostName` of the host directory `HostDirectory`.
+struct ListedDirectory {
+  std::string Directory;
+  std::string HostDirectory;
+  std::string HostName;
+};
+
 /// Fills `entries` with every entry of `source_dir` (which ends with a backslash, or is
 /// empty for the current directory); "." is left out, ".." kept, volume labels dropped.
 /// A search that fails yields no entries for its pass. With `host_directory`, that is set to
 /// the directory as the host spells it where the entries were found (empty without any).
+/// With `listed`, the entries are those of that very directory, whatever `source_dir`
+/// would be found as now.
 void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries,
-                   std::string* host_directory = nullptr);
+                   std::string* host_directory = nullptr, const ListedDirectory* listed = nullptr);
 
 /// Sorts entries `first` to `last` (numbers from 1) by their upper-cased names in place;
 /// names equal once upper-cased come in the order of its own quicksort, not std::sort's.

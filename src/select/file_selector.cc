@@ -61,8 +61,10 @@ DirectoryExit EnterEntry(SelectorState& state) {
   if (!entry.IsDirectory()) return DirectoryExit::kChosen;
   if (entry.Name == "..") {
     state.Directory = DirectoryPart(RemoveBackslash(state.Directory));
+    state.Entered.reset();
   } else {
     state.Directory = AddBackslash(state.Directory + entry.Name);
+    state.Entered = ListedDirectory{state.Directory, state.HostDirectory, entry.HostName};
   }
   return DirectoryExit::kChanged;
 }
@@ -131,7 +133,10 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
-  ReadDirectory(context.files, state.Directory, state.Entries, &state.HostDirectory);
+  const bool entered = state.Entered && state.Entered->Directory == state.Directory &&
+                       !state.Entered->HostDirectory.empty() && !state.Entered->HostName.empty();
+  ReadDirectory(context.files, state.Directory, state.Entries, &state.HostDirectory,
+                entered ? &*state.Entered : nullptr);
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   for (;;) {

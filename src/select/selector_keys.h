@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ struct SelectorState {
   std::size_t ListRows;
   std::string Directory;      ///< ends with a backslash
   std::string HostDirectory;  ///< where the host found the entries shown
+  /// The directory entry that Enter took, listed again as that very directory while it is
+  /// the one shown (a name that shows alike or an 8.3 alias may by now find another).
+  std::optional<ListedDirectory> Entered;
   EntryList Entries;
   std::size_t TopIndex = 1;
   std::size_t CurrentIndex = 1;

@@ -246,6 +246,25 @@ TEST_F(FileSelector, ChosenNameFollowsFileNameMode) {
   }
 }
 
+TEST_F(FileSelector, EachOfTwoDirectoriesThatShowAlikeIsShownAsItself) {
+  c_.Write("MAIL/Gr\xF6\xDF/first.txt", "1");
+  c_.Write("MAIL/Gr\xFC\xDF/second.txt", "22");
+  // [..], then the two directories, both shown "Gr\xFE\xFE"; a look-up of that name would
+  // find the first in byte order both times.
+  std::vector<std::string> chosen;
+  for (std::size_t downs : {1, 2}) {
+    std::vector<std::uint16_t> keys(downs, kKeyDown);
+    keys.insert(keys.end(), {kKeyEnter, kKeyDown, kKeyEnter});
+    Run("C:\\MAIL\\", keys);
+    ASSERT_TRUE(chosen_);
+    EXPECT_EQ(ChosenPath(), "C:\\MAIL\\Gr\xFE\xFE\\" + chosen_->HostName);
+    EXPECT_EQ(chosen_->ChosenSize, chosen_->HostName == "first.txt" ? 1u : 2u);
+    chosen.push_back(chosen_->HostName);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  EXPECT_EQ(chosen, (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
 TEST_F(FileSelector, TheChoiceNamesTheHostFileAndTheNameToTell) {
   c_.Write("ODD/a\x01.txt", "1");
   c_.Write("ODD/c\xFF.txt", "2");

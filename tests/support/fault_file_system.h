@@ -105,8 +105,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   // backslashes, so that a rule such as "FILES\\B.TXT" covers it as it covers the DOS path.
   DosCode OpenListed(std::string_view host_dir, std::string_view host_name,
                      Handle& handle) override {
-    std::string path = std::string(host_dir) + "\\" + std::string(host_name);
-    std::replace(path.begin(), path.end(), '/', '\\');
+    std::string path = ListedPath(host_dir, host_name);
     calls.push_back("OpenListed " + path);
     if (Nth(Operation::kOpen)) {
       handle = -1;
@@ -218,6 +217,19 @@ class FaultFileSystem : public ForwardingFileSystem {
     if (search >= 0) ++open_searches;
     return code;
   }
+  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
+                          std::uint8_t allowed, bool long_names, Handle& search,
+                          platform::EntryInfo& entry) override {
+    std::string path = ListedPath(host_dir, host_name);
+    calls.push_back("FindFirstListed " + path);
+    if (DosCode code = PathFault(path + "\\", false)) {
+      search = -1;
+      return code;
+    }
+    DosCode code = inner_.FindFirstListed(host_dir, host_name, allowed, long_names, search, entry);
+    if (search >= 0) ++open_searches;
+    return code;
+  }
   void FindClose(Handle search) override {
     calls.push_back("FindClose");
     if (search >= 0) --open_searches;
@@ -267,6 +279,14 @@ class FaultFileSystem : public ForwardingFileSystem {
     if (!nth_.action) return true;
     nth_.action();
     return false;
+  }
+
+  // A listed entry's host path with backslashes, which path faults and limits are matched
+  // against as DOS paths are.
+  static std::string ListedPath(std::string_view host_dir, std::string_view host_name) {
+    std::string path = std::string(host_dir) + "\\" + std::string(host_name);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
   }
 
   // The fault of a replacing rename: the source's, else the target's.

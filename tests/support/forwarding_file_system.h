@@ -62,6 +62,11 @@ class ForwardingFileSystem : public platform::FileSystem {
                     platform::EntryInfo& entry) override {
     return inner_.FindFirst(pattern, allowed, long_names, search, entry);
   }
+  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
+                          std::uint8_t allowed, bool long_names, Handle& search,
+                          platform::EntryInfo& entry) override {
+    return inner_.FindFirstListed(host_dir, host_name, allowed, long_names, search, entry);
+  }
   DosCode FindNext(Handle search, platform::EntryInfo& entry) override {
     return inner_.FindNext(search, entry);
   }

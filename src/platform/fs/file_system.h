@@ -146,6 +146,11 @@ class FileSystem {
   /// attributes hold bits outside `allowed` (hidden, system, directory, volume) are skipped.
   virtual DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
                             Handle& search, EntryInfo& entry) = 0;
+  /// Starts a search of every entry of the directory `host_name` of `host_dir`, exactly as
+  /// a search reported them, like `FindFirst` with "*.*" there.
+  virtual DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
+                                  std::uint8_t allowed, bool long_names, Handle& search,
+                                  EntryInfo& entry) = 0;
   /// The next entry of a search; 18 when there are no more.
   virtual DosCode FindNext(Handle search, EntryInfo& entry) = 0;
   virtual void FindClose(Handle search) = 0;

@@ -172,11 +172,7 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
 DosCode PosixFileSystem::OpenListed(std::string_view host_dir, std::string_view host_name,
                                     Handle& handle) {
   handle = -1;
-  // One name of the directory, as a search reported it; nothing that leads elsewhere.
-  bool one_name = !host_name.empty() && host_name != "." && host_name != ".." &&
-                  host_name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-  if (host_dir.empty() || host_dir.find('\0') != std::string_view::npos || !one_name)
-    return kFileNotFound;
+  if (!IsListedName(host_dir, host_name)) return kFileNotFound;
   std::string host = JoinHost(std::string(host_dir), host_name);
   // As `Open` reads: a link is followed, and what is no plain file is not even opened.
   struct stat st;

@@ -49,6 +49,9 @@ class PosixFileSystem final : public FileSystem {
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
+  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
+                          std::uint8_t allowed, bool long_names, Handle& search,
+                          EntryInfo& entry) override;
   DosCode FindNext(Handle search, EntryInfo& entry) override;
   void FindClose(Handle search) override;
   bool HasLongNames(char drive) override;
@@ -87,6 +90,10 @@ class PosixFileSystem final : public FileSystem {
     int dir_fd = -1;       ///< the listed directory, open until the search is closed
   };
 
+  /// The search of the host directory `dir_host` (a drive's root when `root`) for the DOS
+  /// wildcard name `name_part`, as `FindFirst` describes it.
+  DosCode StartSearch(const std::string& dir_host, bool root, std::string_view name_part,
+                      std::uint8_t allowed, bool long_names, Handle& search, EntryInfo& entry);
   /// Takes the next candidate whose attributes are allowed; false when none is left.
   bool NextMatch(Search& state, EntryInfo& entry);
 

@@ -54,6 +54,13 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return joined;
 }
 
+bool IsListedName(std::string_view host_dir, std::string_view host_name) {
+  // One name of the directory, as a search reported it; nothing that leads elsewhere.
+  bool one_name = !host_name.empty() && host_name != "." && host_name != ".." &&
+                  host_name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+  return one_name && !host_dir.empty() && host_dir.find('\0') == std::string_view::npos;
+}
+
 bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
                        int* dir_fd) {
   names.clear();

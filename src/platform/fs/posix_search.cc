@@ -44,28 +44,44 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
   DosCode code = Resolve(dir_part.empty() ? std::string_view(".") : dir_part, dir);
   if (code != kOk) return code;
   if (!dir.exists) return kPathNotFound;
+  return StartSearch(dir.host, dir.root, name_part, allowed, long_names, search, entry);
+}
+
+DosCode PosixFileSystem::FindFirstListed(std::string_view host_dir, std::string_view host_name,
+                                         std::uint8_t allowed, bool long_names, Handle& search,
+                                         EntryInfo& entry) {
+  search = -1;
+  if (!IsListedName(host_dir, host_name)) return kPathNotFound;
+  // A listed directory is an entry of another one, so never a drive's root.
+  return StartSearch(JoinHost(std::string(host_dir), host_name), false, "*.*", allowed, long_names,
+                     search, entry);
+}
+
+DosCode PosixFileSystem::StartSearch(const std::string& dir_host, bool root,
+                                     std::string_view name_part, std::uint8_t allowed,
+                                     bool long_names, Handle& search, EntryInfo& entry) {
   // The entries' status is taken relative to the open directory, not by their full paths.
   int dir_fd = -1;
   std::vector<std::string> names;
   int error = 0;
-  if (!ListHostDirectory(dir.host, names, error, &dir_fd))
+  if (!ListHostDirectory(dir_host, names, error, &dir_fd))
     return error == ENOTDIR || error == ENOENT ? kPathNotFound : DosCodeFromErrno(error);
 
   std::vector<std::string> forms;
   forms.reserve(names.size() + 2);
-  if (!dir.root) forms = {".", ".."};
+  if (!root) forms = {".", ".."};
   for (const std::string& name : names) forms.push_back(HostNameToDos(name));
   // The 8.3 forms are made only where the search shows them or a pattern may match them.
   bool every_name = long_names && MatchesEveryName(name_part);
   std::vector<std::string> shorts;
   if (!every_name) shorts = ShortForms(forms);
-  std::size_t skip = dir.root ? 0 : 2;
+  std::size_t skip = root ? 0 : 2;
 
   // Names are matched now; each entry's status is taken when the search reaches it.
   Search found;
   found.allowed = allowed;
   found.dir_fd = dir_fd;
-  found.host_dir = dir.host;
+  found.host_dir = dir_host;
   found.candidates.reserve(forms.size());
   for (std::size_t i = 0; i < forms.size(); ++i) {
     bool match = every_name || (long_names && MatchesLongPattern(name_part, forms[i])) ||

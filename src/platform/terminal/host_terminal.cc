@@ -83,6 +83,7 @@ class StreamTerminal : public Terminal {
     }
     woken_cv_.notify_one();
   }
+  bool TakeTypedKey(std::uint16_t) override { return false; }
 
  private:
   const GlyphMap glyphs_;
@@ -109,6 +110,7 @@ class HostTerminal : public Terminal {
   bool Interactive() override { return true; }
   bool WaitForWakeOrKey(std::uint16_t code) override;
   void Wake() override;
+  bool TakeTypedKey(std::uint16_t code) override;
 
  private:
   void DrawLocked();
@@ -547,6 +549,29 @@ bool HostTerminal::WaitForWakeOrKey(std::uint16_t code) {
       return false;
     }
   }
+}
+
+bool HostTerminal::TakeTypedKey(std::uint16_t code) {
+  while (!end_of_input_) {
+    pollfd fd{in_fd_, POLLIN, 0};
+    // A lone Esc is told from the start of a key's sequence only after a moment.
+    int ready = poll(&fd, 1, decoder_.Pending() ? kEscapeWaitMs : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      if (ready == 0 && decoder_.Pending()) decoder_.Timeout(kEscapeWaitMs);
+      break;
+    }
+    ReadInput();
+  }
+  bool typed = false;
+  while (auto key = NextKey()) {
+    if (!typed && *key == code) {
+      typed = true;
+    } else {
+      typed_ahead_.push_back(*key);
+    }
+  }
+  return typed;
 }
 
 void HostTerminal::Wake() {

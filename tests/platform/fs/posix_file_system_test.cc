@@ -194,6 +194,25 @@ TEST_F(HostFileSystemTest, ASearchTellsWhereEachEntryIsAndThatOneOpensAsListed) 
   // Only one name of that directory: nothing that leads out of it.
   const std::string_view escapes[] = {"", ".", "..", "sub/../link", std::string_view("li\0nk", 6)};
   for (std::string_view name : escapes) EXPECT_EQ(read_listed(name), "<2>") << name;
+
+  // A listed directory is searched as that very one.
+  tmp_.Write("alike/d\xF6/first.txt", "1");
+  tmp_.Write("alike/d\xFC/second.txt", "2");
+  auto list_listed = [&](std::string_view name) {
+    std::vector<std::string> names;
+    Handle search = -1;
+    EntryInfo entry;
+    DosCode code = fs_->FindFirstListed(dir, name, 0x3F, true, search, entry);
+    if (code != kOk) return std::vector<std::string>{"<" + std::to_string(code) + ">"};
+    for (; code == kOk; code = fs_->FindNext(search, entry))
+      names.push_back(entry.name + " in " + entry.host_dir.substr(dir.size()));
+    fs_->FindClose(search);
+    return names;
+  };
+  EXPECT_EQ(list_listed("d\xFC"),
+            (std::vector<std::string>{". in /d\xFC", ".. in /d\xFC", "second.txt in /d\xFC"}));
+  for (std::string_view name : {"gone", "link", "..", "d\xF6/.."})
+    EXPECT_EQ(list_listed(name), std::vector<std::string>{"<3>"}) << name;
 }
 
 TEST_F(HostFileSystemTest, StandInPrefersARealSquareAndElseFirstInByteOrder) {
