@@ -59,6 +59,8 @@ EncodeResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
   std::uint64_t bytes_read = 0;
   while (bytes_read < size) {
     if (listed_size > 0) ShowProgress(context.screen, context.colours, bytes_read, listed_size);
+    // Blocks read ahead need no wait, where Esc would be seen: it is looked for at each one.
+    if (context.screen.terminal.TakeTypedKey(kKeyEsc)) return EncodeResult::kCancelled;
     std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes - carry, size - bytes_read));
     ReadResult read = in.Read(input.data() + carry, wanted, watch);

@@ -290,10 +290,11 @@ DeliveryResult DeliverMessage(RunContext& run) {
   Earlier earlier = Earlier::kNone;
   std::string written = out.Target;
   files.RemoveOnSignal(out.Target);
+  // A host that cannot lock the directory at all (a network file system without locks)
+  // delivers without, as the temporary directory's lock does; a missing directory fails
+  // below with its own cause.
   ImportLock lock(files, import_dir);
   if (lock.code() == platform::kSharingViolation) return {Delivery::kImportBusy, {}};
-  if (lock.code() != platform::kOk)
-    return {Delivery::kFailed, FailureOf(FileAction::kLock, lock.code(), import_dir)};
   FileFailure failure = LookAtEarlierResult(files, out.Result, earlier);
   if (failure.Failed()) return {Delivery::kFailed, failure};
   if (earlier == Earlier::kDamaged) return {Delivery::kEarlierDamaged, {}};

@@ -137,9 +137,6 @@ std::string FailureText(RunContext& run, const FileFailure& failure) {
     case FileAction::kSyncDirectory:
       return "cannot sync the directory " + run.files.HostPathOf(path) + ": " +
              CodeMeaning(failure.code);
-    case FileAction::kLock:
-      return OperationText(run, "cannot lock the directory", path, failure.code,
-                           platform::Need::kDirectory);
     case FileAction::kNone:
       break;
   }

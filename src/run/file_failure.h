@@ -20,7 +20,6 @@ enum class FileAction {
   kChanged,        ///< a file is no longer as big as when its size was taken
   kRename,         ///< giving `source` the name `path`
   kSyncDirectory,  ///< making a directory's entries durable
-  kLock,           ///< taking the lock of a directory
 };
 
 /// The first failure of a step; `action` is `kNone` while nothing failed.

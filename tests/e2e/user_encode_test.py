@@ -48,15 +48,20 @@ class UnreadableFileTest(unittest.TestCase):
             self.assertEqual(xp.listing("TEMP"), [])
 
 
+def preloaded(**names: str) -> dict:
+    """The environment that preloads the library of tests/e2e/stall_reads.cc with `names`."""
+    library = os.environ.get("STALL_READS")
+    if not library:
+        raise unittest.SkipTest("STALL_READS (the preloaded library) is not set")
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    # A sanitizer build lets a library come before its runtime.
+    return {"LD_PRELOAD": library, **names,
+            "ASAN_OPTIONS": asan + (":" if asan else "") + "verify_asan_link_order=0"}
+
+
 class StalledReadTest(unittest.TestCase):
     def test_esc_gives_up_a_read_that_never_ends(self):
-        library = os.environ.get("STALL_READS")
-        if not library:
-            raise unittest.SkipTest("STALL_READS (the preloaded library) is not set")
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        env = {"LD_PRELOAD": library, "KORVAXI_STALL_NAME": "/FILES/STALL.BIN",
-               # A sanitizer build lets a library come before its runtime.
-               "ASAN_OPTIONS": asan + (":" if asan else "") + "verify_asan_link_order=0"}
+        env = preloaded(KORVAXI_STALL_NAME="/FILES/STALL.BIN")
         with h.XpDir() as xp:
             xp.write("FILES/STALL.BIN", b"held for good " * 1000)
             with h.Session(xp, env=env) as s:
@@ -84,6 +89,28 @@ class StalledReadTest(unittest.TestCase):
             self.assertEqual([part.get_filename() for part in message.iter_attachments()],
                              ["telefon.csv"])
             self.assertEqual(xp.listing("TEMP"), [])
+
+    def test_esc_gives_up_a_file_whose_blocks_come_faster_than_they_are_written(self):
+        # Each block of the part file takes half a second to write, while its reads are done
+        # long before: Esc is seen between the blocks, not in a wait for one.
+        env = preloaded(KORVAXI_SLOW_WRITE_NAME="/TEMP/KVXMA1.TMP")
+        with h.XpDir() as xp:
+            xp.write("FILES/GROSS.BIN", bytes(range(256)) * (16 * 1024))  # 4 MiB
+            with h.Session(xp, env=env) as s:
+                s.wait_for_text(START)
+                s.send_text("G")
+                s.wait_for_highlight("GROSS.BIN")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei wird kodiert")
+                s.send_keys("Escape")
+                seen = screens_until(s, START)
+                self.assertFalse(any("Datei kodiert." in screen for screen in seen))
+                self.assertNotIn("KVXMA1.TMP", xp.listing("TEMP"))
+                s.send_keys("Escape")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            message = h.parse_message(xp.delivered().read_bytes())
+            self.assertEqual(list(message.iter_attachments()), [])
 
 
 if __name__ == "__main__":

@@ -260,6 +260,25 @@ TEST(RunLock, AnImportDirectoryHeldAllTheWhileKeepsTheMessage) {
   EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
 }
 
+// A file system that cannot lock a directory at all (a network mount without locks) still
+// gets the message, as it does without the temporary directory's lock.
+TEST(RunLock, AHostThatCannotLockTheImportDirectoryStillDelivers) {
+  class WithoutLocks : public testing::ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    DosCode WaitForDirectoryLock(std::string_view, Handle&) override {
+      return platform::kGeneralFailure;
+    }
+  };
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  auto host = xp.MakeFileSystem();
+  WithoutLocks files(*host);
+  xp.Run({kEsc}, &files);
+  ExpectDeliveredPlainFile(xp);
+  EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+}
+
 // The run holds the lock of its temporary directory all along: as its import directory it is
 // its own already, not another run's.
 TEST(RunLock, AnImportDirectoryThatIsTheTemporaryDirectoryIsNotWaitedFor) {

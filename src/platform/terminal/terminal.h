@@ -38,6 +38,9 @@ class Terminal {
   virtual bool WaitForWakeOrKey(std::uint16_t code) = 0;
   /// Ends the current or the next `WaitForWakeOrKey`; safe to call from any thread.
   virtual void Wake() = 0;
+  /// Whether the key `code` has been typed, without waiting for one (only for the moment that
+  /// tells a lone Esc from a key's sequence); other keys come from `ReadKey` later, in order.
+  virtual bool TakeTypedKey(std::uint16_t code) = 0;
 
   /// The program's own cursor on the 80 x 25 screen: console text moves it, the dialogs
   /// put it where they want it.

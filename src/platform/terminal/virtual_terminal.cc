@@ -24,7 +24,7 @@ void VirtualTerminal::ConsoleWrite(std::string_view text) {
 
 void VirtualTerminal::Pause(int milliseconds) { paused_ms += milliseconds; }
 
-bool VirtualTerminal::WaitForWakeOrKey(std::uint16_t code) {
+bool VirtualTerminal::TakeTypedKey(std::uint16_t code) {
   std::size_t passed = 0;
   while (!busy_keys.empty()) {
     std::uint16_t key = busy_keys.front();
@@ -32,6 +32,11 @@ bool VirtualTerminal::WaitForWakeOrKey(std::uint16_t code) {
     if (key == code) return true;
     keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(passed++), key);
   }
+  return false;
+}
+
+bool VirtualTerminal::WaitForWakeOrKey(std::uint16_t code) {
+  if (TakeTypedKey(code)) return true;
   std::unique_lock lock(wake_mutex_);
   woken_cv_.wait(lock, [this] { return woken_; });
   woken_ = false;

@@ -20,6 +20,7 @@ class VirtualTerminal : public Terminal {
   void Pause(int milliseconds) override;
   bool WaitForWakeOrKey(std::uint16_t code) override;
   void Wake() override;
+  bool TakeTypedKey(std::uint16_t code) override;
   void HideCursor() override { cursor_hidden = true; }
   void RestoreCursor() override { cursor_hidden = false; }
   void GuardBreakKeys() override { breaks_guarded = true; }
@@ -29,8 +30,8 @@ class VirtualTerminal : public Terminal {
 
   /// Keys still to come, as BIOS codes.
   std::deque<std::uint16_t> keys;
-  /// Keys typed while the program works (in a wake wait), as BIOS codes; those that the wait
-  /// does not take go in front of `keys`.
+  /// Keys typed while the program works (in a wake wait or a look for a typed key), as BIOS
+  /// codes; those that are not taken go in front of `keys`.
   std::deque<std::uint16_t> busy_keys;
   /// Called before each key is handed out, with the screen as last shown; lets a test look.
   std::function<void(const VirtualTerminal&)> on_key_wait;
