@@ -86,7 +86,7 @@ class FileSelector : public ::testing::Test {
   std::string ChosenPath() const { return chosen_ ? chosen_->Path : std::string(); }
 
   ScopedTempDir c_, d_;
-  std::unique_ptr<platform::FileSystem> fs_;
+  std::unique_ptr<platform::Host> fs_;
   std::unique_ptr<testing::FaultFileSystem> refusing_;
   std::unique_ptr<FileServices> files_;
   platform::VirtualTerminal terminal_;
