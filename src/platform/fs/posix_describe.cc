@@ -1,4 +1,6 @@
 // Why a path cannot be used, told in host terms for the user's diagnostics.
+#include "platform/fs/posix_describe.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,13 +64,13 @@ std::string WhyNotDirectory(const std::string& host_path) {
 
 }  // namespace
 
-std::string PosixFileSystem::HostPathOf(std::string_view path) {
+std::string PosixDiagnostics::HostPathOf(std::string_view path) {
   // Drop components from the end until the rest names an existing entry, then put them back
   // as they are spelled.
   std::vector<std::string_view> dropped;
   std::string_view head = path;
-  Resolved resolved;
-  while (Resolve(head, resolved) != kOk || !resolved.exists) {
+  PosixFileSystem::Resolved resolved;
+  while (fs_.Resolve(head, resolved) != kOk || !resolved.exists) {
     std::size_t cut = head.find_last_of("\\/");
     std::size_t keep = cut == std::string_view::npos ? (head.size() >= 2 && head[1] == ':' ? 2 : 0)
                        : cut == 0 || (cut == 2 && head[1] == ':') ? cut + 1  // keep the root
@@ -84,20 +86,20 @@ std::string PosixFileSystem::HostPathOf(std::string_view path) {
   return host;
 }
 
-std::string PosixFileSystem::WhyListedUnreadable(std::string_view host_dir,
-                                                 std::string_view host_name) {
+std::string PosixDiagnostics::WhyListedUnreadable(std::string_view host_dir,
+                                                  std::string_view host_name) {
   std::string host = JoinHost(std::string(host_dir), host_name);
   return IsListedName(host_dir, host_name) ? WhyNotRead(host) : HostReason(host, ENOENT);
 }
 
-std::string PosixFileSystem::WhyUnusable(std::string_view path, Need need) {
+std::string PosixDiagnostics::WhyUnusable(std::string_view path, Need need) {
   std::string dos = Cp437TextToUtf8(path);
   bool has_drive = path.size() >= 2 && path[1] == ':';
-  char letter = UpperText(has_drive ? path.substr(0, 1) : CurrentDirectory().substr(0, 1))[0];
-  const DriveMapping* drive = (letter >= 'A' && letter <= 'Z') ? Drive(letter) : nullptr;
+  char letter = UpperText(has_drive ? path.substr(0, 1) : fs_.CurrentDirectory().substr(0, 1))[0];
+  const DriveMapping* drive = (letter >= 'A' && letter <= 'Z') ? fs_.Drive(letter) : nullptr;
   if (drive == nullptr) {
     std::string map;
-    for (const DriveMapping& mapped : drives_) {
+    for (const DriveMapping& mapped : fs_.Drives()) {
       if (!map.empty()) map += ';';
       map += mapped.letter;
       map += '=';

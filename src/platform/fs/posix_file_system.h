@@ -1,7 +1,7 @@
 // The host's own file system under a drive map, spoken in DOS paths and DOS codes. Its
-// members are written in four files: posix_file_system.cc (files, renames, status, the lock),
-// posix_resolve.cc (DOS paths to host paths and back), posix_search.cc (searches) and
-// posix_describe.cc (why a path cannot be used).
+// members are written in three files: posix_file_system.cc (files, renames, status, the
+// locks), posix_resolve.cc (DOS paths to host paths and back) and posix_search.cc (searches);
+// its diagnostics are a class of their own (posix_describe.h).
 #pragma once
 
 #include <map>
@@ -12,6 +12,7 @@
 
 #include "platform/fs/host.h"
 #include "platform/fs/host_file_system.h"
+#include "platform/fs/posix_describe.h"
 #include "platform/fs/posix_resolve.h"
 #include "platform/fs/read_aside.h"
 
@@ -58,9 +59,18 @@ class PosixFileSystem final : public Host {
   bool DriveExists(char drive) override;
   std::string CurrentDirectory() override;
   std::string ProgramFile() override;
-  std::string WhyUnusable(std::string_view path, Need need) override;
-  std::string HostPathOf(std::string_view path) override;
-  std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) override;
+  std::string WhyUnusable(std::string_view path, Need need) override {
+    return diagnostics_.WhyUnusable(path, need);
+  }
+  std::string HostPathOf(std::string_view path) override { return diagnostics_.HostPathOf(path); }
+  std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) override {
+    return diagnostics_.WhyListedUnreadable(host_dir, host_name);
+  }
+
+  /// The drive of `letter`; null for an unmapped one.
+  const DriveMapping* Drive(char letter) const;
+  /// The drive map, in the order it was given.
+  const std::vector<DriveMapping>& Drives() const { return drives_; }
 
   /// Where a DOS path leads on the host.
   struct Resolved {
@@ -98,7 +108,6 @@ class PosixFileSystem final : public Host {
   /// Takes the next candidate whose attributes are allowed; false when none is left.
   bool NextMatch(Search& state, EntryInfo& entry);
 
-  const DriveMapping* Drive(char letter) const;
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
   /// Creates or empties the file at `host`, never through a link at its name.
@@ -122,6 +131,7 @@ class PosixFileSystem final : public Host {
   int lock_wait_ms_ = 0;
   Handle next_file_ = 5;
   Handle next_search_ = 1;
+  PosixDiagnostics diagnostics_{*this};
 };
 
 /// Attributes, size and kind of the host entry named `name` from its status `st`; an entry
