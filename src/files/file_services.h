@@ -11,7 +11,7 @@
 #include "files/long_files.h"
 #include "files/paths.h"
 #include "files/search.h"
-#include "platform/fs/file_system.h"
+#include "platform/fs/host.h"
 
 namespace korvaxi {
 
@@ -21,7 +21,11 @@ using platform::DosCode;
 /// host itself stays private to the file services (files/host_access.h).
 class FileServices {
  public:
-  explicit FileServices(platform::FileSystem& fs) : fs_(fs) {}
+  FileServices(platform::FileSystem& fs, platform::HostDiagnostics& diagnostics,
+               platform::ProcessDuties& duties)
+      : fs_(fs), diagnostics_(diagnostics), duties_(duties) {}
+  /// The services over a host that serves as all three seams.
+  explicit FileServices(platform::Host& host) : FileServices(host, host, host) {}
   FileServices(const FileServices&) = delete;
   FileServices& operator=(const FileServices&) = delete;
 
@@ -40,24 +44,26 @@ class FileServices {
   DosCode SyncDirectory(std::string_view directory) { return fs_.SyncDirectory(directory); }
   /// Why `path` cannot serve as `need`, in host terms for the user; empty when it can.
   std::string WhyUnusable(std::string_view path, platform::Need need) {
-    return fs_.WhyUnusable(path, need);
+    return diagnostics_.WhyUnusable(path, need);
   }
   /// The host path that `path` leads to, for messages to the user.
-  std::string HostPathOf(std::string_view path) { return fs_.HostPathOf(path); }
+  std::string HostPathOf(std::string_view path) { return diagnostics_.HostPathOf(path); }
   /// Takes the lock of `directory` for the rest of the run; 32 when another run holds it.
-  DosCode LockDirectory(std::string_view directory) { return fs_.LockDirectory(directory); }
+  DosCode LockDirectory(std::string_view directory) { return duties_.LockDirectory(directory); }
   /// Waits for the lock of `directory` and holds it until `UnlockDirectory`; 32 when
   /// another run held it all the time the host waits.
   DosCode WaitForDirectoryLock(std::string_view directory, platform::Handle& lock) {
-    return fs_.WaitForDirectoryLock(directory, lock);
+    return duties_.WaitForDirectoryLock(directory, lock);
   }
-  void UnlockDirectory(platform::Handle lock) { fs_.UnlockDirectory(lock); }
+  void UnlockDirectory(platform::Handle lock) { duties_.UnlockDirectory(lock); }
   /// Marks the work file `path` to be removed should a signal end the program.
-  void RemoveOnSignal(std::string_view path) { fs_.RemoveOnSignal(path); }
+  void RemoveOnSignal(std::string_view path) { duties_.RemoveOnSignal(path); }
 
  private:
   friend struct HostAccess;
   platform::FileSystem& fs_;
+  platform::HostDiagnostics& diagnostics_;
+  platform::ProcessDuties& duties_;
 };
 
 }  // namespace korvaxi

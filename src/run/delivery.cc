@@ -7,7 +7,7 @@
 
 #include "encode/attachment.h"
 #include "files/long_files.h"
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/fatal_signals.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/import_file_scan.h"

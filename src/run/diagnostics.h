@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "mail/mail_parts.h"
-#include "platform/fs/file_system.h"
+#include "platform/fs/host_diagnostics.h"
 #include "run/file_failure.h"
 
 namespace korvaxi {

@@ -8,7 +8,7 @@
 #include "config/settings.h"
 #include "files/file_services.h"
 #include "mail/mail_parts.h"
-#include "platform/fs/file_system.h"
+#include "platform/fs/host.h"
 #include "platform/terminal/exit_chain.h"
 #include "platform/terminal/terminal.h"
 #include "run/delivery.h"
@@ -23,9 +23,8 @@ namespace korvaxi {
 
 /// The run-wide services and values of one run.
 struct RunContext {
-  RunContext(platform::FileSystem& fs, platform::Terminal& terminal_in,
-             platform::ExitChain& exits_in)
-      : terminal(terminal_in), exits(exits_in), files(fs), screen(terminal_in) {}
+  RunContext(platform::Host& host, platform::Terminal& terminal_in, platform::ExitChain& exits_in)
+      : terminal(terminal_in), exits(exits_in), files(host), screen(terminal_in) {}
 
   platform::Terminal& terminal;
   platform::ExitChain& exits;

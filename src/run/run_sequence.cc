@@ -321,14 +321,14 @@ void OpenNoticeBox(RunContext& run, std::string_view text) {
   run.screen.Update(platform::UpdateReason::kBoxChange);
 }
 
-int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits) {
+int RunKorvaxi(platform::Host& host, platform::Terminal& terminal, platform::ExitChain& exits) {
   std::vector<std::string> diagnostics;
-  return RunKorvaxi(fs, terminal, exits, diagnostics);
+  return RunKorvaxi(host, terminal, exits, diagnostics);
 }
 
-int RunKorvaxi(platform::FileSystem& fs, platform::Terminal& terminal, platform::ExitChain& exits,
+int RunKorvaxi(platform::Host& host, platform::Terminal& terminal, platform::ExitChain& exits,
                std::vector<std::string>& diagnostics) {
-  RunContext run(fs, terminal, exits);
+  RunContext run(host, terminal, exits);
   StartUp(run);
   if (OwnsWorkDirectory(run)) {
     DeleteWorkFiles(run);

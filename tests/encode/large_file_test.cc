@@ -48,7 +48,7 @@ std::uint64_t PeakMemoryKiB() {
 // pieces that start at the offsets asked for.
 class CountingSink : public testing::ForwardingFileSystem {
  public:
-  CountingSink(platform::FileSystem& inner, std::string path,
+  CountingSink(platform::Host& inner, std::string path,
                std::map<std::uint64_t, std::size_t> pieces)
       : ForwardingFileSystem(inner), path_(std::move(path)), wanted_(std::move(pieces)) {}
 

@@ -178,7 +178,7 @@ TEST(RunLock, TwoRunsIntoOneImportDirectoryTakeTurns) {
   bool second_waits = false, second_done = false;
   class Waiting : public testing::ForwardingFileSystem {
    public:
-    Waiting(platform::FileSystem& inner, std::function<void()> waits)
+    Waiting(platform::Host& inner, std::function<void()> waits)
         : ForwardingFileSystem(inner), waits_(std::move(waits)) {}
     DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override {
       waits_();
@@ -208,7 +208,7 @@ TEST(RunLock, TwoRunsIntoOneImportDirectoryTakeTurns) {
   // The first run starts the second when it creates its import file.
   class AtTarget : public testing::ForwardingFileSystem {
    public:
-    AtTarget(platform::FileSystem& inner, std::function<void()> action)
+    AtTarget(platform::Host& inner, std::function<void()> action)
         : ForwardingFileSystem(inner), action_(std::move(action)) {}
     DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
       if (action_ && path.find("AUTOEXEC\\BOXA.TMP") != std::string_view::npos) {

@@ -85,12 +85,12 @@ class XpDir {
     return names;
   }
 
-  std::unique_ptr<platform::FileSystem> MakeFileSystem() const {
+  std::unique_ptr<platform::Host> MakeFileSystem() const {
     return MakeFileSystem("", platform::HostFileSystemOptions{}.lock_wait_ms);
   }
   /// The same with the program (and so KORVAXI.INI) in `program_dir` below the XP
   /// directory, and a lock of the import directory waited for `lock_wait_ms` at most.
-  std::unique_ptr<platform::FileSystem> MakeFileSystem(std::string_view program_dir,
+  std::unique_ptr<platform::Host> MakeFileSystem(std::string_view program_dir,
                                                        int lock_wait_ms) const {
     return platform::MakeHostFileSystem(
         {.drives = {{'C', dir_.path().string(), true}},
@@ -100,7 +100,7 @@ class XpDir {
   }
 
   /// Runs the program with `keys`, through `fs` when given.
-  RunOutcome Run(std::deque<std::uint16_t> keys, platform::FileSystem* fs = nullptr,
+  RunOutcome Run(std::deque<std::uint16_t> keys, platform::Host* fs = nullptr,
                  platform::VirtualTerminal* terminal = nullptr) const {
     auto own_fs = MakeFileSystem();
     platform::VirtualTerminal own_terminal;

@@ -86,7 +86,7 @@ class FileSelector : public ::testing::Test {
   std::string ChosenPath() const { return chosen_ ? chosen_->Path : std::string(); }
 
   ScopedTempDir c_, d_;
-  std::unique_ptr<platform::FileSystem> fs_;
+  std::unique_ptr<platform::Host> fs_;
   std::unique_ptr<testing::FaultFileSystem> refusing_;
   std::unique_ptr<FileServices> files_;
   platform::VirtualTerminal terminal_;
@@ -251,13 +251,14 @@ TEST_F(FileSelector, EachOfTwoDirectoriesThatShowAlikeIsShownAsItself) {
   c_.Write("MAIL/Gr\xFC\xDF/second.txt", "22");
   // [..], then the two directories, both shown "Gr\xFE\xFE"; a look-up of that name would
   // find the first in byte order both times.
+  const std::string alike_directory = "C:\\MAIL\\Gr\xFE\xFE\\";
   std::vector<std::string> chosen;
   for (std::size_t downs : {1, 2}) {
     std::vector<std::uint16_t> keys(downs, kKeyDown);
     keys.insert(keys.end(), {kKeyEnter, kKeyDown, kKeyEnter});
     Run("C:\\MAIL\\", keys);
     ASSERT_TRUE(chosen_);
-    EXPECT_EQ(ChosenPath(), "C:\\MAIL\\Gr\xFE\xFE\\" + chosen_->HostName);
+    EXPECT_EQ(ChosenPath(), alike_directory + chosen_->HostName);
     EXPECT_EQ(chosen_->ChosenSize, chosen_->HostName == "first.txt" ? 1u : 2u);
     chosen.push_back(chosen_->HostName);
   }

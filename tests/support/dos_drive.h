@@ -25,7 +25,7 @@ class DosDrive {
   }
 
   const ScopedTempDir& dir() const { return dir_; }
-  platform::FileSystem& fs() { return *fs_; }
+  platform::Host& fs() { return *fs_; }
   /// The host path of `relative` (slashes) below the drive's directory.
   std::filesystem::path Host(std::string_view relative) const { return dir_.path() / relative; }
   /// The DOS path of `relative` (slashes): C:\ and the same components.
@@ -39,7 +39,7 @@ class DosDrive {
 
  private:
   ScopedTempDir dir_;
-  std::unique_ptr<platform::FileSystem> fs_;
+  std::unique_ptr<platform::Host> fs_;
 };
 
 }  // namespace korvaxi::testing

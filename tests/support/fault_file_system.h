@@ -22,7 +22,7 @@ namespace korvaxi::testing {
 
 class FaultFileSystem : public ForwardingFileSystem {
  public:
-  explicit FaultFileSystem(platform::FileSystem& inner) : ForwardingFileSystem(inner) {}
+  explicit FaultFileSystem(platform::Host& inner) : ForwardingFileSystem(inner) {}
 
   /// The disk is full once `bytes` more bytes have been written to files whose path holds
   /// `path_part`: writes come out short.

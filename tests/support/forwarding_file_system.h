@@ -1,21 +1,21 @@
-// A file system that hands every call to another one; test layers derive from it and
-// override only the calls they change.
+// A host that hands every call of its three seams to another one; test layers derive from it
+// and override only the calls they change.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/fs/file_system.h"
+#include "platform/fs/host.h"
 
 namespace korvaxi::testing {
 
-class ForwardingFileSystem : public platform::FileSystem {
+class ForwardingFileSystem : public platform::Host {
  public:
   using DosCode = platform::DosCode;
   using Handle = platform::Handle;
 
-  explicit ForwardingFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+  explicit ForwardingFileSystem(platform::Host& inner) : inner_(inner) {}
 
   DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
     return inner_.Open(path, kind, handle);
@@ -81,7 +81,7 @@ class ForwardingFileSystem : public platform::FileSystem {
   std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
 
  protected:
-  platform::FileSystem& inner_;
+  platform::Host& inner_;
 };
 
 }  // namespace korvaxi::testing

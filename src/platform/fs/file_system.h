@@ -1,6 +1,8 @@
 // The file side of the host layer: everything the program does with files and directories,
 // spoken in DOS paths (drive letter, colon, backslashes, names in code page 437) and DOS error
-// numbers. `PosixFileSystem` is the real one; tests wrap it to inject faults or record calls.
+// numbers. The host's words for the user are in host_diagnostics.h, the duties of the
+// process (locks, work files a signal removes) in process_duties.h, all three together in
+// host.h. `PosixFileSystem` is the real one; tests wrap it to inject faults or record calls.
 #pragma once
 
 #include <cstddef>
@@ -29,13 +31,6 @@ enum class OpenKind {
   kCreateNew,  ///< a new file that nobody else holds open: what stands at the name is removed
                ///< first (another program may still be writing into it), then the file is
                ///< created, and only if no other one took the name meanwhile
-};
-
-/// What a caller needs of a path, for `WhyUnusable`.
-enum class Need {
-  kReadableFile,  ///< an existing plain file that can be read
-  kWritableFile,  ///< a plain file that can be created or written
-  kDirectory,     ///< an existing directory
 };
 
 /// What a search or a status query reports about one entry.
@@ -125,18 +120,6 @@ class FileSystem {
   virtual DosCode Replace(std::string_view from, std::string_view to) = 0;
   /// Makes the entries of a directory durable (after a rename into it).
   virtual DosCode SyncDirectory(std::string_view directory) = 0;
-  /// Takes the lock of `directory` for as long as this file system lives (the host gives it
-  /// back when the process ends, however it ends); 32 when another run holds it.
-  virtual DosCode LockDirectory(std::string_view directory) = 0;
-  /// Waits for the lock of `directory`, as long as the host's limit allows, and holds it
-  /// until `UnlockDirectory(lock)`, so that runs which write into one directory take turns.
-  /// A directory whose lock this file system holds already, under any name, is not waited
-  /// for. 32 when another run held it all that time.
-  virtual DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) = 0;
-  /// Gives back a lock that `WaitForDirectoryLock` took.
-  virtual void UnlockDirectory(Handle lock) = 0;
-  /// Marks the work file `path` to be removed should a signal end the program.
-  virtual void RemoveOnSignal(std::string_view path) = 0;
 
   /// Status of one entry; `info.name` is its name as the host spells it, in code page 437.
   virtual DosCode Stat(std::string_view path, EntryInfo& info) = 0;
@@ -163,13 +146,6 @@ class FileSystem {
   virtual std::string CurrentDirectory() = 0;
   /// The program file's full DOS path, as it was started.
   virtual std::string ProgramFile() = 0;
-
-  /// Why `path` cannot serve as `need`, in words for the user: the host path and the host's
-  /// reason, or the drive that is not mapped; empty when nothing stands in the way.
-  virtual std::string WhyUnusable(std::string_view path, Need need) = 0;
-  /// The host path that `path` leads to, for messages to the user: as far as it exists as
-  /// the host spells it, the rest as written.
-  virtual std::string HostPathOf(std::string_view path) = 0;
 };
 
 }  // namespace korvaxi::platform

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "platform/fs/drive_map.h"
-#include "platform/fs/file_system.h"
+#include "platform/fs/host.h"
 
 namespace korvaxi::platform {
 
 /// The file system of this machine under a drive map.
-std::unique_ptr<FileSystem> MakeHostFileSystem(HostFileSystemOptions options);
+std::unique_ptr<Host> MakeHostFileSystem(HostFileSystemOptions options);
 
 }  // namespace korvaxi::platform

@@ -424,7 +424,7 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   return kOk;
 }
 
-std::unique_ptr<FileSystem> MakeHostFileSystem(HostFileSystemOptions options) {
+std::unique_ptr<Host> MakeHostFileSystem(HostFileSystemOptions options) {
   return std::make_unique<PosixFileSystem>(std::move(options));
 }
 

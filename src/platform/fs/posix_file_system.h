@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/file_system.h"
+#include "platform/fs/host.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/fs/posix_resolve.h"
 #include "platform/fs/read_aside.h"
@@ -19,8 +19,8 @@ struct stat;
 
 namespace korvaxi::platform {
 
-/// A `FileSystem` over the POSIX calls of this machine.
-class PosixFileSystem final : public FileSystem {
+/// The host over the POSIX calls of this machine: its files, diagnostics and duties.
+class PosixFileSystem final : public Host {
  public:
   /// Takes the drive map (empty: C: is /), the program file and the current directory.
   explicit PosixFileSystem(HostFileSystemOptions options);

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/terminal/frame_strings.h"
 #include "platform/terminal/glyph_map.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_tables.h"
@@ -124,14 +125,15 @@ class HostTerminal : public Terminal {
   void RedrawLocked();
   bool Repaint();
   const VideoMemory& ViewLocked(int columns, int rows, VideoMemory& shifted);
-  void SetWaiting(bool waiting);
+  void SetWaiting(bool waiting, bool for_key = false);
+  bool InputWaiting();
+  RenderStrings Strings(int screen_rows) const;
   std::optional<std::uint16_t> WaitForKey();
   std::optional<std::uint16_t> NextKey();
   /// Reads what the keyboard has sent into the decoder; notes the end of input.
   void ReadInput();
   void KeysFromMouse(const MouseReport& report);
   void FlushLoop();
-  RenderStrings Strings() const;
 
   const int in_fd_, out_fd_;
   const TerminalCaps caps_;
@@ -163,6 +165,7 @@ class HostTerminal : public Terminal {
   int view_top_ = 0;           // the first screen row shown on a terminal too low for all
   bool have_shown_ = false;
   VideoMemory shown_{};
+  Pen pen_;  // the terminal's style after the last frame; colours stay set between frames
   Clock::time_point last_draw_{};
   Clock::time_point first_pending_{};  // when the oldest change not yet drawn came
   bool stopping_ = false;
@@ -216,19 +219,8 @@ HostTerminal::~HostTerminal() {
   }
 }
 
-RenderStrings HostTerminal::Strings() const {
-  RenderStrings strings;
-  strings.mode = mode_;
-  strings.clear = caps_.reset + caps_.clear;
-  strings.move = [this](int row, int column) { return caps_.Move(row, column); };
-  strings.style = [this](const CellStyle& style) {
-    std::string out = caps_.reset;
-    if (style.bold) out += caps_.bold;
-    if (style.reverse) out += caps_.reverse;
-    if (style.foreground >= 0) out += caps_.foreground[style.foreground];
-    if (style.background >= 0) out += caps_.background[style.background];
-    return out;
-  };
+RenderStrings HostTerminal::Strings(int screen_rows) const {
+  RenderStrings strings = FrameStrings(caps_, mode_, screen_rows);
   if (!glyphs_.Utf8()) {
     strings.glyphs = &glyphs_;
     strings.hint = hint_;
@@ -263,8 +255,7 @@ void HostTerminal::DrawLocked() {
   }
   VideoMemory shifted;
   const VideoMemory& view = ViewLocked(columns, rows, shifted);
-  out += RenderFrame(have_shown_ ? &shown_ : nullptr, view, columns, rows, Strings());
-  out += caps_.reset;
+  out += RenderFrame(have_shown_ ? &shown_ : nullptr, view, columns, rows, Strings(rows), &pen_);
   shown_ = view;
   have_shown_ = true;
   WriteAll(out_fd_, out);
@@ -298,6 +289,7 @@ void HostTerminal::LeaveFullScreenLocked() {
   mouse_shown_ = false;
   full_screen_ = false;
   have_shown_ = false;
+  pen_ = Pen{};
   SetFullScreenShown(false);
 }
 
@@ -343,8 +335,11 @@ void HostTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReaso
   wanted_boxes_ = boxes_open;
   if (!dirty_) first_pending_ = Clock::now();
   dirty_ = true;
-  if (reason == UpdateReason::kKeyWait || reason == UpdateReason::kPause ||
-      reason == UpdateReason::kExit) {
+  // A key typed ahead changes the screen again at once: its frame is drawn, not this one.
+  if (reason == UpdateReason::kKeyWait && InputWaiting()) {
+    wake_.notify_one();  // drawn in any case soon, should no key follow after all
+  } else if (reason == UpdateReason::kKeyWait || reason == UpdateReason::kPause ||
+             reason == UpdateReason::kExit) {
     DrawLocked();
   } else {
     wake_.notify_one();  // drawn soon, together with what follows it
@@ -384,10 +379,17 @@ bool HostTerminal::Repaint() {
   return true;
 }
 
-void HostTerminal::SetWaiting(bool waiting) {
+bool HostTerminal::InputWaiting() {
+  if (decoder_.HasKey()) return true;
+  pollfd fd{in_fd_, POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
+}
+
+void HostTerminal::SetWaiting(bool waiting, bool for_key) {
   {
     std::lock_guard lock(mutex_);
-    if (waiting) FlushLocked();  // what the user should see before the wait
+    // What the user should see before the wait, unless a key is there to be read.
+    if (waiting && !(for_key && InputWaiting())) FlushLocked();
     waiting_ = waiting;
   }
   wake_.notify_one();
@@ -419,7 +421,7 @@ bool HostTerminal::HandleHostEventsLocked() {
 }
 
 std::optional<std::uint16_t> HostTerminal::ReadKey() {
-  SetWaiting(true);
+  SetWaiting(true, true);
   std::optional<std::uint16_t> key = WaitForKey();
   SetWaiting(false);
   return key;
@@ -480,6 +482,10 @@ std::optional<std::uint16_t> HostTerminal::WaitForKey() {
     }
     if (auto key = NextKey()) return key;
     if (end_of_input_) return std::nullopt;
+    if (!InputWaiting()) {
+      std::lock_guard lock(mutex_);
+      FlushLocked();  // a frame held back for input that made no key
+    }
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {ResizeWakeFd(), POLLIN, 0}};
     bool waiting = decoder_.Pending() || decoder_.Pasting();
     int ready = poll(fds, ResizeWakeFd() >= 0 ? 2 : 1, waiting ? kEscapeWaitMs : -1);

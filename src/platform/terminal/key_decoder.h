@@ -57,6 +57,8 @@ class KeyDecoder {
   void Timeout(int elapsed_ms);
   /// True while bytes wait for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
+  /// True when a completed key or mouse report waits to be taken.
+  bool HasKey() const { return !keys_.empty(); }
   /// True inside a paste: what comes is dropped up to its end mark, or until the input has
   /// been quiet for `kPasteQuietMs`, which `Timeout` must then be told of.
   bool Pasting() const { return pasting_; }

@@ -1,6 +1,8 @@
 #include "platform/terminal/terminal_render.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "text/cp437.h"
 
@@ -32,6 +34,336 @@ Visible VisiblePart(int columns, int rows) {
   return {std::min(columns, kScreenColumns), std::max(shown_rows, 0), rows > 0};
 }
 
+bool IsBlank(const Cell& cell) { return Cp437ToUnicode(cell.ch) == U' '; }
+
+// What the terminal shows before the frame, row by row: the row of `cells` that each
+// terminal row shows, or -1 where the row is not known (cleared, or scrolled in).
+struct ShownRows {
+  const VideoMemory* cells = nullptr;
+  std::array<int, kScreenRows> source{};
+
+  const Cell* Row(int row) const { return source[row] < 0 ? nullptr : &cells->At(0, source[row]); }
+};
+
+ShownRows Unknown() {
+  ShownRows rows;
+  rows.source.fill(-1);
+  return rows;
+}
+
+ShownRows Known(const VideoMemory& cells) {
+  ShownRows rows;
+  rows.cells = &cells;
+  for (int r = 0; r < kScreenRows; ++r) rows.source[r] = r;
+  return rows;
+}
+
+// The bytes of one frame as they are put together, with what the terminal's cursor and
+// style are after them.
+class FrameWriter {
+ public:
+  FrameWriter(const RenderStrings& strings, int terminal_columns, const Pen& pen)
+      : strings_(strings),
+        terminal_columns_(terminal_columns),
+        have_style_(pen.known),
+        style_(pen.style),
+        row_(pen.row),
+        column_(pen.column) {}
+
+  std::string& out() { return out_; }
+
+  void SetStyle(const CellStyle& style) {
+    if (have_style_ && style == style_) return;
+    EndCells();  // some terminals' attribute reset leaves the line-drawing set, not all
+    out_ +=
+        have_style_ && strings_.restyle ? strings_.restyle(style_, style) : strings_.style(style);
+    style_ = style;
+    have_style_ = true;
+  }
+
+  // The cursor to (row, column): by a move, or by writing again the cells before it when
+  // that is shorter (they are already right, in the present style).
+  void MoveTo(int row, int column, const VideoMemory& next) {
+    if (row == row_ && column == column_) return;
+    std::string move = strings_.move(row, column);
+    if (row_ >= 0 && column_ >= 0 && strings_.move_from) {
+      std::string from_here = strings_.move_from(row, column, row_, column_);
+      if (!from_here.empty() && from_here.size() < move.size()) move = from_here;
+    }
+    if (row == row_ && column_ >= 0 && column_ < column && have_style_) {
+      std::string again;
+      bool in_line_drawing = in_line_drawing_;
+      for (int c = column_; c < column && again.size() < move.size(); ++c) {
+        const Cell& cell = next.At(c, row);
+        if (StyleOf(cell.attr, strings_.mode) != style_) {
+          again = move;
+          break;
+        }
+        AppendGlyph(again, cell.ch, in_line_drawing);
+      }
+      if (again.size() < move.size()) {
+        move = again;
+        in_line_drawing_ = in_line_drawing;
+      }
+    }
+    out_ += move;
+    row_ = row;
+    column_ = column;
+  }
+
+  void Put(const Cell& cell) {
+    AppendGlyph(out_, cell.ch, in_line_drawing_);
+    Advance(1);
+  }
+
+  // Bytes that write `columns` cells, outside the line-drawing set.
+  void Append(const std::string& bytes, int columns) {
+    EndCells();
+    out_ += bytes;
+    Advance(columns);
+  }
+
+  // Out of the line-drawing set, as every frame ends.
+  void EndCells() {
+    if (strings_.glyphs != nullptr) strings_.glyphs->EndCells(out_, in_line_drawing_);
+  }
+
+  void CursorUnknown() { row_ = column_ = -1; }
+  Pen pen() const { return {have_style_, style_, row_, column_}; }
+
+ private:
+  void AppendGlyph(std::string& out, std::uint8_t ch, bool& in_line_drawing) const {
+    if (strings_.glyphs != nullptr) {
+      strings_.glyphs->AppendCell(out, ch, in_line_drawing);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(ch));
+    }
+  }
+
+  // A cursor that reached the terminal's last column waits there to wrap: not known.
+  void Advance(int columns) {
+    if (column_ < 0) return;
+    column_ += columns;
+    if (column_ >= terminal_columns_) CursorUnknown();
+  }
+
+  const RenderStrings& strings_;
+  const int terminal_columns_;
+  std::string out_;
+  bool have_style_;
+  CellStyle style_;
+  int row_, column_;
+  bool in_line_drawing_ = false;  // the terminal's line-drawing set is selected
+};
+
+// Whether an erased cell is the very cell a blank written in `style` is: terminals record
+// an erased cell with the default foreground and no attributes, and in the present
+// background only where they keep it (else the default one). Erasing in other styles
+// would look the same but leave a different foreground on record, which screen captures
+// and copies with colours show.
+bool ErasesAs(const CellStyle& style, const RenderStrings& strings) {
+  if (!strings.erase || style.foreground >= 0 || style.bold || style.reverse) return false;
+  return strings.erase_keeps_background || style.background < 0;
+}
+
+class RowDrawer {
+ public:
+  RowDrawer(FrameWriter& writer, const VideoMemory& next, const RenderStrings& strings, int columns)
+      : writer_(writer), next_(next), strings_(strings), columns_(columns) {}
+
+  // The cells of row `row` that differ from `shown` (nullptr: every cell).
+  void Draw(int row, const Cell* shown) {
+    row_ = row;
+    shown_ = shown;
+    for (int c = 0; c < columns_;) {
+      if (!Changed(c)) {
+        ++c;
+        continue;
+      }
+      const Cell& cell = next_.At(c, row);
+      CellStyle style = StyleOf(cell.attr, strings_.mode);
+      if (IsBlank(cell)) {
+        int end = BlankRunEnd(c, cell.attr);
+        if (end - c > 1) {
+          c = DrawBlanks(c, end, style);
+          continue;
+        }
+      }
+      writer_.MoveTo(row, c, next_);
+      writer_.SetStyle(style);
+      writer_.Put(cell);
+      ++c;
+    }
+  }
+
+ private:
+  bool Changed(int column) const {
+    return shown_ == nullptr || !(shown_[column] == next_.At(column, row_));
+  }
+
+  // The end of the blanks in `attr` from `column` on, after the last of them that changed.
+  int BlankRunEnd(int column, std::uint8_t attr) const {
+    int end = column + 1;
+    for (int c = column + 1; c < columns_; ++c) {
+      const Cell& cell = next_.At(c, row_);
+      if (cell.attr != attr || !IsBlank(cell)) break;
+      if (Changed(c)) end = c + 1;
+    }
+    return end;
+  }
+
+  int NextChange(int column) const {
+    for (int c = column; c < columns_; ++c) {
+      if (Changed(c)) return c;
+    }
+    return -1;
+  }
+
+  // The blanks from `begin` to `end` in the shortest of the forms the terminal has:
+  // written one by one, repeated, or erased (then the cursor moves on to what follows).
+  int DrawBlanks(int begin, int end, const CellStyle& style) {
+    int count = end - begin;
+    writer_.MoveTo(row_, begin, next_);
+    writer_.SetStyle(style);
+    std::size_t best = static_cast<std::size_t>(count);
+    std::string repeat = strings_.repeat_blank ? strings_.repeat_blank(count) : std::string();
+    std::string erase;
+    if (ErasesAs(style, strings_)) {
+      erase = strings_.erase(count);
+      int after = NextChange(end);
+      std::size_t move_on = after < 0 ? 0 : strings_.move(row_, after).size();
+      if (erase.size() + move_on >= best)
+        erase.clear();
+      else
+        best = erase.size() + move_on;
+    }
+    if (!repeat.empty() && repeat.size() <= best) {
+      writer_.Append(repeat, count);
+    } else if (!erase.empty()) {
+      writer_.out() += erase;
+    } else {
+      for (int c = begin; c < end; ++c) writer_.Put(next_.At(c, row_));
+    }
+    return end;
+  }
+
+  FrameWriter& writer_;
+  const VideoMemory& next_;
+  const RenderStrings& strings_;
+  const int columns_;
+  int row_ = 0;
+  const Cell* shown_ = nullptr;
+};
+
+// The frame's changed cells drawn over what `shown` says the terminal shows.
+void DrawCells(FrameWriter& writer, const ShownRows& shown, const VideoMemory& next,
+               const Visible& visible, const RenderStrings& strings) {
+  RowDrawer rows(writer, next, strings, visible.columns);
+  for (int r = 0; r < visible.rows; ++r) rows.Draw(r, shown.Row(r));
+  writer.EndCells();
+}
+
+// A scroll of rows `top` to `bottom` by `count` (up when positive).
+struct Scroll {
+  int top, bottom, count;
+};
+
+bool SameRow(const Cell* a, const Cell* b, int columns) { return std::equal(a, a + columns, b); }
+
+// The scrolls worth trying: for each distance, the longest run of rows that the frame
+// shows shifted by it from where the terminal shows them now, longest runs first.
+std::vector<Scroll> ScrollCandidates(const ShownRows& shown, const VideoMemory& next,
+                                     const Visible& visible) {
+  struct Found {
+    Scroll scroll;
+    int gain;
+  };
+  std::vector<Found> found;
+  for (int k = 1 - visible.rows; k < visible.rows; ++k) {
+    if (k == 0) continue;
+    int best_start = -1, best_length = 0, start = -1, length = 0, gain = 0, best_gain = 0;
+    for (int r = std::max(0, -k); r <= std::min(visible.rows, visible.rows - k); ++r) {
+      bool match = false;
+      if (r < visible.rows && r + k < visible.rows) {
+        const Cell* from = shown.Row(r + k);
+        match = from != nullptr && SameRow(from, &next.At(0, r), visible.columns);
+        if (match) {
+          if (length == 0) start = r, gain = 0;
+          ++length;
+          const Cell* here = shown.Row(r);
+          if (here == nullptr || !SameRow(here, &next.At(0, r), visible.columns)) ++gain;
+        }
+      }
+      if (!match) {
+        if (gain > best_gain) best_start = start, best_length = length, best_gain = gain;
+        length = 0;
+      }
+    }
+    if (best_gain < 2) continue;
+    int last = best_start + best_length - 1;
+    Scroll scroll = k > 0 ? Scroll{best_start, last + k, k} : Scroll{best_start + k, last, k};
+    found.push_back({scroll, best_gain});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.gain > b.gain; });
+  // The best few, and for the best two also regions a row or two larger: a row beside the
+  // moved ones often differs from its neighbour in a mark or two only.
+  constexpr std::size_t kMostTried = 6, kWidened = 2;
+  std::vector<Scroll> scrolls;
+  for (std::size_t i = 0; i < found.size() && i < kMostTried; ++i) {
+    Scroll scroll = found[i].scroll;
+    scrolls.push_back(scroll);
+    if (i >= kWidened) continue;
+    for (int above = 0; above <= 2; ++above) {
+      for (int below = 0; below <= 2; ++below) {
+        Scroll wider{scroll.top - above, scroll.bottom + below, scroll.count};
+        if ((above > 0 || below > 0) && wider.top >= 0 && wider.bottom < visible.rows) {
+          scrolls.push_back(wider);
+        }
+      }
+    }
+  }
+  return scrolls;
+}
+
+// What the terminal shows after `scroll`: the rows moved, those that came in unknown.
+ShownRows Scrolled(ShownRows rows, const Scroll& scroll) {
+  ShownRows after = rows;
+  for (int r = scroll.top; r <= scroll.bottom; ++r) {
+    int from = r + scroll.count;
+    after.source[r] = from >= scroll.top && from <= scroll.bottom ? rows.source[from] : -1;
+  }
+  return after;
+}
+
+// The changed cells, after the scroll that makes them fewest bytes, if any does; `pen`
+// goes from the style before them to the one after.
+std::string ChangedCells(const VideoMemory& shown, const VideoMemory& next, const Visible& visible,
+                         int columns, const RenderStrings& strings, Pen& pen) {
+  ShownRows rows = Known(shown);
+  FrameWriter in_place(strings, columns, pen);
+  DrawCells(in_place, rows, next, visible, strings);
+  std::string best = std::move(in_place.out());
+  Pen best_pen = in_place.pen();
+  if (strings.scroll) {
+    for (const Scroll& scroll : ScrollCandidates(rows, next, visible)) {
+      FrameWriter writer(strings, columns, pen);
+      // Rows scroll in blank in the present colours; the default ones keep the columns
+      // past the 80 of the screen as they were.
+      if (columns > visible.columns) writer.SetStyle(CellStyle{});
+      writer.out() += strings.scroll(scroll.top, scroll.bottom, scroll.count);
+      writer.CursorUnknown();
+      DrawCells(writer, Scrolled(rows, scroll), next, visible, strings);
+      if (writer.out().size() < best.size()) {
+        best = std::move(writer.out());
+        best_pen = writer.pen();
+      }
+    }
+  }
+  pen = best_pen;
+  return best;
+}
+
 }  // namespace
 
 CellStyle StyleOf(std::uint8_t attr, ColourMode mode) {
@@ -56,37 +388,55 @@ CellStyle StyleOf(std::uint8_t attr, ColourMode mode) {
   return style;
 }
 
-std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int columns, int rows,
-                        const RenderStrings& strings) {
-  Visible visible = VisiblePart(columns, rows);
+std::string JoinedSgr(std::string_view bytes) {
   std::string out;
-  if (shown == nullptr) out += strings.clear;
-  bool have_style = false;
-  CellStyle current;
-  bool in_line_drawing = false;  // the terminal's line-drawing set is selected
-  for (int r = 0; r < visible.rows; ++r) {
-    int at_column = -1;  // where the cursor stands in this row after the last glyph
-    for (int c = 0; c < visible.columns; ++c) {
-      const Cell& cell = next.At(c, r);
-      if (shown != nullptr && shown->At(c, r) == cell) continue;
-      if (at_column != c) out += strings.move(r, c);
-      CellStyle style = StyleOf(cell.attr, strings.mode);
-      if (!have_style || style != current) {
-        // Leaving the line-drawing set first: some terminals' attribute reset leaves it.
-        if (strings.glyphs != nullptr) strings.glyphs->EndCells(out, in_line_drawing);
-        out += strings.style(style);
-        current = style;
-        have_style = true;
-      }
-      if (strings.glyphs != nullptr) {
-        strings.glyphs->AppendCell(out, cell.ch, in_line_drawing);
-      } else {
-        AppendUtf8(out, Cp437ToUnicode(cell.ch));
-      }
-      at_column = c + 1;
+  std::vector<std::string_view> run;  // the numbers of the sequences not yet written out
+  auto flush = [&out, &run] {
+    if (run.empty()) return;
+    out += "\x1b[";
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      if (i > 0) out += ';';
+      out += run[i].empty() && run.size() > 1 ? "0" : run[i];  // a lone ESC [ m stays short
     }
+    out += 'm';
+    run.clear();
+  };
+  while (!bytes.empty()) {
+    std::size_t end = 2;
+    if (bytes.rfind("\x1b[", 0) == 0) {
+      while (end < bytes.size() &&
+             ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+        ++end;
+      }
+      if (end < bytes.size() && bytes[end] == 'm') {
+        run.push_back(bytes.substr(2, end - 2));
+        bytes.remove_prefix(end + 1);
+        continue;
+      }
+    }
+    flush();
+    out += bytes.front();
+    bytes.remove_prefix(1);
   }
-  if (strings.glyphs != nullptr) strings.glyphs->EndCells(out, in_line_drawing);
+  flush();
+  return out;
+}
+
+std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int columns, int rows,
+                        const RenderStrings& strings, Pen* pen) {
+  Visible visible = VisiblePart(columns, rows);
+  Pen own;
+  Pen& style = pen != nullptr ? *pen : own;
+  std::string out;
+  if (shown != nullptr) {
+    out = ChangedCells(*shown, next, visible, columns, strings, style);
+  } else {
+    out = strings.clear;
+    FrameWriter writer(strings, columns, Pen{});  // the clear leaves style and cursor unknown
+    DrawCells(writer, Unknown(), next, visible, strings);
+    out += writer.out();
+    style = writer.pen();
+  }
   if (shown == nullptr && visible.hint) {
     out += strings.move(visible.rows, 0);
     CellStyle hint;
@@ -102,6 +452,7 @@ std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int c
     }
     out += cut;
     out += strings.style(CellStyle{});
+    style = Pen{true, CellStyle{}, -1, -1};
   }
   return out;
 }

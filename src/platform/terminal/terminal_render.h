@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/glyph_map.h"
 #include "platform/terminal/video_memory.h"
@@ -26,7 +27,9 @@ struct CellStyle {
 /// form shows a light background (as grey-scale) in reverse video, the intensity bit bright.
 CellStyle StyleOf(std::uint8_t attr, ColourMode mode);
 
-/// The terminal's control strings that a frame needs.
+/// The terminal's control strings that a frame needs. The members after `hint` are what
+/// some terminals can do besides; each is left empty where the terminal cannot, and the
+/// frame is then drawn without it.
 struct RenderStrings {
   ColourMode mode = ColourMode::kSixteen;
   std::function<std::string(int row, int column)> move;  ///< cursor to a 0-based cell
@@ -34,6 +37,33 @@ struct RenderStrings {
   std::string clear;                                     ///< whole screen, default colours
   const GlyphMap* glyphs = nullptr;                      ///< the locale's characters; none: UTF-8
   std::string hint;  ///< the hint in the locale's characters; empty: UTF-8
+
+  /// The cursor from the cell (from_row, from_column) to (row, column), shorter than `move`.
+  std::function<std::string(int row, int column, int from_row, int from_column)> move_from;
+  /// From the style `from` (the terminal's present one) to `to`, shorter than `style`.
+  std::function<std::string(const CellStyle& from, const CellStyle& to)> restyle;
+  /// `count` cells from the cursor made blank, the cursor staying where it is (ech).
+  std::function<std::string(int count)> erase;
+  /// Whether erased cells take the present background colour (bce); without it they
+  /// take the default one.
+  bool erase_keeps_background = false;
+  /// A blank written `count` times (rep), the cursor moving on as over written blanks.
+  std::function<std::string(int count)> repeat_blank;
+  /// Rows `top` to `bottom` moved up by `count` rows (down when negative), whole rows of
+  /// the terminal, the rows that come in blank in the terminal's present colours; the rows
+  /// outside stay as they are, the cursor is left anywhere.
+  std::function<std::string(int top, int bottom, int count)> scroll;
+};
+
+/// `bytes` with each row of back-to-back video attribute sequences (ESC [ n ; ... m) made
+/// one sequence of all their numbers; everything else as it stands.
+std::string JoinedSgr(std::string_view bytes);
+
+/// The terminal's present style and cursor, where they are known.
+struct Pen {
+  bool known = false;
+  CellStyle style;
+  int row = -1, column = -1;  ///< -1: the cursor is not known
 };
 
 /// The line shown below the visible part when the terminal is smaller than 80 x 25.
@@ -47,9 +77,12 @@ inline constexpr const char* kTooSmallHintCp437 =
 
 /// The bytes that turn a terminal of `columns` x `rows` showing `shown` (nullptr: unknown,
 /// so cleared and drawn in full) into one showing `next`: changed cells only, each run of
-/// them after one cursor move. A terminal smaller than 80 x 25 gets the part that fits
-/// and, in its last row, the hint to enlarge it.
+/// them after one cursor move, rows that moved shifted by a scroll where that is shorter,
+/// runs of blanks erased or repeated where the terminal can. A terminal smaller than
+/// 80 x 25 gets the part that fits and, in its last row, the hint to enlarge it.
+/// `pen`, where given, is the terminal's style and cursor before the frame, and after it
+/// on return.
 std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int columns, int rows,
-                        const RenderStrings& strings);
+                        const RenderStrings& strings, Pen* pen = nullptr);
 
 }  // namespace korvaxi::platform

@@ -14,7 +14,6 @@
 namespace korvaxi::platform {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::size_t kMaxBytes = 512;
 
 // Fixed-size copies, so that a signal handler reads them without allocating.
@@ -158,15 +157,6 @@ void SetFatalSignalCleanup(void (*cleanup)()) {
 }
 
 void RestoreTerminalNow() { RestoreNow(); }
-
-FatalSignalsHeld::FatalSignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal_number : kFatalSignals) sigaddset(&held, signal_number);
-  pthread_sigmask(SIG_BLOCK, &held, &previous_);
-}
-
-FatalSignalsHeld::~FatalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool TakeResize() {
   DrainWake();

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/terminal/fatal_signals.h"
+
 namespace korvaxi::platform {
 
 /// What must be written to put the terminal back, in and out of the full-screen view.
@@ -26,19 +28,6 @@ void DisarmTerminalRestore();
 /// ends the program, after the terminal is put back; installs the handlers when the terminal
 /// did not. Null takes it back.
 void SetFatalSignalCleanup(void (*cleanup)());
-/// Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT back while it lives, for steps that must not be
-/// parted; one that came meanwhile takes effect when it goes.
-class FatalSignalsHeld {
- public:
-  FatalSignalsHeld();
-  ~FatalSignalsHeld();
-  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;  ///< the signal mask before
-};
-
 /// Writes the restore bytes and puts the modes back now (idempotent).
 void RestoreTerminalNow();
 

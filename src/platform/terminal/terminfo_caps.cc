@@ -160,6 +160,22 @@ void ReadEntry(TerminalCaps& caps) {
   for (int r = 0; r < kMoveRows; ++r) {
     for (int c = 0; c < kMoveColumns; ++c) caps.moves[r * kMoveColumns + c] = Param(cup, r, c);
   }
+  caps.scroll_region = Cap("csr");
+  caps.scroll_up = Out("ind");
+  caps.scroll_down = Out("ri");
+  caps.scroll_up_by = Cap("indn");
+  caps.scroll_down_by = Cap("rin");
+  caps.delete_row = Out("dl1");
+  caps.insert_row = Out("il1");
+  caps.delete_rows = Cap("dl");
+  caps.insert_rows = Cap("il");
+  caps.to_column = Cap("hpa");
+  caps.right_by = Cap("cuf");
+  caps.left_one = Out("cub1");
+  caps.to_row_start = Out("cr");
+  caps.erase_cells = Cap("ech");
+  caps.repeat_glyph = Cap("rep");
+  caps.erase_keeps_background = tigetflag(const_cast<char*>("bce")) > 0;
   caps.line_drawing = Cap("acsc");
   caps.enter_line_drawing = Out("smacs");
   caps.exit_line_drawing = Out("rmacs");
@@ -167,7 +183,68 @@ void ReadEntry(TerminalCaps& caps) {
   ReadMouseAndPaste(caps);
 }
 
+// `count` times `one`, or `many` with the count where that is shorter.
+std::string Repeated(const std::string& one, const std::string& many, int count) {
+  std::string out;
+  if (!one.empty()) {
+    for (int n = 0; n < count; ++n) out += one;
+  }
+  std::string at_once = Param(many, count);
+  if (!at_once.empty() && (out.empty() || at_once.size() < out.size())) return at_once;
+  return out;
+}
+
 }  // namespace
+
+std::string TerminalCaps::MoveInRow(int column, int from_column) const {
+  std::string best = Param(to_column, column);
+  auto consider = [&best](std::string way) {
+    if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
+  };
+  if (!to_row_start.empty()) {
+    consider(column == 0 ? to_row_start : to_row_start + Param(right_by, column));
+  }
+  if (column > from_column) consider(Param(right_by, column - from_column));
+  if (column < from_column && !left_one.empty() && from_column - column <= 4) {
+    std::string back;
+    for (int n = column; n < from_column; ++n) back += left_one;
+    consider(back);
+  }
+  return best;
+}
+
+std::string TerminalCaps::EraseChars(int count) const { return Param(erase_cells, count); }
+
+std::string TerminalCaps::RepeatBlank(int count) const { return Param(repeat_glyph, ' ', count); }
+
+std::string TerminalCaps::ScrollRows(int top, int bottom, int count, int screen_rows) const {
+  int rows = count > 0 ? count : -count;
+  std::string by_region;
+  const std::string& one = count > 0 ? scroll_up : scroll_down;
+  std::string shift = Repeated(one, count > 0 ? scroll_up_by : scroll_down_by, rows);
+  if (!scroll_region.empty() && !shift.empty()) {
+    // The cursor at the region's edge that the rows leave by, and the whole screen
+    // scrolling again afterwards.
+    by_region = Param(scroll_region, top, bottom) + Move(count > 0 ? bottom : top, 0) + shift +
+                Param(scroll_region, 0, screen_rows - 1);
+  }
+  std::string by_lines;
+  std::string remove = Repeated(delete_row, delete_rows, rows);
+  std::string add = Repeated(insert_row, insert_rows, rows);
+  if (!remove.empty() && !add.empty()) {
+    // Rows taken out where the region's rows leave and as many put in where new ones come,
+    // so that the rows below the region end where they were.
+    if (count > 0) {
+      by_lines = Move(top, 0) + remove + Move(bottom - rows + 1, 0) + add;
+    } else {
+      by_lines = Move(bottom - rows + 1, 0) + remove + Move(top, 0) + add;
+    }
+  }
+  if (by_region.empty() || (!by_lines.empty() && by_lines.size() < by_region.size())) {
+    return by_lines;
+  }
+  return by_region;
+}
 
 TerminalCaps LoadTerminalCaps(int fd) {
   TerminalCaps caps;

@@ -28,8 +28,34 @@ struct TerminalCaps {
   bool known = false;                   ///< $TERM names an entry of the terminfo database
   bool addressable = false;             ///< the entry can put the cursor on any cell (cup)
   std::vector<TerminalKeyString> keys;  ///< the terminal's key strings
+  // Shorter forms for a frame, as the entry gives them (with parameters), empty where it
+  // has none.
+  std::string scroll_region;                 ///< csr
+  std::string scroll_up, scroll_down;        ///< ind, ri: one row, at the region's edge
+  std::string scroll_up_by, scroll_down_by;  ///< indn, rin
+  std::string delete_row, insert_row;        ///< dl1, il1
+  std::string delete_rows, insert_rows;      ///< dl, il
+  std::string to_column;                     ///< hpa
+  std::string right_by;                      ///< cuf
+  std::string left_one;                      ///< cub1
+  std::string to_row_start;                  ///< cr
+  std::string erase_cells;                   ///< ech
+  std::string repeat_glyph;                  ///< rep
+  bool erase_keeps_background = false;       ///< bce
 
   const std::string& Move(int row, int column) const { return moves[row * kMoveColumns + column]; }
+
+  /// The shortest way the entry has from one cell to another in the same row; empty when
+  /// it has none but the move.
+  std::string MoveInRow(int column, int from_column) const;
+  /// `count` cells from the cursor erased; empty without ech.
+  std::string EraseChars(int count) const;
+  /// A blank written `count` times; empty without rep.
+  std::string RepeatBlank(int count) const;
+  /// Rows `top` to `bottom` of a terminal of `screen_rows` moved up by `count` rows (down
+  /// when negative), by a scroll region or by deleting and inserting lines, whichever is
+  /// shorter; empty when the terminal has neither.
+  std::string ScrollRows(int top, int bottom, int count, int screen_rows) const;
 };
 
 /// Reads the entry of $TERM for the terminal on `fd`; without one, the ANSI forms that

@@ -1,0 +1,30 @@
+// What the process owes other runs and itself beyond its files: the directory locks by which
+// runs take turns, and the work files that a signal ending the program must not leave.
+#pragma once
+
+#include <string_view>
+
+#include "platform/fs/file_system.h"
+
+namespace korvaxi::platform {
+
+/// Locks and work files, for the run's steps that must not meet another run's.
+class ProcessDuties {
+ public:
+  virtual ~ProcessDuties() = default;
+
+  /// Takes the lock of `directory` for as long as this host object lives (the host gives it
+  /// back when the process ends, however it ends); 32 when another run holds it.
+  virtual DosCode LockDirectory(std::string_view directory) = 0;
+  /// Waits for the lock of `directory`, as long as the host's limit allows, and holds it
+  /// until `UnlockDirectory(lock)`, so that runs which write into one directory take turns.
+  /// A directory whose lock this host object holds already, under any name, is not waited
+  /// for. 32 when another run held it all that time.
+  virtual DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) = 0;
+  /// Gives back a lock that `WaitForDirectoryLock` took.
+  virtual void UnlockDirectory(Handle lock) = 0;
+  /// Marks the work file `path` to be removed should a signal end the program.
+  virtual void RemoveOnSignal(std::string_view path) = 0;
+};
+
+}  // namespace korvaxi::platform
