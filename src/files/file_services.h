@@ -46,6 +46,11 @@ class FileServices {
   std::string WhyUnusable(std::string_view path, platform::Need need) {
     return diagnostics_.WhyUnusable(path, need);
   }
+  /// Why a file that a search listed (`LongSearchRec::HostDirectory`, `HostName`) cannot be
+  /// read, in host terms for the user; empty when it can.
+  std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) {
+    return diagnostics_.WhyListedUnreadable(host_dir, host_name);
+  }
   /// The host path that `path` leads to, for messages to the user.
   std::string HostPathOf(std::string_view path) { return diagnostics_.HostPathOf(path); }
   /// Takes the lock of `directory` for the rest of the run; 32 when another run holds it.

@@ -168,7 +168,12 @@ void NoteStartUpProblems(RunContext& run) {
 }
 
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen, DosCode part_code) {
-  if (run.state.Error == ErrorCode::kFileUnreadable) {
+  if (run.state.Error == ErrorCode::kFileUnreadable && !chosen.HostName.empty()) {
+    // The very file that was listed: its path may by now find another.
+    std::string why = run.files.WhyListedUnreadable(chosen.HostDirectory, chosen.HostName);
+    run.state.Diagnostics.push_back("cannot read " +
+                                    (why.empty() ? Cp437TextToUtf8(chosen.Path) : why));
+  } else if (run.state.Error == ErrorCode::kFileUnreadable) {
     NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
   } else if (run.state.Error == ErrorCode::kPartNotCreated) {
     std::string part = run.work.PartFile(run.state.AttachmentCount);

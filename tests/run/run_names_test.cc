@@ -1,7 +1,9 @@
 // Which host file reaches the recipient: the very one the selector listed, however its name
 // shows and whatever happens in its directory before Enter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,30 @@ TEST(RunNames, EachOfTwoNamesThatShowAlikeDeliversItsOwnFile) {
     for (const std::string& name : pair)
       EXPECT_EQ(std::count(got.begin(), got.end(), "the file " + name), 1);
   }
+}
+
+TEST(RunNames, TheDiagnosticNamesTheListedFileThatCouldNotBeRead) {
+  // A plain file and a FIFO, both shown "x\xFE.txt": whichever is listed where, choosing the
+  // FIFO is refused, and standard error names the FIFO, not the file its shown name finds.
+  int refused = 0;
+  for (std::size_t downs : {1, 2}) {
+    SCOPED_TRACE(downs);
+    XpDir xp;
+    xp.SetMessage(testing::Message());
+    xp.Write("FILES/x\x01.txt", "plain");
+    ASSERT_EQ(::mkfifo(xp.Host("FILES/x\x02.txt").c_str(), 0600), 0);
+    std::deque<std::uint16_t> keys(downs, kDown);
+    keys.insert(keys.end(), {kEnter, kEnter, kEsc});
+    testing::RunOutcome outcome = xp.Run(keys);
+    std::vector<std::string> lines;
+    for (const std::string& line : outcome.diagnostics)
+      if (line.starts_with("cannot read")) lines.push_back(line);
+    if (lines.empty()) continue;  // the plain file was the one listed there
+    ++refused;
+    EXPECT_EQ(lines, std::vector<std::string>{"cannot read " + xp.Host("FILES/x\x02.txt").string() +
+                                              ": not a regular file"});
+  }
+  EXPECT_EQ(refused, 1);
 }
 
 TEST(RunNames, AShortNameThatMovesOnBeforeEnterStillDeliversTheListedFile) {

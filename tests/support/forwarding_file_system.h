@@ -79,6 +79,9 @@ class ForwardingFileSystem : public platform::Host {
     return inner_.WhyUnusable(path, need);
   }
   std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
+  std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) override {
+    return inner_.WhyListedUnreadable(host_dir, host_name);
+  }
 
  protected:
   platform::Host& inner_;

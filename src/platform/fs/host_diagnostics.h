@@ -24,6 +24,10 @@ class HostDiagnostics {
   /// The host path that `path` leads to, for messages to the user: as far as it exists as
   /// the host spells it, the rest as written.
   virtual std::string HostPathOf(std::string_view path) = 0;
+  /// Why the entry `host_name` of `host_dir`, as a search listed it, cannot be read: its
+  /// host path and the host's reason; empty when it opens as a plain file.
+  virtual std::string WhyListedUnreadable(std::string_view host_dir,
+                                          std::string_view host_name) = 0;
 };
 
 }  // namespace korvaxi::platform

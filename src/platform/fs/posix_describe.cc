@@ -84,6 +84,12 @@ std::string PosixFileSystem::HostPathOf(std::string_view path) {
   return host;
 }
 
+std::string PosixFileSystem::WhyListedUnreadable(std::string_view host_dir,
+                                                 std::string_view host_name) {
+  std::string host = JoinHost(std::string(host_dir), host_name);
+  return IsListedName(host_dir, host_name) ? WhyNotRead(host) : HostReason(host, ENOENT);
+}
+
 std::string PosixFileSystem::WhyUnusable(std::string_view path, Need need) {
   std::string dos = Cp437TextToUtf8(path);
   bool has_drive = path.size() >= 2 && path[1] == ':';

@@ -60,6 +60,7 @@ class PosixFileSystem final : public Host {
   std::string ProgramFile() override;
   std::string WhyUnusable(std::string_view path, Need need) override;
   std::string HostPathOf(std::string_view path) override;
+  std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) override;
 
   /// Where a DOS path leads on the host.
   struct Resolved {
