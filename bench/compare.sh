@@ -5,6 +5,7 @@
 #   body     a 200 MB body under CONVCHAR NO, ISO and YES, against `iconv`
 #   listing  the first selector screen over 100,000 and 10,000 files, against `find`
 #   encoder  bench/encode_bench: the encoder against `base64 -w 72`
+#   terminal bench/terminal_bytes.py: bytes sent to the terminal per key, against mc and nnn
 # Builds Release into build-bench/, makes the files on /dev/shm when there is one, and
 # times each case with hyperfine, one run per command in each round, the commands of a
 # case alternating; prints the medians and every ratio.
@@ -21,17 +22,20 @@ cases=()
 for arg in "$@"; do
   case $arg in
     --big) big=1 ;;
-    attach | memory | body | listing | encoder) cases+=("$arg") ;;
-    *) echo "usage: bench/compare.sh [--big] [attach|memory|body|listing|encoder]..." >&2; exit 2 ;;
+    attach | memory | body | listing | encoder | terminal) cases+=("$arg") ;;
+    *) echo "usage: bench/compare.sh [--big] [attach|memory|body|listing|encoder|terminal]..." >&2
+       exit 2 ;;
   esac
 done
-((${#cases[@]})) || cases=(attach memory body listing encoder)
+((${#cases[@]})) || cases=(attach memory body listing encoder terminal)
 
 # ---- tools and build ----
 
 missing=()
-for tool in hyperfine:hyperfine time:/usr/bin/time python3:python3 coreutils:base64 \
-            libc-bin:iconv findutils:find; do
+tools=(hyperfine:hyperfine time:/usr/bin/time python3:python3 coreutils:base64
+       libc-bin:iconv findutils:find)
+[[ " ${cases[*]} " == *" terminal "* ]] && tools+=(mc:mc nnn:nnn)
+for tool in "${tools[@]}"; do
   command -v "${tool#*:}" >/dev/null || missing+=("${tool%%:*}")
 done
 if ((${#missing[@]})); then
@@ -244,4 +248,7 @@ if [[ " ${cases[*]} " == *" encoder "* ]]; then
   if [ -x "$root/build-bench/bench/encode_bench" ]; then encoder_case; else
     echo "encoder: encode_bench not built (libbenchmark-dev missing)"
   fi
+fi
+if [[ " ${cases[*]} " == *" terminal "* ]]; then
+  KORVAXI_BIN=$root/build-bench/korvaxi python3 "$root/bench/terminal_bytes.py" korvaxi mc nnn
 fi
