@@ -9,7 +9,8 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(config_fuzz colours_fuzz message_fuzz earlier_result_fuzz
-                               journal_fuzz key_decoder_fuzz drive_map_fuzz name_mapping_fuzz)
+                               journal_fuzz key_decoder_fuzz drive_map_fuzz name_mapping_fuzz
+                               part_header_fuzz)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVAXI_FUZZ=ON -DKORVAXI_TESTS=OFF \
   -DKORVAXI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" >/dev/null

@@ -189,7 +189,9 @@ ErrorCode ReadSettings(FileServices& files, Settings& settings) {
   }
   DropTrailingBackslash(settings.TempDir);
   DropTrailingBackslash(settings.AutoexecDir);
-  DropTrailingBackslash(settings.SourceDir);
+  // The current drive's root (SOURCEDIR=\ or an empty value) keeps its backslash: without
+  // it nothing would be left to start the selector in, and the run would offer none.
+  if (settings.SourceDir != "\\") DropTrailingBackslash(settings.SourceDir);
   return error;
 }
 

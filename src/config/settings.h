@@ -49,7 +49,9 @@ struct RefusedStatement {
 
 /// The run's configuration from KORVAXI.INI, read once at start-up.
 struct Settings {
-  std::string SourceDir;                 ///< the SOURCEDIR statement, no trailing backslash
+  /// The SOURCEDIR statement without a trailing backslash; \\, the current drive's root,
+  /// keeps its one.
+  std::string SourceDir;
   std::string StartDir;                  ///< where each selector starts; ends with a backslash
   std::string AutoexecDir;               ///< XP's import directory, no trailing backslash
   std::string TempDir;                   ///< XP's temporary directory, no trailing backslash

@@ -216,7 +216,7 @@ std::optional<ChosenFile> ChooseFile(RunContext& run) {
   if (!run.terminal.Interactive()) return std::nullopt;
   SelectContext select{run.files, run.screen, run.colours, run.settings, &run.state.Attached};
   std::optional<ChosenFile> chosen = SelectFile(select);
-  run.state.LeftUnsent = select.LeftUnsent;
+  run.state.LeftUnsent = select.left_unsent;
   return chosen;
 }
 

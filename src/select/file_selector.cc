@@ -191,7 +191,7 @@ std::optional<ChosenFile> SelectFile(SelectContext& context) {
   context.screen.terminal.ReportMouse(true);
   while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
   context.screen.terminal.ReportMouse(false);
-  context.LeftUnsent = exit == DirectoryExit::kLeftUnsent;
+  context.left_unsent = exit == DirectoryExit::kLeftUnsent;
   if (exit != DirectoryExit::kChosen) return std::nullopt;
   const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   const std::uint8_t mode = context.settings.FileNameMode;

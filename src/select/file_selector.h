@@ -25,7 +25,7 @@ struct SelectContext {
   /// The files attached so far: F2 lists them and takes one back, Tab returns to the last;
   /// none for a selector without attachments.
   Attachments* attached = nullptr;
-  bool LeftUnsent = false;  ///< set when the user chose to leave without sending (F10)
+  bool left_unsent = false;  ///< set when the user chose to leave without sending (F10)
 };
 
 /// Writes the visible rows of the list into the selector's box.

@@ -80,7 +80,8 @@ TEST_F(ReadSettingsTest, StatementsAndErrorCodes) {
       {"1Ah inside a line", "SOURCEDIR=C:\\FILES\x1A\\MORE\r\n", kNone, "C:\\FILES"},
       {"no line end at the end", "SOURCEDIR=C:\\FILES", kNone, "C:\\FILES"},
       {"binary bytes", "SOURCEDIR=C:\\FILES\r\n\0\xFF\x01\x80\r\n"s, kUnknownCommand, "C:\\FILES"},
-      {"empty value: the root of the current drive", "SOURCEDIR=\r\n", kNone, "", "\\"},
+      {"empty value: the root of the current drive", "SOURCEDIR=\r\n", kNone, "\\", "\\"},
+      {"the root of the current drive", "SOURCEDIR=\\\r\n", kNone, "\\", "\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/file_writer.h"
 #include "files_fixture.h"
 
 namespace korvaxi {
@@ -175,6 +176,18 @@ TEST_F(FileReaderTest, AFailedReadEndsTheTextAndIsKept) {
   EXPECT_EQ(faults_.open_files, 0);
   ASSERT_EQ(reader.Open("C:\\T.TXT"), platform::kOk);  // a new open starts clean
   EXPECT_EQ(reader.ReadError(), platform::kOk);
+}
+
+// A directory that cannot be written to is still read, the program's own files as well.
+TEST_F(FileReaderTest, AnUnwritableDirectoryIsStillRead) {
+  dir_.Write("RO/IN.TXT", "line\r\n");
+  faults_.FailPath("C:\\RO\\", platform::kAccessDenied, true);
+  FileReader reader(files_);
+  EXPECT_EQ(reader.Open("C:\\RO\\IN.TXT"), platform::kOk);
+  EXPECT_EQ(reader.OpenOwn("C:\\RO\\IN.TXT"), platform::kOk);
+  EXPECT_EQ(reader.ReadLine(), "line");
+  FileWriter writer(files_);
+  EXPECT_EQ(writer.Append("C:\\RO\\IN.TXT"), platform::kAccessDenied);
 }
 
 TEST_F(FileReaderTest, BlockReadsTakeWhatLineReadingHeldFirst) {

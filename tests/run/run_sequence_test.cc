@@ -222,18 +222,21 @@ TEST(Run, WithoutATerminalNothingIsChosenAndTheMessageGoes) {
   EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
 }
 
-TEST(Run, ASourceDirWrittenEmptyOffersNoChoiceAndTheMessageGoes) {
-  // The value is accepted (the root of the current drive passes as a directory), but once
-  // its backslash is dropped nothing is left to start a selector in.
-  XpDir xp(testing::Ini("NO", "SOURCEDIR=\r\n"));
-  xp.SetMessage(testing::Message());
-  xp.Write("FILES/A.TXT", "a");
-  platform::VirtualTerminal terminal;
-  xp.Run({kDown, kEnter}, nullptr, &terminal);
-  EXPECT_EQ(terminal.key_waits, 0);  // neither a selector nor an error box
-  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
-  ExpectTrueLength(out);
-  EXPECT_EQ(out.body, TextPart(false) + "Hallo Welt\r\n" + kClosing);
+TEST(Run, TheRootOfTheCurrentDriveServesAsSourceDirectory) {
+  // SOURCEDIR=\ and an empty value both name the root; the selector starts there and a
+  // file in it is attached.
+  for (const char* statement : {"SOURCEDIR=\\\r\n", "SOURCEDIR=\r\n"}) {
+    SCOPED_TRACE(statement);
+    XpDir xp(testing::Ini("NO", statement));
+    xp.SetMessage(testing::Message());
+    xp.Write("ROOT.TXT", "in the root");
+    constexpr std::uint16_t kLetterR = 0x1372;
+    testing::RunOutcome outcome = xp.Run({kLetterR, kEnter, kEsc});
+    EXPECT_TRUE(outcome.diagnostics.empty());
+    testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+    ExpectTrueLength(out);
+    EXPECT_NE(out.body.find("filename=\"ROOT.TXT\""), std::string::npos);
+  }
 }
 
 // The temporary directory fills while a file is encoded: standard error names the part file

@@ -80,7 +80,7 @@ class FileSelector : public ::testing::Test {
     SelectContext context{*files_, screen_, colours_, settings_, &attached_};
     before_ = screen_.video;
     chosen_ = SelectFile(context);
-    left_unsent_ = context.LeftUnsent;
+    left_unsent_ = context.left_unsent;
   }
   // The chosen file's path; empty when none was chosen.
   std::string ChosenPath() const { return chosen_ ? chosen_->Path : std::string(); }

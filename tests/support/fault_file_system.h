@@ -85,7 +85,7 @@ class FaultFileSystem : public ForwardingFileSystem {
 
   DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
     calls.push_back("Open " + std::string(path));
-    bool writes = kind != platform::OpenKind::kRead;
+    bool writes = Writes(kind);
     if (Nth(Operation::kOpen)) {
       handle = -1;
       return platform::kNotReady;
@@ -287,6 +287,20 @@ class FaultFileSystem : public ForwardingFileSystem {
     std::string path = std::string(host_dir) + "\\" + std::string(host_name);
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
+  }
+
+  // Whether an open of `kind` writes; the program's reads of its own files do not.
+  static bool Writes(platform::OpenKind kind) {
+    switch (kind) {
+      case platform::OpenKind::kRead:
+      case platform::OpenKind::kReadOwn:
+        return false;
+      case platform::OpenKind::kCreate:
+      case platform::OpenKind::kAppend:
+      case platform::OpenKind::kCreateNew:
+        return true;
+    }
+    return true;
   }
 
   // The fault of a replacing rename: the source's, else the target's.
