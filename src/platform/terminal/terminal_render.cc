@@ -232,10 +232,11 @@ class RowDrawer {
       erase = strings_.erase(count);
       int after = NextChange(end);
       std::size_t move_on = after < 0 ? 0 : strings_.move(row_, after).size();
-      if (erase.size() + move_on >= best)
-        erase.clear();
-      else
+      if (erase.size() + move_on < best) {
         best = erase.size() + move_on;
+      } else {
+        erase.clear();
+      }
     }
     if (!repeat.empty() && repeat.size() <= best) {
       writer_.Append(repeat, count);
