@@ -351,6 +351,24 @@ TEST(RunDelivery, ABoxNamedLikeOneOfTheRunsOwnFilesIsRefused) {
     ASSERT_FALSE(outcome.diagnostics.empty());
     EXPECT_NE(outcome.diagnostics.back().find("of korvaxi's own files"), std::string::npos);
   }
+  // On a drive without long names the import file gets the 8.3 name of KVX+HEAD.TMP, which
+  // is the header's work file; with long names it keeps its own name and goes.
+  for (bool long_names : {false, true}) {
+    SCOPED_TRACE(long_names ? "long names" : "8.3 names");
+    XpDir xp(same_dir);
+    const std::string message = testing::Message("Hallo Welt\r\n", {"X-XP-BOX: KVX+HEAD"});
+    xp.SetMessage(message);
+    auto fs = platform::MakeHostFileSystem({.drives = {{'C', xp.dir().path().string(), long_names}},
+                                            .program_file = xp.Host("KORVAXI.EXE").string(),
+                                            .current_directory = xp.dir().path().string()});
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, fs.get());
+    if (long_names) {
+      EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"KVX+HEAD.IPS"});
+    } else {
+      ExpectKept(xp, outcome, message,
+                 "Die Box KVX+HEAD tr\x84gt den Namen einer Arbeitsdatei in C:\\TEMP.");
+    }
+  }
   // In an import directory of its own the same box is delivered as ever.
   XpDir xp;
   xp.SetMessage(testing::Message("Hallo Welt\r\n", {"X-XP-BOX: KVXHEAD1"}));
