@@ -1,7 +1,8 @@
 // The host's own file system under a drive map, spoken in DOS paths and DOS codes. Its
 // members are written in three files: posix_file_system.cc (files, renames, status, the
-// locks), posix_resolve.cc (DOS paths to host paths and back) and posix_search.cc (searches);
-// its diagnostics are a class of their own (posix_describe.h).
+// locks), posix_resolve.cc (DOS paths to host paths and back) and posix_search.cc (the start
+// of a search); its running searches (posix_search.h) and its diagnostics (posix_describe.h)
+// are classes of their own.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/fs/host_file_system.h"
 #include "platform/fs/posix_describe.h"
 #include "platform/fs/posix_resolve.h"
+#include "platform/fs/posix_search.h"
 #include "platform/fs/read_aside.h"
 
 struct stat;
@@ -89,25 +91,6 @@ class PosixFileSystem final : public Host {
   DosCode OpenDirectory(std::string_view directory, int& fd);
 
  private:
-  struct Candidate {
-    std::string host_name;   ///< the name in the listed directory; "." for . and ..
-    std::string shown_name;  ///< long name or 8.3 form, as the search was asked
-  };
-  struct Search {
-    std::vector<Candidate> candidates;  ///< the entries whose names match, in order
-    std::size_t next = 0;
-    std::uint8_t allowed = 0;
-    std::string host_dir;  ///< the listed directory as the host spells it
-    int dir_fd = -1;       ///< the listed directory, open until the search is closed
-  };
-
-  /// The search of the host directory `dir_host` (a drive's root when `root`) for the DOS
-  /// wildcard name `name_part`, as `FindFirst` describes it.
-  DosCode StartSearch(const std::string& dir_host, bool root, std::string_view name_part,
-                      std::uint8_t allowed, bool long_names, Handle& search, EntryInfo& entry);
-  /// Takes the next candidate whose attributes are allowed; false when none is left.
-  bool NextMatch(Search& state, EntryInfo& entry);
-
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
   /// Creates or empties the file at `host`, never through a link at its name.
@@ -125,12 +108,11 @@ class PosixFileSystem final : public Host {
   std::string current_directory_;
   std::map<Handle, int> files_;
   std::map<Handle, std::shared_ptr<AsideReader>> readers_;  ///< of the files read watched
-  std::map<Handle, Search> searches_;
+  PosixSearches searches_;
   std::vector<int> locks_;            ///< descriptors of the locked directories
   std::map<Handle, int> held_locks_;  ///< the locks taken by `WaitForDirectoryLock`; -1: shared
   int lock_wait_ms_ = 0;
   Handle next_file_ = 5;
-  Handle next_search_ = 1;
   PosixDiagnostics diagnostics_{*this};
 };
 

@@ -116,7 +116,6 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
 
 PosixFileSystem::~PosixFileSystem() {
   for (auto& [handle, fd] : files_) ::close(fd);
-  for (auto& [handle, search] : searches_) ::close(search.dir_fd);
   for (int fd : locks_) ::close(fd);
   for (auto& [handle, fd] : held_locks_)
     if (fd >= 0) ::close(fd);

@@ -1,4 +1,6 @@
 // Directory searches of the host file system: long names or 8.3 forms, DOS wildcards.
+#include "platform/fs/posix_search.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +46,7 @@ DosCode PosixFileSystem::FindFirst(std::string_view pattern, std::uint8_t allowe
   DosCode code = Resolve(dir_part.empty() ? std::string_view(".") : dir_part, dir);
   if (code != kOk) return code;
   if (!dir.exists) return kPathNotFound;
-  return StartSearch(dir.host, dir.root, name_part, allowed, long_names, search, entry);
+  return searches_.Start(dir.host, dir.root, name_part, allowed, long_names, search, entry);
 }
 
 DosCode PosixFileSystem::FindFirstListed(std::string_view host_dir, std::string_view host_name,
@@ -53,13 +55,23 @@ DosCode PosixFileSystem::FindFirstListed(std::string_view host_dir, std::string_
   search = -1;
   if (!IsListedName(host_dir, host_name)) return kPathNotFound;
   // A listed directory is an entry of another one, so never a drive's root.
-  return StartSearch(JoinHost(std::string(host_dir), host_name), false, "*.*", allowed, long_names,
-                     search, entry);
+  return searches_.Start(JoinHost(std::string(host_dir), host_name), false, "*.*", allowed,
+                         long_names, search, entry);
 }
 
-DosCode PosixFileSystem::StartSearch(const std::string& dir_host, bool root,
-                                     std::string_view name_part, std::uint8_t allowed,
-                                     bool long_names, Handle& search, EntryInfo& entry) {
+DosCode PosixFileSystem::FindNext(Handle search, EntryInfo& entry) {
+  return searches_.Next(search, entry);
+}
+
+void PosixFileSystem::FindClose(Handle search) { searches_.Close(search); }
+
+PosixSearches::~PosixSearches() {
+  for (auto& [handle, search] : searches_) ::close(search.dir_fd);
+}
+
+DosCode PosixSearches::Start(const std::string& dir_host, bool root, std::string_view name_part,
+                             std::uint8_t allowed, bool long_names, Handle& search,
+                             EntryInfo& entry) {
   // The entries' status is taken relative to the open directory, not by their full paths.
   int dir_fd = -1;
   std::vector<std::string> names;
@@ -102,7 +114,7 @@ DosCode PosixFileSystem::StartSearch(const std::string& dir_host, bool root,
   return kOk;
 }
 
-bool PosixFileSystem::NextMatch(Search& state, EntryInfo& entry) {
+bool PosixSearches::NextMatch(Search& state, EntryInfo& entry) {
   while (state.next < state.candidates.size()) {
     Candidate& candidate = state.candidates[state.next++];
     EntryInfo info = DescribeInDirectory(state.dir_fd, candidate.host_name);
@@ -117,13 +129,13 @@ bool PosixFileSystem::NextMatch(Search& state, EntryInfo& entry) {
   return false;
 }
 
-DosCode PosixFileSystem::FindNext(Handle search, EntryInfo& entry) {
+DosCode PosixSearches::Next(Handle search, EntryInfo& entry) {
   auto it = searches_.find(search);
   if (it == searches_.end()) return kNoMoreFiles;
   return NextMatch(it->second, entry) ? kOk : kNoMoreFiles;
 }
 
-void PosixFileSystem::FindClose(Handle search) {
+void PosixSearches::Close(Handle search) {
   auto it = searches_.find(search);
   if (it == searches_.end()) return;
   ::close(it->second.dir_fd);
