@@ -109,7 +109,9 @@ class ImportLock {
 
 // Notes in the journal, before the rename, what is about to be delivered: the new MID line
 // and the fingerprint of XP's message. A message whose MID line was not renewed (none, or
-// one too long to hold) gets no journal.
+// one too long to hold) gets no journal. Nor does a message removed since it was read: no
+// later run can be given it again, and the work files are now its only copy, so it is
+// delivered as ever.
 FileFailure NoteDelivery(RunContext& run, const std::string& result) {
   FileServices& files = run.files;
   files.Delete(run.work.Journal);
@@ -117,6 +119,7 @@ FileFailure NoteDelivery(RunContext& run, const std::string& result) {
   Journal journal{result, run.state.MidLine, 0, 0};
   FileFailure failure =
       Fingerprint(files, run.work.Message, journal.MessageSize, journal.MessageHash);
+  if (failure.code == platform::kFileNotFound) return {};
   if (failure.Failed()) return failure;
   files.RemoveOnSignal(run.work.Journal);
   return WriteJournal(files, run.work.Journal, journal);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,6 +229,42 @@ TEST(RunWalk, SigtermAtEveryFileOperation) {
           EXPECT_EQ(WithoutMid(Added(xp, earlier)), expected.with_attachment);
           EXPECT_TRUE(xp.Names("TEMP").empty());
         }
+      }
+    }
+  }
+}
+
+// XP's message removed by someone else at each operation in turn. Once it was read, the work
+// files are its only copy: it is delivered whole, and no word says it was kept or not sent.
+// Removed before it was read, the run says it could not read it and leaves nothing behind.
+TEST(RunWalk, XpsMessageRemovedAtEveryFileOperation) {
+  for (bool earlier : {false, true}) {
+    const Expected expected = CleanRuns(earlier);
+    for (int kind = 0; kind < kOperations; ++kind) {
+      for (int index = 0; index < expected.counts[kind]; ++index) {
+        SCOPED_TRACE(Start(earlier) + std::string("message removed at ") + kOperationNames[kind] +
+                     " #" + std::to_string(index));
+        XpDir xp;
+        Prepare(xp, earlier);
+        auto host = xp.MakeFileSystem();
+        testing::FaultFileSystem walk(*host);
+        walk.AtNth(static_cast<Operation>(kind), index,
+                   [&] { std::filesystem::remove(xp.Host("TEMP/KVXMMSG.TMP")); });
+        testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEsc, kEsc}, &walk);
+        const std::string added = WithoutMid(Added(xp, earlier));
+        if (outcome.console.find("Fehler beim Einlesen der Nachricht.") != std::string::npos) {
+          EXPECT_TRUE(added.empty());
+        } else {
+          EXPECT_EQ(added, expected.with_attachment) << outcome.console;
+          EXPECT_EQ(outcome.console.find("Nachricht bleibt erhalten"), std::string::npos)
+              << outcome.console;
+          EXPECT_EQ(outcome.console.find("Fehler beim Ablegen"), std::string::npos)
+              << outcome.console;
+          EXPECT_TRUE(outcome.diagnostics.empty()) << outcome.diagnostics.front();
+        }
+        EXPECT_FALSE(xp.Exists("TEMP/KVXMMSG.TMP"));
+        EXPECT_TRUE(xp.Names("TEMP").empty());
+        for (const std::string& name : xp.Names("AUTOEXEC")) EXPECT_EQ(name, "BOXA.IPS");
       }
     }
   }
