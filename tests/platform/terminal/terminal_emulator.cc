@@ -104,7 +104,7 @@ void TerminalEmulator::Feed(std::string_view bytes) {
     }
     switch (b) {
       case 0x1B:
-        pending_ = "\x1b";
+        pending_.assign(1, '\x1b');
         break;
       case '\r':
         column_ = 0;
@@ -153,7 +153,9 @@ void TerminalEmulator::Glyph(char32_t glyph) {
 void TerminalEmulator::Control(std::string_view params, char final, bool is_private) {
   std::vector<int> n = Numbers(params);
   if (is_private) {
-    if (final != 'h' && final != 'l') unknown.push_back("?" + std::string(params) + final);
+    if (final != 'h' && final != 'l') {
+      unknown.push_back(std::string(1, '?').append(params).append(1, final));
+    }
     return;
   }
   if (final != 'b') wrap_pending_ = false;
@@ -189,7 +191,7 @@ void TerminalEmulator::Control(std::string_view params, char final, bool is_priv
       } else if (n[0] == 2) {
         for (int r = 0; r < rows_; ++r) EraseCells(r, 0, columns_);
       } else {
-        unknown.push_back("J" + std::string(params));
+        unknown.push_back(std::string(1, 'J').append(params));
       }
       break;
     case 'b':
