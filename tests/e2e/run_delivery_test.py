@@ -112,6 +112,24 @@ class DeliveryTest(RunCase):
         h.check_length(new)
         self.check_attachments(new, {"BILD.PNG": xp.read("FILES/BILD.PNG")})
 
+    def test_a_message_removed_while_the_selector_is_shown_is_still_delivered(self):
+        # Read before the selector, the message lives on in the work files alone.
+        xp = self.xp(message())
+        with h.Session(xp) as s:
+            s.wait_for_highlight("..")
+            xp.remove("TEMP/KVXMMSG.TMP")
+            s.send_keys("Down", "Down", "Down")
+            s.wait_for_highlight("NOTIZ.TXT")
+            s.send_keys("Enter")
+            s.wait_for_highlight("..")
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+        self.assertEqual(result.exit_code, 0)
+        self.assertEqual(result.stderr, "")
+        self.assertNotIn("bleibt erhalten", "\n".join(result.screen))
+        self.check_attachments(xp.delivered().read_bytes(), {"NOTIZ.TXT": xp.read("FILES/NOTIZ.TXT")})
+        self.assertEqual(xp.listing("TEMP"), [".keep"])
+
 
 class MultipartTest(RunCase):
     def old_message(self, closing_lines: int) -> tuple[bytes, bytes]:
