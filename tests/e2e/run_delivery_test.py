@@ -127,7 +127,8 @@ class DeliveryTest(RunCase):
         self.assertEqual(result.exit_code, 0)
         self.assertEqual(result.stderr, "")
         self.assertNotIn("bleibt erhalten", "\n".join(result.screen))
-        self.check_attachments(xp.delivered().read_bytes(), {"NOTIZ.TXT": xp.read("FILES/NOTIZ.TXT")})
+        self.check_attachments(xp.delivered().read_bytes(),
+                               {"NOTIZ.TXT": xp.read("FILES/NOTIZ.TXT")})
         self.assertEqual(xp.listing("TEMP"), [".keep"])
 
 
