@@ -11,7 +11,6 @@ import pathlib
 import random
 import re
 import sys
-import time
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -116,24 +115,22 @@ class TerminalOutput(unittest.TestCase):
     def assertRedrawnAlike(self, s: th.Session, name: str) -> None:
         """The screen as the frames left it is the one a full redraw gives: the pane is
         cleared from outside, and a resize has the program draw it whole."""
-        drawn = th.wait_until(lambda: self.settled(s), what="the screen settled")
+        s.wait_for_quiet()
+        drawn = cells(s)
         tty = s.display("#{pane_tty}")
         with open(tty, "w") as pane:
             pane.write("\x1b[0m\x1b[H\x1b[2J")
         th.wait_until(lambda: not any(c[0] != " " for row in cells(s) for c in row),
-                      what="the pane cleared")
-        s._tmux("resize-window", "-t", "korvaxi", "-x", str(th.WIDTH + 1))
+                      what="the pane cleared", describe=s.screen_text)
+        s.resize(th.WIDTH + 1)
         th.wait_until(lambda: f" {name} " in highlighted(cells(s)), what="the redraw",
                       describe=s.screen_text)
-        s._tmux("resize-window", "-t", "korvaxi", "-x", str(th.WIDTH))
+        # tmux shows the wider frame cut to the old width at once: the program's own
+        # frame for it comes only after the terminal has the width.
+        s.resize(th.WIDTH)
+        s.wait_for_quiet()
         th.wait_until(lambda: cells(s) == drawn, what="the redrawn screen alike",
                       describe=lambda: self.differences(drawn, cells(s)))
-
-    @staticmethod
-    def settled(s: th.Session):
-        first = cells(s)
-        time.sleep(0.05)
-        return first if cells(s) == first else None
 
     @staticmethod
     def differences(a, b) -> str:

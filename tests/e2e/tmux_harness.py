@@ -23,14 +23,17 @@ import base64
 import collections
 import email
 import email.policy
+import fcntl
 import os
 import pathlib
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 from dataclasses import dataclass
@@ -49,6 +52,9 @@ BANNER = "KORVAXI v" + re.search(r"project\(korvaxi VERSION ([0-9.]+)",
 NO_TERMINAL = ("korvaxi: standard input or output is not a terminal, so no file can be chosen "
                "(start korvaxi in a terminal to attach files)")
 
+
+# The system calls (x86-64 and arm64 numbers) that write: write, writev, pwrite64, pwritev.
+WRITE_CALLS = {"1", "20", "18", "296"} if os.uname().machine == "x86_64" else {"64", "66", "68", "70"}
 
 # The glyphs of the vt100 line-drawing characters.
 LINE_DRAWING = dict(zip("qxlkmjtuwvna0", "─│┌┐└┘├┤┬┴┼▒█"))
@@ -312,11 +318,83 @@ class Session:
                                     f"{text!r} on the screen", timeout)
 
     def wait_for_screen(self, predicate, what: str, timeout: float = TIMEOUT) -> list[str]:
-        """Waits until `predicate(screen)` holds; returns the screen."""
+        """Waits until `predicate(screen)` holds on a whole frame; returns the screen.
+
+        A frame larger than the terminal's buffer reaches tmux in pieces, and a loaded
+        machine may hold the program between them; so a screen counts once no process of
+        the pane is writing to it and a second look shows it alike."""
         def check():
             screen = self.screen()
-            return screen if predicate(screen) else None
+            if not predicate(screen) or not self.not_writing():
+                return None
+            return screen if self.screen() == screen else None
         return wait_until(check, timeout, what, self._describe)
+
+    def wait_for_quiet(self, timeout: float = TIMEOUT) -> list[str]:
+        """Waits until the program has taken every key sent and sleeps with its screen
+        drawn whole (no process of the pane runs or writes); returns that screen."""
+        def check():
+            if not self.quiet():
+                return None
+            screen = self.screen()
+            return screen if self.quiet() and self.screen() == screen else None
+        return wait_until(check, timeout, "the program to wait with its screen drawn",
+                          self._describe)
+
+    def resize(self, width: int, height: int = HEIGHT) -> None:
+        """Resizes the window and waits until the program's terminal has that size: tmux
+        tells the terminal later, and the program learns of it only then."""
+        self._tmux("resize-window", "-t", "korvaxi", "-x", str(width), "-y", str(height))
+        wait_until(lambda: self.terminal_size() == (width, height), what=f"a {width}x{height} "
+                   "terminal", describe=lambda: f"the terminal has {self.terminal_size()}")
+
+    def terminal_size(self) -> tuple[int, int]:
+        """Columns and rows of the pane's terminal, as the program reads them."""
+        fd = os.open(self.display("#{pane_tty}"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            rows, columns, _, _ = struct.unpack(
+                "HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8))
+        finally:
+            os.close(fd)
+        return columns, rows
+
+    # -- the pane's processes ----------------------------------------------------------
+
+    def _tasks(self) -> list[pathlib.Path]:
+        """The threads of every process below the pane's shell (the /proc directories)."""
+        pending, tasks = [self.display("#{pane_pid}")], []
+        while pending:
+            pid = pending.pop()
+            try:
+                for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
+                    tasks.append(task)
+                    pending += (task / "children").read_text().split()
+            except OSError:
+                continue  # the process ended meanwhile
+        return tasks
+
+    def not_writing(self) -> bool:
+        """No thread of the pane's processes is in a write to a file or the terminal, nor
+        running (where it could be between two pieces of one write)."""
+        for task in self._tasks():
+            try:
+                call = (task / "syscall").read_text().split()
+            except OSError:
+                continue
+            if call and (call[0] == "running" or call[0] in WRITE_CALLS):
+                return False
+        return True
+
+    def quiet(self) -> bool:
+        """Every key sent has been read, and no thread of the pane's processes runs."""
+        if not self.not_writing():
+            return False
+        fd = os.open(self.display("#{pane_tty}"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            unread = fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0")
+        finally:
+            os.close(fd)
+        return int.from_bytes(unread, sys.byteorder) == 0
 
     def styled_screen(self) -> list[str]:
         """The visible pane with its colours as escape sequences (capture-pane -e)."""
@@ -366,7 +444,9 @@ class Session:
     def wait_for_exit(self, timeout: float = TIMEOUT) -> Result:
         """Waits for the program's end; returns its exit code and the terminal's state."""
         wait_until(self.ended, timeout, "the program's end", self._describe)
-        return Result(exit_code=int(self._status.read_text()), screen=self.screen(),
+        # Its last output may still be on the way to tmux.
+        screen = self.wait_for_screen(lambda _: True, "the screen after the end", timeout)
+        return Result(exit_code=int(self._status.read_text()), screen=screen,
                       stty_before=(self._dir / "stty-before").read_text(),
                       stty_after=(self._dir / "stty-after").read_text(),
                       stderr=self.stderr())
