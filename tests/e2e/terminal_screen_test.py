@@ -62,7 +62,13 @@ class Pane:
         return self.tmux("display", "-p", "#{" + name + "}").strip()
 
     def wait_for(self, condition, what):
-        h.wait_until(condition, what=what, describe=lambda: "screen:\n" + "\n".join(self.lines()))
+        """Waits until `condition` holds on a whole frame: no process of the pane writes,
+        and the screen stays as it was when the condition held."""
+        def whole():
+            before = self.lines()
+            return (condition() and not h.writing(self.flag("pane_pid"))
+                    and self.lines() == before)
+        h.wait_until(whole, what=what, describe=lambda: "screen:\n" + "\n".join(self.lines()))
 
     def wait_text(self, column, row, text):
         self.wait_for(lambda: self.text_at(column, row, len(text)) == text,

@@ -13,7 +13,7 @@ a condition with a timeout; nothing depends on fixed sleeps. Standard library on
 
 Environment: KORVAXI_BIN (the built program), KORVAXI_SOURCE_DIR (the source tree, for
 the bundled sample directory examples/xp). KORVAXI_E2E_TIMEOUT scales every timeout
-(seconds for the longest wait, default 30), for slow machines and sanitizer builds.
+(seconds for the longest wait, default 60), for slow machines and sanitizer builds.
 """
 
 from __future__ import annotations
@@ -43,7 +43,7 @@ SOURCE_DIR = pathlib.Path(
 SAMPLE_XP = SOURCE_DIR / "examples" / "xp"
 BOUNDARY = "Next_Part_KORVAXI"
 WIDTH, HEIGHT = 80, 25
-TIMEOUT = float(os.environ.get("KORVAXI_E2E_TIMEOUT", "30"))
+TIMEOUT = float(os.environ.get("KORVAXI_E2E_TIMEOUT", "60"))
 # The first line of the banner and of --version: the program's name and the version of
 # project() in CMakeLists.txt.
 BANNER = "KORVAXI v" + re.search(r"project\(korvaxi VERSION ([0-9.]+)",
@@ -156,6 +156,22 @@ def run_without_terminal(xp: XpDir, *args: str, program: str = "./korvaxi",
         env["PATH"] = path + os.pathsep + env.get("PATH", "")
     return subprocess.run([program, *args], cwd=xp.path, env=env,
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+
+
+def writing(pid: int | str) -> bool:
+    """Whether a thread of process `pid` or of a process below it is in a write to a file
+    or a terminal, or running (where it may be between two pieces of one write)."""
+    pending = [str(pid)]
+    while pending:
+        try:
+            for task in pathlib.Path(f"/proc/{pending.pop()}/task").iterdir():
+                call = (task / "syscall").read_text().split()
+                if call and (call[0] == "running" or call[0] in WRITE_CALLS):
+                    return True
+                pending += (task / "children").read_text().split()
+        except OSError:
+            continue  # the process ended meanwhile
+    return False
 
 
 class TmuxServer:
@@ -360,30 +376,9 @@ class Session:
 
     # -- the pane's processes ----------------------------------------------------------
 
-    def _tasks(self) -> list[pathlib.Path]:
-        """The threads of every process below the pane's shell (the /proc directories)."""
-        pending, tasks = [self.display("#{pane_pid}")], []
-        while pending:
-            pid = pending.pop()
-            try:
-                for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
-                    tasks.append(task)
-                    pending += (task / "children").read_text().split()
-            except OSError:
-                continue  # the process ended meanwhile
-        return tasks
-
     def not_writing(self) -> bool:
-        """No thread of the pane's processes is in a write to a file or the terminal, nor
-        running (where it could be between two pieces of one write)."""
-        for task in self._tasks():
-            try:
-                call = (task / "syscall").read_text().split()
-            except OSError:
-                continue
-            if call and (call[0] == "running" or call[0] in WRITE_CALLS):
-                return False
-        return True
+        """No thread of the pane's processes is in a write or running."""
+        return not writing(self.display("#{pane_pid}"))
 
     def quiet(self) -> bool:
         """Every key sent has been read, and no thread of the pane's processes runs."""
@@ -420,7 +415,13 @@ class Session:
     def highlighted(self) -> str:
         """The selector's highlighted list row (rows 2 to 22): the one entry row whose
         colours differ from those of the other entry rows; empty when none can be told."""
-        plain, styled = self.screen(), self.styled_screen()
+        # Both captures of one frame: a frame may arrive between them.
+        styled = self.styled_screen()
+        while True:
+            plain, again = self.screen(), self.styled_screen()
+            if again == styled:
+                break
+            styled = again
         rows = [r for r in range(2, min(23, len(styled))) if plain[r][1:79].strip()]
         signature = {r: tuple(re.findall(r"\x1b\[[0-9;:]*m", styled[r])) for r in rows}
         if len(rows) == 1:
