@@ -321,8 +321,15 @@ DeliveryResult DeliverMessage(RunContext& run) {
   // The result is there and XP will import it; only its surviving a crash is in doubt. The
   // journal stays, so that a run that is given the message again removes it, should the
   // result be there.
-  if (DosCode code = files.SyncDirectory(import_dir))
-    return {Delivery::kUnconfirmed, FailureOf(FileAction::kSyncDirectory, code, import_dir)};
+  if (DosCode code = files.SyncDirectory(import_dir)) {
+    // Removed by someone since it was read, XP's message leaves no copy, and a journal would
+    // have nothing to match.
+    platform::EntryInfo info;
+    bool copy_kept = files.Status(run.work.Message, info) != platform::kFileNotFound;
+    if (!copy_kept) files.Delete(journal);
+    return {Delivery::kUnconfirmed, FailureOf(FileAction::kSyncDirectory, code, import_dir),
+            copy_kept};
+  }
   DosCode removed = files.Delete(run.work.Message);
   run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
   if (!run.state.MessageLeftBehind) files.Delete(journal);

@@ -36,7 +36,8 @@ enum class Delivery {
 };
 struct DeliveryResult {
   Delivery outcome = Delivery::kFailed;
-  FileFailure failure;  ///< what failed, for `kFailed` and `kUnconfirmed`
+  FileFailure failure;    ///< what failed, for `kFailed` and `kUnconfirmed`
+  bool copy_kept = true;  ///< for `kUnconfirmed`: XP's message is still there as a copy
 };
 /// Puts the finished message into the import directory as <BoxName>.IPS, after an earlier
 /// result that is still there, and removes XP's message.

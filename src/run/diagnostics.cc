@@ -250,13 +250,15 @@ void NoteDeliveryProblem(RunContext& run, const FileFailure& failure) {
                                   "; " + run.files.HostPathOf(run.work.Message) + " stays");
 }
 
-void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
+void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure, bool copy_kept) {
   std::string result = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result;
-  run.state.Diagnostics.push_back(
-      "the message was delivered to " + run.files.HostPathOf(result) + ", but " +
-      FailureText(run, failure) + ", so it may not survive a crash or a power loss; " +
-      run.files.HostPathOf(run.work.Message) +
-      " stays as a copy: do not send it again while the delivered file is there");
+  std::string line = "the message was delivered to " + run.files.HostPathOf(result) + ", but " +
+                     FailureText(run, failure) + ", so it may not survive a crash or a power loss";
+  if (copy_kept) {
+    line += "; " + run.files.HostPathOf(run.work.Message) +
+            " stays as a copy: do not send it again while the delivered file is there";
+  }
+  run.state.Diagnostics.push_back(std::move(line));
 }
 
 void NoteDeliveredEarlier(RunContext& run) {

@@ -39,8 +39,9 @@ void NoteAnotherRun(RunContext& run);
 void NoteMissingBox(RunContext& run);
 /// Notes what failed on the way into the import directory.
 void NoteDeliveryProblem(RunContext& run, const FileFailure& failure);
-/// Notes that the message was delivered but its directory could not be synced.
-void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure);
+/// Notes that the message was delivered but its directory could not be synced, and whether
+/// XP's message stays as a copy.
+void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure, bool copy_kept);
 /// Notes that the message was found delivered by an earlier run and removed.
 void NoteDeliveredEarlier(RunContext& run);
 /// Notes that another run held the import directory all the time this one waited.

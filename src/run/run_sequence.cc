@@ -248,18 +248,20 @@ void LeaveUnsent(RunContext& run) {
 }
 
 // Delivered, but the import directory could not be synced: XP will import the file, yet it
-// may not survive a crash, so XP's message stays as a copy.
-void TellUnconfirmedDelivery(RunContext& run, const FileFailure& failure) {
-  NoteUnconfirmedDelivery(run, failure);
+// may not survive a crash, so XP's message stays as a copy, unless someone removed it.
+void TellUnconfirmedDelivery(RunContext& run, const DeliveryResult& delivery) {
+  NoteUnconfirmedDelivery(run, delivery.failure, delivery.copy_kept);
   DeleteWorkFiles(run);
   OutputFiles out = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName);
   WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt: " + out.Result);
   WriteConsoleLine(run.terminal,
                    "Ob sie einen Absturz \x81"
                    "bersteht, konnte nicht best\x84tigt werden.");
-  WriteConsoleLine(run.terminal,
-                   "Darum bleibt XPs Nachricht als Kopie erhalten: " + run.work.Message);
-  WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
+  if (delivery.copy_kept) {
+    WriteConsoleLine(run.terminal,
+                     "Darum bleibt XPs Nachricht als Kopie erhalten: " + run.work.Message);
+    WriteConsoleLine(run.terminal, "Bitte nicht erneut senden.");
+  }
   PromptForAnyKey(run.terminal);
 }
 
@@ -273,7 +275,7 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
       return;
     case Delivery::kUnconfirmed:
       TellDroppedFiles(run);
-      TellUnconfirmedDelivery(run, delivery.failure);
+      TellUnconfirmedDelivery(run, delivery);
       return;
     case Delivery::kEarlierDamaged:
       NoteDamagedEarlierResult(run);

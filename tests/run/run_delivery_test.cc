@@ -240,6 +240,34 @@ TEST(RunDelivery, ADirectorySyncThatFailsAfterTheRenameSaysTheMessageIsDelivered
                 " stays as a copy: do not send it again while the delivered file is there");
 }
 
+// The same after someone removed XP's message while the selector was shown: no word of a
+// copy that is not there, and no journal left to match it.
+TEST(RunDelivery, AnUnconfirmedDeliveryOfARemovedMessageClaimsNoCopy) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.FailDirectorySyncs(platform::kGeneralFailure, "AUTOEXEC");
+  platform::VirtualTerminal terminal;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal&) {
+    std::filesystem::remove(xp.Host("TEMP/KVXMMSG.TMP"));
+  };
+  testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, &faults, &terminal);
+  ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER
+            "\r\n"
+            "Die Nachricht ist abgelegt: C:\\AUTOEXEC\\BOXA.IPS\r\n"
+            "Ob sie einen Absturz \x81"
+            "bersteht, konnte nicht best\x84tigt werden.\r\n"
+            "Weiter mit beliebiger Taste...\r\n");
+  ASSERT_FALSE(outcome.diagnostics.empty());
+  EXPECT_EQ(outcome.diagnostics.back(),
+            "the message was delivered to " + xp.Host("AUTOEXEC/BOXA.IPS").string() +
+                ", but cannot sync the directory " + xp.Host("AUTOEXEC").string() +
+                ": the device failed, so it may not survive a crash or a power loss");
+}
+
 // The line on standard error names the operation that failed, the host file and the cause
 // that the failing step saw, not a guess made afterwards.
 TEST(RunDelivery, TheLineOnStandardErrorNamesWhatFailedWhereAndWhy) {
