@@ -3,7 +3,9 @@
 A test copies a fixture XP directory to a temporary place (`XpDir`), starts the program
 there in a detached tmux session of 80 x 25 under a UTF-8 locale (`Session`), sends keys,
 reads the screen, waits for the end and reads the files the program left. Every wait polls
-a condition with a timeout; nothing depends on fixed sleeps. Standard library only.
+a condition with a timeout; nothing depends on fixed sleeps. A screen waited for counts
+once no process of the pane is writing (a frame reaches tmux in pieces), and a resize once
+the terminal has the size (tmux passes it on later). Standard library only.
 
     with XpDir() as xp, Session(xp) as s:
         s.wait_for_text(" Directory ")
