@@ -433,10 +433,13 @@ class Session:
         return plain[unique[0]] if len(unique) == 1 else ""
 
     def wait_for_highlight(self, text: str, timeout: float = TIMEOUT) -> str:
-        """Waits until the highlighted row holds `text`; returns that row."""
+        """Waits until the highlighted row holds `text` on a whole frame; returns that row."""
         def check():
+            before = self.screen()
             row = self.highlighted()
-            return row if text in row else None
+            if text not in row or not self.not_writing():
+                return None
+            return row if self.screen() == before else None
         return wait_until(check, timeout, f"highlight on {text!r}", self._describe)
 
     # -- the end -----------------------------------------------------------------------

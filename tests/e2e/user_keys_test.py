@@ -28,8 +28,12 @@ def highlighted_among(s: h.Session, names: list[str]) -> str:
 
 
 def wait_for_highlight_among(s: h.Session, name: str, names: list[str]) -> None:
-    h.wait_until(lambda: highlighted_among(s, names) == name, what=f"highlight on {name!r}",
-                 describe=s.screen_text)
+    """Waits until `name` is the highlighted one on a whole frame (see wait_for_screen)."""
+    def check():
+        before = s.screen()
+        return (highlighted_among(s, names) == name and s.not_writing()
+                and s.screen() == before)
+    h.wait_until(check, what=f"highlight on {name!r}", describe=s.screen_text)
 
 
 def size_text(size: int) -> str:
