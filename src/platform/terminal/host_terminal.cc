@@ -29,6 +29,7 @@
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "platform/terminal/wake_flag.h"
 #include "platform/terminal/write_all.h"
 #include "text/cp437.h"
 
@@ -71,25 +72,15 @@ class StreamTerminal : public Terminal {
   bool Interactive() override { return false; }
   // No keys come: only a wake ends the wait.
   bool WaitForWakeOrKey(std::uint16_t) override {
-    std::unique_lock lock(wake_mutex_);
-    woken_cv_.wait(lock, [this] { return woken_; });
-    woken_ = false;
+    woken_.Wait();
     return false;
   }
-  void Wake() override {
-    {
-      std::lock_guard lock(wake_mutex_);
-      woken_ = true;
-    }
-    woken_cv_.notify_one();
-  }
+  void Wake() override { woken_.Set(); }
   bool TakeTypedKey(std::uint16_t) override { return false; }
 
  private:
   const GlyphMap glyphs_;
-  std::mutex wake_mutex_;
-  std::condition_variable woken_cv_;
-  bool woken_ = false;
+  WakeFlag woken_;
 };
 
 class HostTerminal : public Terminal {

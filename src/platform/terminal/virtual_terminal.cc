@@ -37,18 +37,10 @@ bool VirtualTerminal::TakeTypedKey(std::uint16_t code) {
 
 bool VirtualTerminal::WaitForWakeOrKey(std::uint16_t code) {
   if (TakeTypedKey(code)) return true;
-  std::unique_lock lock(wake_mutex_);
-  woken_cv_.wait(lock, [this] { return woken_; });
-  woken_ = false;
+  woken_.Wait();
   return false;
 }
 
-void VirtualTerminal::Wake() {
-  {
-    std::lock_guard lock(wake_mutex_);
-    woken_ = true;
-  }
-  woken_cv_.notify_one();
-}
+void VirtualTerminal::Wake() { woken_.Set(); }
 
 }  // namespace korvaxi::platform

@@ -2,13 +2,12 @@
 // in-process tests and for runs without a terminal.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/wake_flag.h"
 
 namespace korvaxi::platform {
 
@@ -48,9 +47,7 @@ class VirtualTerminal : public Terminal {
   bool interactive = true;
 
  private:
-  std::mutex wake_mutex_;
-  std::condition_variable woken_cv_;
-  bool woken_ = false;
+  WakeFlag woken_;
 };
 
 }  // namespace korvaxi::platform
