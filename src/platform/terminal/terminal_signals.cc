@@ -40,6 +40,16 @@ std::atomic<int> g_installed{0};
 std::atomic<void (*)()> g_cleanup{nullptr};
 int g_wake[2] = {-1, -1};
 
+// Gives `signal_number` the handler `handler` (SIG_DFL: its default handling); interrupted
+// calls go on after a handler of ours.
+void SetHandler(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
 void CopyBytes(const std::string& from, char* to, std::size_t& length) {
   length = std::min(from.size(), kMaxBytes);
   std::memcpy(to, from.data(), length);
@@ -62,10 +72,7 @@ void RestoreNow() {
 void OnFatalSignal(int signal_number) {
   RestoreNow();
   if (void (*cleanup)() = g_cleanup.load()) cleanup();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
+  SetHandler(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
@@ -86,14 +93,6 @@ void OnStopRequest(int) {
 void OnContinue(int) {
   g_continued = 1;
   WakeUp();
-}
-
-void InstallStopHandler() {
-  struct sigaction action {};
-  action.sa_handler = OnStopRequest;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
 }
 
 void OnResize(int) {
@@ -166,20 +165,13 @@ bool TakeResize() {
 int ResizeWakeFd() { return g_wake[0]; }
 
 void WatchStops() {
-  InstallStopHandler();
-  struct sigaction action {};
-  action.sa_handler = OnContinue;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGCONT, &action, nullptr);
+  SetHandler(SIGTSTP, OnStopRequest);
+  SetHandler(SIGCONT, OnContinue);
 }
 
 void UnwatchStops() {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(SIGTSTP, &default_action, nullptr);
-  sigaction(SIGCONT, &default_action, nullptr);
+  SetHandler(SIGTSTP, SIG_DFL);
+  SetHandler(SIGCONT, SIG_DFL);
 }
 
 bool TakeStopRequest() {
@@ -193,10 +185,7 @@ bool TakeContinued() {
 }
 
 void StopNow() {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(SIGTSTP, &default_action, nullptr);
+  SetHandler(SIGTSTP, SIG_DFL);
   // Sent to this thread alone, with the signal let through here, so that the process
   // stops before this call returns.
   sigset_t stop, previous;
@@ -205,7 +194,7 @@ void StopNow() {
   pthread_sigmask(SIG_UNBLOCK, &stop, &previous);
   raise(SIGTSTP);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  InstallStopHandler();
+  SetHandler(SIGTSTP, OnStopRequest);
 }
 
 void WatchResize() {
@@ -213,11 +202,7 @@ void WatchResize() {
     for (int fd : g_wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (int fd : g_wake) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  struct sigaction action {};
-  action.sa_handler = OnResize;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
+  SetHandler(SIGWINCH, OnResize);
 }
 
 }  // namespace korvaxi::platform
