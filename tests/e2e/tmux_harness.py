@@ -528,6 +528,19 @@ def munpack(data: bytes, into: pathlib.Path, keep_both: bool = False) -> dict[st
     return {p.name: p.read_bytes() for p in out.iterdir() if p.is_file()}
 
 
+def run_unpack_script(data: bytes, tmp: pathlib.Path) -> tuple[subprocess.CompletedProcess,
+                                                              pathlib.Path]:
+    """scripts/unpack.py run on `data`, saved as HEIMNETZ.IPS in `tmp`: the finished process
+    and the directory it was told to unpack into."""
+    source = tmp / "HEIMNETZ.IPS"
+    source.write_bytes(data)
+    out = tmp / "parts"
+    done = subprocess.run([sys.executable, str(SOURCE_DIR / "scripts" / "unpack.py"),
+                           str(source), str(out)], capture_output=True, text=True,
+                          timeout=TIMEOUT)
+    return done, out
+
+
 def check_length(data: bytes) -> int:
     """Checks that LEN: counts the bytes after the header's empty line; returns it."""
     lines, body = split_xp(data)

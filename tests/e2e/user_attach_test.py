@@ -77,12 +77,7 @@ class AttachFilesTest(unittest.TestCase):
 
         # The README's exact unpacking gives back every byte, the text part's CR LF too.
         with tempfile.TemporaryDirectory() as tmp:
-            source = pathlib.Path(tmp) / "HEIMNETZ.IPS"
-            source.write_bytes(delivered)
-            out = pathlib.Path(tmp) / "parts"
-            done = subprocess.run([sys.executable, str(h.SOURCE_DIR / "scripts" / "unpack.py"),
-                                   str(source), str(out)], capture_output=True, text=True,
-                                  timeout=h.TIMEOUT)
+            done, out = h.run_unpack_script(delivered, pathlib.Path(tmp))
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(done.stdout.splitlines()[0], str(out))
             written = {p.name: p.read_bytes() for p in out.iterdir()}

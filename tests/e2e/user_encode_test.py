@@ -59,19 +59,25 @@ def preloaded(**names: str) -> dict:
             "ASAN_OPTIONS": asan + (":" if asan else "") + "verify_asan_link_order=0"}
 
 
+def give_up_while_encoded(s: h.Session, letter: str, name: str) -> list[str]:
+    """Chooses `name` (found by its first `letter`) in the selector and presses Esc once it is
+    being encoded: every screen seen until the selector is back."""
+    s.wait_for_text(START)
+    s.send_text(letter)
+    s.wait_for_highlight(name)
+    s.send_keys("Enter")
+    s.wait_for_text("Datei wird kodiert")
+    s.send_keys("Escape")
+    return screens_until(s, START)
+
+
 class StalledReadTest(unittest.TestCase):
     def test_esc_gives_up_a_read_that_never_ends(self):
         env = preloaded(KORVAXI_STALL_NAME="/FILES/STALL.BIN")
         with h.XpDir() as xp:
             xp.write("FILES/STALL.BIN", b"held for good " * 1000)
             with h.Session(xp, env=env) as s:
-                s.wait_for_text(START)
-                s.send_text("S")
-                s.wait_for_highlight("STALL.BIN")
-                s.send_keys("Enter")
-                s.wait_for_text("Datei wird kodiert")
-                s.send_keys("Escape")
-                seen = screens_until(s, START)
+                seen = give_up_while_encoded(s, "S", "STALL.BIN")
                 self.assertFalse(any("Datei kodiert." in screen for screen in seen))
                 self.assertEqual(xp.listing("TEMP"), ["KVXBODY.TMP", "KVXHEAD.TMP",
                                                       "KVXMMSG.TMP"])
@@ -97,13 +103,7 @@ class StalledReadTest(unittest.TestCase):
         with h.XpDir() as xp:
             xp.write("FILES/GROSS.BIN", bytes(range(256)) * (16 * 1024))  # 4 MiB
             with h.Session(xp, env=env) as s:
-                s.wait_for_text(START)
-                s.send_text("G")
-                s.wait_for_highlight("GROSS.BIN")
-                s.send_keys("Enter")
-                s.wait_for_text("Datei wird kodiert")
-                s.send_keys("Escape")
-                seen = screens_until(s, START)
+                seen = give_up_while_encoded(s, "G", "GROSS.BIN")
                 self.assertFalse(any("Datei kodiert." in screen for screen in seen))
                 self.assertNotIn("KVXMA1.TMP", xp.listing("TEMP"))
                 s.send_keys("Escape")

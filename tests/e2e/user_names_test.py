@@ -5,8 +5,6 @@ scripts/unpack.py writes each one under that name."""
 import email
 import email.policy
 import pathlib
-import subprocess
-import sys
 import tempfile
 import unittest
 
@@ -80,12 +78,7 @@ class UserNamesTest(unittest.TestCase):
 
         # unpack.py: each part under its told name; the second of two alike gets a "_".
         with tempfile.TemporaryDirectory() as tmp:
-            source = pathlib.Path(tmp) / "HEIMNETZ.IPS"
-            source.write_bytes(delivered)
-            out = pathlib.Path(tmp) / "parts"
-            done = subprocess.run([sys.executable, str(h.SOURCE_DIR / "scripts" / "unpack.py"),
-                                   str(source), str(out)], capture_output=True, text=True,
-                                  timeout=h.TIMEOUT)
+            done, out = h.run_unpack_script(delivered, pathlib.Path(tmp))
             self.assertEqual(done.returncode, 0, done.stderr)
             written = sorted((p.name.lstrip("_") if p.name.startswith("_Gr") else p.name,
                               p.read_bytes()) for p in out.iterdir() if p.name != "message.txt")
@@ -105,12 +98,7 @@ class UnpackNamesTest(unittest.TestCase):
         body = b"Text\r\n"
         message = h.expected_message(h.sample_header(0), body, b"iso-8859-1", b"8bit", parts)
         with tempfile.TemporaryDirectory() as tmp:
-            source = pathlib.Path(tmp) / "HEIMNETZ.IPS"
-            source.write_bytes(message)
-            out = pathlib.Path(tmp) / "parts"
-            done = subprocess.run([sys.executable, str(h.SOURCE_DIR / "scripts" / "unpack.py"),
-                                   str(source), str(out)], capture_output=True, text=True,
-                                  timeout=h.TIMEOUT)
+            done, out = h.run_unpack_script(message, pathlib.Path(tmp))
             self.assertEqual(done.returncode, 0, done.stderr)
             written = {p.name: p.read_bytes() for p in out.iterdir()}
         self.assertEqual(written, {"message.txt": b"Text", "part1.txt": b"1",
