@@ -236,8 +236,6 @@ bool TargetIsOwnFile(RunContext& run) {
     own.push_back(UpperText(NamePart(*path)));
   // Names are matched as the host matches them, without regard to case, and on a drive
   // without long names as the 8.3 name the file would get.
-  std::string part_prefix = NamePart(work.PartPattern);  // KVXMA*.* matches every KVXMA name
-  part_prefix.resize(part_prefix.find('*'));
   bool long_names = DriveHasLongNames(run.files, import_dir[0]);
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
   for (const std::string* path : {&out.Target, &out.Result}) {
@@ -245,7 +243,7 @@ bool TargetIsOwnFile(RunContext& run) {
     std::string short_name = name;
     if (!long_names) MakeShortName(short_name);
     for (const std::string& form : {name, short_name}) {
-      if (BeginsWith(form, part_prefix)) return true;
+      if (BeginsWith(form, kPartPrefix)) return true;  // KVXMA*.* takes them all
       if (std::find(own.begin(), own.end(), form) != own.end()) return true;
     }
   }

@@ -17,9 +17,6 @@ std::string PathIn(std::string_view directory, std::string_view name) {
 
 namespace {
 
-// Every part file's name begins so; the run deletes them all by it.
-constexpr std::string_view kPartPrefix = "KVXMA";
-
 // A directory written relative to the current directory (TEMP, .\TEMP, \XP\TEMP), anchored
 // there as XP means it. The long-name opening expands a path with leading dots from the
 // drive's root, so without this the part files and the result would land elsewhere than

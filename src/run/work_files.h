@@ -14,6 +14,9 @@ namespace korvaxi {
 
 struct RunContext;
 
+/// How every part file's name begins; the run deletes them all by it.
+inline constexpr std::string_view kPartPrefix = "KVXMA";
+
 /// The fixed work files in XP's temporary directory and the output in its import directory.
 struct WorkFiles {
   std::string TempDir;      ///< directory of the work files, without trailing backslash
