@@ -40,7 +40,7 @@ class FileReader {
   /// Reads up to `count` bytes while `watch` waits (the keyboard); `kReadGivenUp` when the
   /// user gave the read up, after which the reader is only to be closed.
   ReadResult Read(void* buffer, std::size_t count, platform::ReadWatch& watch);
-  /// The size and the last change of the open file.
+  /// The size, the last changes and the identity of the open file.
   DosCode Stamp(platform::FileStamp& stamp);
 
   /// True at the end of the text (a 1Ah byte, the end of the file, a failed read), or when
