@@ -56,14 +56,15 @@ inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
   return a.inode != 0 && a.device == b.device && a.inode == b.inode;
 }
 
-/// What shows that an open file changed: its size, the time it was last written, which a
-/// program may set back (`touch -r`, `cp -p`, `rsync -t`), the time its contents or status
-/// last changed, which none can, and which file it is.
+/// What shows that an open file changed, or that a name now stands for another file: its
+/// size, the time it was last written (which a program can set back: `touch -r`, `cp -p`,
+/// `rsync -t`), the time its bytes or status last changed (which none can) and which file
+/// it is on the host.
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;  ///< nanoseconds since the host's epoch
-  std::int64_t changed_ns = 0;   ///< likewise
-  std::uint64_t device = 0;
+  std::int64_t changed_ns = 0;   ///< nanoseconds since the host's epoch
+  std::uint64_t device = 0;      ///< with `inode`, which file this is on the host
   std::uint64_t inode = 0;
   std::uint64_t names = 0;  ///< how many names the file has; 0 once it lost the last one
   bool operator==(const FileStamp&) const = default;
