@@ -56,10 +56,15 @@ inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
   return a.inode != 0 && a.device == b.device && a.inode == b.inode;
 }
 
-/// What shows that an open file changed: its size and the time it was last written.
+/// What shows that an open file changed, or that a name now stands for another file: its
+/// size, the time it was last written (which a user can set back), the time its bytes or
+/// status last changed (which no user can set) and which file it is on the host.
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;  ///< nanoseconds since the host's epoch
+  std::int64_t changed_ns = 0;   ///< nanoseconds since the host's epoch
+  std::uint64_t device = 0;      ///< with `inode`, which file this is on the host
+  std::uint64_t inode = 0;
   bool operator==(const FileStamp&) const = default;
 };
 

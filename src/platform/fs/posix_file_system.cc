@@ -206,8 +206,13 @@ DosCode PosixFileSystem::StampOf(Handle handle, FileStamp& stamp) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return LastError();
   stamp.size = static_cast<std::uint64_t>(st.st_size);
-  stamp.modified_ns =
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  auto nanoseconds = [](const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  stamp.modified_ns = nanoseconds(st.st_mtim);
+  stamp.changed_ns = nanoseconds(st.st_ctim);
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
   return kOk;
 }
 
