@@ -60,6 +60,6 @@ if(KORVAXI_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "media-types")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "media-types, libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6")
+      "media-types, libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libxxhash0")
 endif()
 include(CPack)
