@@ -151,18 +151,18 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
       break;
     }
     if (action == SelectorAction::kStay) continue;
-    if (action != SelectorAction::kOther) {
-      std::optional<DirectoryExit> after = DialogKey(context, state, action);
-      if (!after) continue;
-      exit = *after;
-      break;
-    }
-    if (std::optional<std::string> root = ChangeDrive(context.files, key.Code)) {
+    if (action == SelectorAction::kChangeDrive) {
+      std::optional<std::string> root = ChangeDrive(context.files, key.Code);
+      if (!root) continue;
       state.Directory = *root;
       context.settings.StartDir = *root;
       exit = DirectoryExit::kChanged;
       break;
     }
+    std::optional<DirectoryExit> after = DialogKey(context, state, action);
+    if (!after) continue;
+    exit = *after;
+    break;
   }
   CloseWindow(context.screen);
   return exit;
