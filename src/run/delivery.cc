@@ -21,6 +21,9 @@ namespace korvaxi {
 
 namespace {
 
+// A header line that WriteLengthHeader replaces with the true LEN line.
+bool IsLenLine(std::string_view start) { return BeginsWith(start, "LEN"); }
+
 // Whether the file at `path` holds a line that is exactly `wanted`.
 bool HoldsLine(FileServices& files, const std::string& path, const std::string& wanted) {
   FileReader reader(files);
@@ -250,6 +253,39 @@ bool TargetIsOwnFile(RunContext& run) {
   return false;
 }
 
+MessageSize MeasureMessage(RunContext& run) {
+  MessageSize size;
+  platform::EntryInfo body;
+  FileReader reader(run.files);
+  if (run.files.Status(run.work.Body, body) != platform::kOk ||
+      reader.OpenOwn(run.work.Head) != platform::kOk) {
+    return size;
+  }
+  // The header's lines as WriteLengthHeader copies them, each with its CR LF; every LEN line
+  // is replaced whole by the true one.
+  std::uint64_t head_bytes = 0;
+  while (!reader.AtEnd()) {
+    bool whole = false;
+    std::string start = reader.ReadLineStart(kPieceSize, whole);
+    std::uint64_t bytes = start.size() + kLineEnd.size();
+    for (bool ended = whole; !ended && !reader.AtEnd();) {
+      bytes += reader.ReadPiece(kPieceSize, ended).size();
+    }
+    if (IsLenLine(start)) {
+      ++size.LenLines;
+    } else {
+      head_bytes += bytes;
+    }
+  }
+  if (reader.ReadError() != platform::kOk) return size;
+  const RunState& state = run.state;
+  size.Fixed = head_bytes + body.size + ClosingLine(state.Boundary).size();
+  size.LenBase = state.LenCorrection +
+                 static_cast<std::int64_t>(body.size + LenConstant(run.settings, state.Boundary));
+  size.Known = true;
+  return size;
+}
+
 FileFailure WriteLengthHeader(RunContext& run) {
   platform::EntryInfo body;
   if (DosCode code = run.files.Status(run.work.Body, body))
@@ -260,7 +296,7 @@ FileFailure WriteLengthHeader(RunContext& run) {
   for (const PartFile& part : state.Parts) state.BodySize += part.Size;
   state.LenCorrection +=
       static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
-  const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
+  const std::string len_line = std::string(kLenLineStart) + NumberText(state.LenCorrection);
   FileReader reader(run.files);
   FileWriter writer(run.files);
   if (DosCode code = reader.OpenOwn(run.work.Head))
@@ -270,7 +306,7 @@ FileFailure WriteLengthHeader(RunContext& run) {
   while (!reader.AtEnd()) {
     bool whole = false;
     std::string start = reader.ReadLineStart(kPieceSize, whole);
-    if (BeginsWith(start, "LEN")) {
+    if (IsLenLine(start)) {
       writer.WriteLine(len_line);
       if (!whole) reader.SkipRestOfLine();
       continue;

@@ -8,6 +8,7 @@
 
 #include "mail/boundary_choice.h"
 #include "mail/mail_parts.h"
+#include "mail/message_size.h"
 #include "screen/error_codes.h"
 
 namespace korvaxi {
@@ -44,6 +45,7 @@ struct RunState {
   Attachments Attached;                  ///< the files attached so far, as the selector shows them
   bool LeftUnsent = false;               ///< the user left the selector without sending
   std::vector<std::string> Dropped;      ///< chosen files that could not be attached, DOS paths
+  MessageSize Size;                      ///< what the message weighs beside its part files
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

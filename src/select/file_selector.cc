@@ -168,6 +168,17 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   return exit;
 }
 
+// The directory shown and the entry highlighted in it, to come back to.
+SelectorPlace PlaceOf(const SelectorState& state) {
+  SelectorPlace place{state.Directory, {}, {}};
+  if (!state.Entries.empty()) {
+    const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+    place.Name = entry.Name;
+    place.HostName = entry.HostName;
+  }
+  return place;
+}
+
 }  // namespace
 
 void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours) {
@@ -187,11 +198,17 @@ void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColou
 std::optional<ChosenFile> SelectFile(SelectContext& context) {
   SelectorState state(kListRows);
   state.Directory = context.settings.StartDir;
+  if (!context.resume.Directory.empty()) {
+    state.Directory = context.resume.Directory;
+    state.HighlightName = context.resume.Name;
+    state.HighlightHostName = context.resume.HostName;
+  }
   DirectoryExit exit = DirectoryExit::kChanged;
   context.screen.terminal.ReportMouse(true);
   while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
   context.screen.terminal.ReportMouse(false);
   context.left_unsent = exit == DirectoryExit::kLeftUnsent;
+  if (exit == DirectoryExit::kLeft) context.left = PlaceOf(state);
   if (exit != DirectoryExit::kChosen) return std::nullopt;
   const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
   const std::uint8_t mode = context.settings.FileNameMode;

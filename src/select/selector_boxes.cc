@@ -115,8 +115,19 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
 }
 
 bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question) {
-  CenteredBox(screen, static_cast<int>(question.size()) + 4, 5, colours.FrameColour, 0);
-  WriteAt(screen, 2, 2, colours.TextColour, question);
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start <= question.size();) {
+    std::size_t end = std::min(question.find('\n', start), question.size());
+    lines.push_back(question.substr(start, end - start));
+    start = end + 1;
+  }
+  std::size_t width = 0;
+  for (std::string_view line : lines) width = std::max(width, line.size());
+  const int rows = static_cast<int>(lines.size());
+  CenteredBox(screen, static_cast<int>(width) + 4, rows + 4, colours.FrameColour, 0);
+  for (int row = 0; row < rows; ++row) {
+    WriteAt(screen, 2, row + 2, colours.TextColour, lines[static_cast<std::size_t>(row)]);
+  }
   bool yes = false;
   for (;;) {
     KeyPress key = GetKey(screen);
