@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/long_files.h"
+#include "select/attachable.h"
 #include "select/selector_boxes.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
@@ -67,6 +68,19 @@ DirectoryExit EnterEntry(SelectorState& state) {
     state.Entered = ListedDirectory{state.Directory, state.HostDirectory, entry.HostName};
   }
   return DirectoryExit::kChanged;
+}
+
+// Enter on a file that cannot be attached (a broken link, no permission, a FIFO, a file
+// gone since the listing) says why and keeps the selector as it was: choosing it would end
+// the choice and send the message without what the user meant to send.
+bool RefusedWhereChosen(SelectContext& context, const SelectorState& state) {
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+  if (entry.IsDirectory()) return false;
+  Unattachable why = WhyUnattachable(context.files, state.Directory + entry.Name,
+                                     state.HostDirectory, entry.HostName);
+  if (why == Unattachable::kNone) return false;
+  ShowRefusal(context.screen, context.colours, entry.Name, UnattachableText(why));
+  return true;
 }
 
 // After the directory is read: the highlight on the entry asked for, else on the first.
@@ -147,6 +161,7 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
     SelectorAction action = HandleSelectorKey(state, key);
     if (action == SelectorAction::kEscape) break;
     if (action == SelectorAction::kEnter) {
+      if (RefusedWhereChosen(context, state)) continue;
       exit = EnterEntry(state);
       break;
     }

@@ -141,6 +141,22 @@ bool Confirm(Screen& screen, const DialogColours& colours, std::string_view ques
   return yes;
 }
 
+void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,
+                 std::string_view reason) {
+  constexpr std::string_view kTitle = " Datei nicht anh\x84ngbar ";
+  constexpr std::string_view kGoOn = "Weiter mit beliebiger Taste";
+  constexpr std::size_t kMostText = 74;  // the box stays within the screen
+  const std::size_t width =
+      std::min(std::max({name.size(), reason.size(), kTitle.size() + 2, kGoOn.size()}), kMostText);
+  CenteredBox(screen, static_cast<int>(width) + 4, 7, colours.FrameColour, 0);
+  WriteAt(screen, 2, 0, colours.FrameColour, kTitle);
+  WriteAt(screen, 2, 2, colours.TextColour, Cut(std::string(name), width));
+  WriteAt(screen, 2, 3, colours.TextColour, Cut(std::string(reason), width));
+  WriteAt(screen, 2, 5, colours.TextColour, kGoOn);
+  GetKey(screen);
+  CloseWindow(screen);
+}
+
 void ShowAttachedFiles(SelectContext& context) {
   Attachments none;
   Attachments& attached = context.attached ? *context.attached : none;

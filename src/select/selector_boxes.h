@@ -16,6 +16,10 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours);
 /// question of several lines has them separated by '\n'.
 bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question);
 
+/// Says in a box that the file `name` cannot be attached, and why, until any key is pressed.
+void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,
+                 std::string_view reason);
+
 /// Lists the files attached so far until Esc or F2; Up and Down move its highlight, Del
 /// takes the highlighted file back once confirmed: its part file is deleted at once and the
 /// file leaves the message.
