@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # With --fuzz also clang and its libFuzzer, for the fuzz step of CI (fuzz/run.sh).
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libxxhash-dev
           tmux mpack python3 groff-base man-db mandoc shellcheck lintian locales file)
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 missing=()

@@ -94,7 +94,8 @@ EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenF
     result = EncodeBody(context, in, out, opened.size, chosen.ChosenSize);
   }
   platform::FileStamp now;
-  if (result == EncodeResult::kAttached && (in.Stamp(now) != platform::kOk || now != opened)) {
+  if (result == EncodeResult::kAttached &&
+      (in.Stamp(now) != platform::kOk || !platform::UnchangedSince(opened, now))) {
     result = EncodeResult::kChanged;
   }
   DosCode IoError = out.Close();

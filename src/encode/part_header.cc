@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "encode/base64.h"
+#include "files/paths.h"
 #include "text/cp437.h"
 #include "text/text_helpers.h"
 #include "text/utf8_text.h"
@@ -36,13 +37,36 @@ std::string HeaderSafe(std::string_view text) {
   return safe;
 }
 
+// The name as valid UTF-8 that only shows what it says: a byte that begins no character
+// becomes U+FFFD, and a control character (which would split a header line, or reach a
+// terminal as it is) or a control of the bidirectional order (which makes
+// "invoice<U+202E>fdp.exe" read as a PDF) becomes "_".
+std::string RecipientName(std::string_view bytes) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string name;
+  name.reserve(bytes.size());
+  while (!bytes.empty()) {
+    Utf8Char ch = DecodeUtf8(bytes);
+    if (ch.length == 0) {
+      name += kReplacement;
+      ch.length = 1;
+    } else if (IsControlCharacter(ch.code) || IsBidiControl(ch.code)) {
+      name += '_';
+    } else {
+      name += bytes.substr(0, ch.length);
+    }
+    bytes.remove_prefix(ch.length);
+  }
+  return name;
+}
+
 // A name that every reader takes as it stands between quotes: printable ASCII without a
-// quote or a backslash.
+// quote or a backslash, and without "=?", which readers would decode as an encoded word.
 bool IsPlainName(std::string_view name) {
   for (char ch : name) {
     if (ch < 0x20 || ch > 0x7E || ch == '"' || ch == '\\') return false;
   }
-  return true;
+  return name.find("=?") == std::string_view::npos;
 }
 
 // The name as encoded words "=?UTF-8?B?...?=" of whole characters, at most kWordBytes each,
@@ -94,6 +118,8 @@ std::string ExtendedValue(std::string_view text) {
 }  // namespace
 
 std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry>& mime_types) {
+  // Blanks at the end of a name are no part of its extension.
+  name = name.substr(0, name.find_last_not_of(' ') + 1);
   std::string key = ExtensionPart(UpperText(name));
   for (const MimeTypeEntry& entry : mime_types) {
     if (entry.Extension.view() == key) return entry.ContentType.str();
@@ -104,7 +130,7 @@ std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry
 std::string BuildPartHeader(std::string_view listed_name, std::string_view announced_name,
                             const std::vector<MimeTypeEntry>& mime_types,
                             std::string_view boundary) {
-  std::string text = ValidUtf8(announced_name);
+  std::string text = RecipientName(announced_name);
   // A plain name is written as it is; any other as encoded words for the content type's
   // name and as an extended parameter for the disposition's file name, each on one line:
   // folded or continued, several readers lose the name.

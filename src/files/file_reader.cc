@@ -43,6 +43,7 @@ void FileReader::Restart() {
   begin_ = end_ = 0;
   file_end_ = text_end_ = false;
   read_error_ = platform::kOk;
+  fingerprint_ = nullptr;
 }
 
 ReadResult FileReader::Read(void* buffer, std::size_t count) {
@@ -74,6 +75,7 @@ ReadResult FileReader::ReadWith(void* buffer, std::size_t count, platform::ReadW
     char* rest = static_cast<char*>(buffer) + result.done;
     result.code = watch ? fs.ReadWatched(handle_, rest, count - result.done, got, *watch)
                         : fs.Read(handle_, rest, count - result.done, got);
+    if (fingerprint_) fingerprint_->Add(std::string_view(rest, got));
   }
   result.done += got;
   if (result.code == platform::kOk && result.done < count) result.code = platform::kShortRead;
@@ -98,6 +100,7 @@ void FileReader::Fill(std::size_t wanted) {
       file_end_ = true;
       return;
     }
+    if (fingerprint_) fingerprint_->Add(std::string_view(buffer_.get() + end_, got));
     end_ += got;
   }
 }

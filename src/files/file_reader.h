@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/file_services.h"
+#include "platform/fs/fingerprint.h"
 
 namespace korvaxi {
 
@@ -40,8 +41,12 @@ class FileReader {
   /// Reads up to `count` bytes while `watch` waits (the keyboard); `kReadGivenUp` when the
   /// user gave the read up, after which the reader is only to be closed.
   ReadResult Read(void* buffer, std::size_t count, platform::ReadWatch& watch);
-  /// The size and the last change of the open file.
+  /// The size, the last changes and the identity of the open file.
   DosCode Stamp(platform::FileStamp& stamp);
+  /// From now on every byte that comes from the file goes into `fingerprint` as well, once
+  /// and in the file's order, whether it is read as lines or in blocks (not what a
+  /// `FileWriter::CopyFrom` moves past the reader); until the next open.
+  void FingerprintInto(platform::Fingerprint* fingerprint) { fingerprint_ = fingerprint; }
 
   /// True at the end of the text (a 1Ah byte, the end of the file, a failed read), or when
   /// the file is not open.
@@ -93,6 +98,7 @@ class FileReader {
   bool file_end_ = false;  ///< nothing more comes from the file
   bool text_end_ = false;  ///< a 1Ah byte was met
   DosCode read_error_ = platform::kOk;
+  platform::Fingerprint* fingerprint_ = nullptr;
 };
 
 /// Opens the existing file `name` for reading under its full path; the result (`IoError`).

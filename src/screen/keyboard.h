@@ -19,25 +19,27 @@ struct KeyPress {
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
-/// The codes of the keys the dialogs look for.
+/// The codes of the keys the dialogs look for, as `KeyPress::Code` has them.
 inline constexpr std::uint16_t kKeyEnter = platform::kEnterCode;
 inline constexpr std::uint16_t kKeyEsc = platform::kEscCode;
-inline constexpr std::uint16_t kKeyUp = 0x4800;
-inline constexpr std::uint16_t kKeyDown = 0x5000;
-inline constexpr std::uint16_t kKeyPgUp = 0x4900;
-inline constexpr std::uint16_t kKeyPgDn = 0x5100;
-inline constexpr std::uint16_t kKeyHome = 0x4700;
-inline constexpr std::uint16_t kKeyEnd = 0x4F00;
-inline constexpr std::uint16_t kKeyLeft = 0x4B00;
-inline constexpr std::uint16_t kKeyRight = 0x4D00;
-inline constexpr std::uint16_t kKeyDel = 0x5300;
+inline constexpr std::uint16_t kKeyUp = platform::DialogKeyCode(platform::SpecialKey::kUp);
+inline constexpr std::uint16_t kKeyDown = platform::DialogKeyCode(platform::SpecialKey::kDown);
+inline constexpr std::uint16_t kKeyPgUp = platform::DialogKeyCode(platform::SpecialKey::kPgUp);
+inline constexpr std::uint16_t kKeyPgDn = platform::DialogKeyCode(platform::SpecialKey::kPgDn);
+inline constexpr std::uint16_t kKeyHome = platform::DialogKeyCode(platform::SpecialKey::kHome);
+inline constexpr std::uint16_t kKeyEnd = platform::DialogKeyCode(platform::SpecialKey::kEnd);
+inline constexpr std::uint16_t kKeyLeft = platform::DialogKeyCode(platform::SpecialKey::kLeft);
+inline constexpr std::uint16_t kKeyRight = platform::DialogKeyCode(platform::SpecialKey::kRight);
+inline constexpr std::uint16_t kKeyIns = platform::DialogKeyCode(platform::SpecialKey::kIns);
+inline constexpr std::uint16_t kKeyDel = platform::DialogKeyCode(platform::SpecialKey::kDel);
 inline constexpr std::uint16_t kKeyTab = platform::kTabCode;
 inline constexpr std::uint16_t kKeyBackspace = platform::kBackspaceCode;
-inline constexpr std::uint16_t kKeyF1 = 0x3B00;
-inline constexpr std::uint16_t kKeyF2 = 0x3C00;
-inline constexpr std::uint16_t kKeyF10 = 0x4400;
-inline constexpr std::uint16_t kKeyCtrlD = 0x2004;
-inline constexpr std::uint16_t kKeyCtrlX = 0x2D18;
+inline constexpr std::uint16_t kKeyF1 = platform::DialogKeyCode(platform::SpecialKey::kF1);
+inline constexpr std::uint16_t kKeyF2 = platform::DialogKeyCode(platform::SpecialKey::kF2);
+inline constexpr std::uint16_t kKeyF10 = platform::DialogKeyCode(platform::SpecialKey::kF10);
+inline constexpr std::uint16_t kKeyCtrlD = platform::CtrlLetterCode('D');
+inline constexpr std::uint16_t kKeyCtrlL = platform::CtrlLetterCode('L');
+inline constexpr std::uint16_t kKeyCtrlX = platform::CtrlLetterCode('X');
 /// The scan codes of a mouse click and a double click; the character is the screen row.
 inline constexpr std::uint8_t kMouseClickScan = platform::kMouseClickScan;
 inline constexpr std::uint8_t kMouseDoubleClickScan = platform::kMouseDoubleClickScan;

@@ -1,41 +1,14 @@
 #include "select/selector_boxes.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
+#include "select/selector_key_table.h"
 #include "text/text_helpers.h"
 
 namespace korvaxi {
 namespace {
-
-struct KeyHelpLine {
-  std::string_view keys;
-  std::string_view meaning;
-};
-
-// Every key of the selector; the arrows and umlauts are code page 437.
-constexpr KeyHelpLine kKeyHelpLines[] = {
-    {"\x18 \x19", "Eintrag w\x84hlen"},
-    {"Bild\x18 Bild\x19", "20 Eintr\x84ge weiter"},
-    {"Pos1 Ende", "erster, letzter Eintrag"},
-    {"0-9 A-Z", "erste Datei ab diesem Zeichen"},
-    {"/", "im Namen suchen"},
-    {"Enter", "Verzeichnis zeigen, Datei anh\x84ngen"},
-    {"\x1A", "Verzeichnis zeigen"},
-    {"\x1B R\x81"
-     "ck",
-     "eine Ebene h\x94her"},
-    {"Tab",
-     "zur\x81"
-     "ck zur zuletzt angeh\x84ngten Datei"},
-    {"Alt+Buchstabe", "Laufwerk wechseln"},
-    {"F1 oder ?", "diese Hilfe"},
-    {"F2 oder Strg+D",
-     "angeh\x84ngte Dateien, Entf nimmt eine zur\x81"
-     "ck"},
-    {"F10 oder Strg+X", "beenden, ohne zu senden"},
-    {"Esc", "fertig: Nachricht senden"},
-};
 
 constexpr int kHelpWidth = 64;
 constexpr int kHelpKeyColumn = 3;
@@ -102,12 +75,17 @@ void TakeBack(FileServices& files, Attachments& attached, std::size_t index) {
 }  // namespace
 
 void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
-  const int lines = static_cast<int>(std::size(kKeyHelpLines));
+  std::span<const SelectorKey> keys = SelectorKeys();
+  const auto lines = static_cast<int>(std::count_if(
+      keys.begin(), keys.end(), [](const SelectorKey& key) { return !key.help_text.empty(); }));
   CenteredBox(screen, kHelpWidth, lines + 4, colours.FrameColour, 0);
   WriteAt(screen, 2, 0, colours.FrameColour, " Tasten der Dateiauswahl ");
-  for (int i = 0; i < lines; ++i) {
-    WriteAt(screen, kHelpKeyColumn, i + 1, colours.TextColour, kKeyHelpLines[i].keys);
-    WriteAt(screen, kHelpMeaningColumn, i + 1, colours.TextColour, kKeyHelpLines[i].meaning);
+  int row = 0;
+  for (const SelectorKey& key : keys) {
+    if (key.help_text.empty()) continue;  // told of on the line above
+    ++row;
+    WriteAt(screen, kHelpKeyColumn, row, colours.TextColour, key.keys_text);
+    WriteAt(screen, kHelpMeaningColumn, row, colours.TextColour, key.help_text);
   }
   WriteAt(screen, kHelpKeyColumn, lines + 2, colours.TextColour, "Weiter mit beliebiger Taste");
   GetKey(screen);

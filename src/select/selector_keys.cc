@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "files/paths.h"
+#include "select/selector_key_table.h"
 #include "text/ascii.h"
 
 namespace korvaxi {
@@ -13,87 +14,57 @@ namespace {
 // last file when there is none; directories are never reached this way.
 void LetterSearch(SelectorState& state, std::uint8_t wanted) {
   const EntryList& entries = state.Entries;
-  auto first_file = std::find_if(entries.begin(), entries.end(),
-                                 [](const DirEntry& entry) { return !entry.IsDirectory(); });
-  if (first_file == entries.end()) {
+  std::size_t first_file = 0;
+  while (first_file < entries.size() && entries.IsDirectory(first_file)) ++first_file;
+  if (first_file == entries.size()) {
     state.CurrentIndex = 1;
     return;
   }
-  state.CurrentIndex = static_cast<std::size_t>(first_file - entries.begin()) + 1;
+  state.CurrentIndex = first_file + 1;
   while (state.CurrentIndex < entries.size()) {
-    const std::string& name = entries[state.CurrentIndex - 1].Name;
+    std::string_view name = entries.Name(state.CurrentIndex - 1);
     auto first = static_cast<std::uint8_t>(name.empty() ? 0 : UpperAscii(name[0]));
     if (first >= wanted) break;
     ++state.CurrentIndex;
   }
 }
 
-// The cursor-key moves; false when `code` is none of them. An empty list keeps entry 1.
-bool MoveByCode(SelectorState& state, std::uint16_t code) {
+// The cursor-key moves. An empty list keeps entry 1.
+void Move(SelectorState& state, SelectorCommand command) {
   std::size_t count = std::max<std::size_t>(state.Entries.size(), 1);
   std::size_t& current = state.CurrentIndex;
-  switch (code) {
-    case kKeyUp:
+  switch (command) {
+    case SelectorCommand::kLineUp:
       if (current > 1) --current;
-      return true;
-    case kKeyDown:
+      break;
+    case SelectorCommand::kLineDown:
       if (current < count) ++current;
-      return true;
-    case kKeyPgUp:
+      break;
+    case SelectorCommand::kPageUp:
       current = current <= kPageStep ? 1 : current - kPageStep;
-      return true;
-    case kKeyPgDn:
+      break;
+    case SelectorCommand::kPageDown:
       current = std::min(current + kPageStep, count);
-      return true;
-    case kKeyHome:
+      break;
+    case SelectorCommand::kFirst:
       current = 1;
-      return true;
-    case kKeyEnd:
+      break;
+    case SelectorCommand::kLast:
       current = count;
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsSearchChar(std::uint8_t ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z'); }
-
-// The keys that open the dialog's boxes and walk the directories. F1, F2 and F10 each have
-// a second key, since some terminals keep the function keys for themselves.
-SelectorAction DialogAction(const SelectorState& state, const KeyPress& key) {
-  switch (key.Code) {
-    case kKeyF1:
-      return SelectorAction::kHelp;
-    case kKeyF2:
-    case kKeyCtrlD:
-      return SelectorAction::kAttached;
-    case kKeyF10:
-    case kKeyCtrlX:
-      return SelectorAction::kLeaveUnsent;
-    case kKeyTab:
-      return SelectorAction::kLastPlace;
-    case kKeyBackspace:
-    case kKeyLeft:
-      return SelectorAction::kParent;
-    case kKeyRight: {
-      // Right never chooses a file.
-      bool on_directory =
-          !state.Entries.empty() && state.Entries[state.CurrentIndex - 1].IsDirectory();
-      return on_directory ? SelectorAction::kEnter : SelectorAction::kStay;
-    }
+      break;
     default:
       break;
   }
-  if (key.Char == '?') return SelectorAction::kHelp;
-  if (key.Char == '/') return SelectorAction::kSearch;
-  return SelectorAction::kOther;
+}
+
+bool OnDirectory(const SelectorState& state) {
+  return !state.Entries.empty() && state.Entries.IsDirectory(state.CurrentIndex - 1);
 }
 
 // A click on a list row highlights its entry, a double click also enters it; a click
-// elsewhere, or on a row below the last entry, changes nothing. Nothing for other keys.
-std::optional<SelectorAction> MouseAction(SelectorState& state, const KeyPress& key) {
+// elsewhere, or on a row below the last entry, changes nothing.
+SelectorAction MouseAction(SelectorState& state, const KeyPress& key) {
   auto scan = static_cast<std::uint8_t>(key.Code >> 8);
-  if (scan != kMouseClickScan && scan != kMouseDoubleClickScan) return std::nullopt;
   int list_row = (key.Code & 0xFF) - kFirstListRow;
   if (list_row < 0 || static_cast<std::size_t>(list_row) >= state.ListRows) {
     return SelectorAction::kStay;
@@ -102,6 +73,48 @@ std::optional<SelectorAction> MouseAction(SelectorState& state, const KeyPress& 
   if (index > state.Entries.size()) return SelectorAction::kStay;
   state.CurrentIndex = index;
   return scan == kMouseDoubleClickScan ? SelectorAction::kEnter : SelectorAction::kStay;
+}
+
+SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyPress& key) {
+  switch (command) {
+    case SelectorCommand::kLineUp:
+    case SelectorCommand::kLineDown:
+    case SelectorCommand::kPageUp:
+    case SelectorCommand::kPageDown:
+    case SelectorCommand::kFirst:
+    case SelectorCommand::kLast:
+      Move(state, command);
+      return SelectorAction::kStay;
+    case SelectorCommand::kLetterSearch:
+      LetterSearch(state, key.UpperChar);
+      return SelectorAction::kStay;
+    case SelectorCommand::kEnter:
+      return state.Entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
+    case SelectorCommand::kOpenDirectory:  // Right never chooses a file
+      return OnDirectory(state) ? SelectorAction::kEnter : SelectorAction::kStay;
+    case SelectorCommand::kMouseClick:
+      return MouseAction(state, key);
+    case SelectorCommand::kSearch:
+      return SelectorAction::kSearch;
+    case SelectorCommand::kParent:
+      return SelectorAction::kParent;
+    case SelectorCommand::kLastPlace:
+      return SelectorAction::kLastPlace;
+    case SelectorCommand::kChangeDrive:
+      return SelectorAction::kChangeDrive;
+    case SelectorCommand::kHelp:
+      return SelectorAction::kHelp;
+    case SelectorCommand::kAttached:
+      return SelectorAction::kAttached;
+    case SelectorCommand::kLeaveUnsent:
+      return SelectorAction::kLeaveUnsent;
+    case SelectorCommand::kFinish:
+      return SelectorAction::kEscape;
+    case SelectorCommand::kMouseWheel:
+    case SelectorCommand::kRepaint:
+      return SelectorAction::kStay;
+  }
+  return SelectorAction::kStay;
 }
 
 }  // namespace
@@ -115,23 +128,18 @@ void KeepHighlightVisible(SelectorState& state) {
 }
 
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
-  if (std::optional<SelectorAction> action = MouseAction(state, key)) return *action;
-  bool moved = MoveByCode(state, key.Code);
-  bool searched = IsSearchChar(key.UpperChar);
-  if (searched) LetterSearch(state, key.UpperChar);
+  const SelectorKey* entry = FindSelectorKey(key);
+  if (entry == nullptr) return SelectorAction::kStay;
+  SelectorAction action = Execute(state, entry->command, key);
   KeepHighlightVisible(state);
-  if (key.Code == kKeyEsc) return SelectorAction::kEscape;
-  if (key.Code == kKeyEnter) {
-    return state.Entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
-  }
-  return moved || searched ? SelectorAction::kStay : DialogAction(state, key);
+  return action;
 }
 
 bool SearchNames(SelectorState& state, std::string_view text) {
   if (text.empty()) return false;
   auto same = [](char a, char b) { return UpperAscii(a) == UpperAscii(b); };
   for (std::size_t i = 0; i < state.Entries.size(); ++i) {
-    const std::string& name = state.Entries[i].Name;
+    std::string_view name = state.Entries.Name(i);
     if (std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end()) {
       state.CurrentIndex = i + 1;
       KeepHighlightVisible(state);

@@ -40,7 +40,7 @@ enum class SelectorAction {
   kStay,         ///< redraw and wait for the next key
   kEnter,        ///< Enter on an entry: show the directory or choose the file
   kEscape,       ///< leave without a file
-  kOther,        ///< no move of the list; may be a drive change
+  kChangeDrive,  ///< Alt with a letter: the root of that drive, when there is one
   kHelp,         ///< F1 or ?: the box of keys
   kAttached,     ///< F2 or Ctrl+D: the box of the files attached so far
   kLeaveUnsent,  ///< F10 or Ctrl+X: end without sending, once confirmed
@@ -49,10 +49,11 @@ enum class SelectorAction {
   kSearch,       ///< /: the box that searches in the names
 };
 
-/// Moves the highlight for `key` (cursor keys, letter search, a mouse click on a list row),
-/// keeps it visible and says what the dialog does next. Enter on an empty list only
-/// redraws; Right acts as Enter on a directory and only redraws on a file; a double click
-/// on an entry acts as Enter on it.
+/// Does what the selector's key table says `key` is for: moves the highlight (cursor keys,
+/// letter search, a mouse click on a list row), keeps it visible and says what the dialog
+/// does next. A key not in the table only redraws; Enter on an empty list only redraws;
+/// Right acts as Enter on a directory and only redraws on a file; a double click on an
+/// entry acts as Enter on it.
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
 
 /// Scrolls the list so that the highlighted entry is on one of its rows.

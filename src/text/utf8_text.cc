@@ -13,32 +13,33 @@ bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::size_t Utf8CharLength(std::string_view text) {
-  if (text.empty()) return 0;
-  auto lead = static_cast<std::uint8_t>(text[0]);
+std::size_t Utf8LengthOfLead(std::uint8_t lead) {
   if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  // The smallest and largest second byte that each lead allows (RFC 3629's table).
-  std::uint8_t low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+Utf8Char DecodeUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  auto lead = static_cast<std::uint8_t>(text[0]);
+  std::size_t length = Utf8LengthOfLead(lead);
+  if (length <= 1) return {length, lead};
+  if (text.size() < length) return {};
+  // The smallest and largest second byte that each lead allows (RFC 3629's table): this
+  // rules out overlong forms, surrogates and code points past U+10FFFF.
+  std::uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  std::uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
   auto second = static_cast<std::uint8_t>(text[1]);
-  if (second < low || second > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (!IsContinuation(static_cast<std::uint8_t>(text[i]))) return 0;
-  return length;
+  if (second < low || second > high) return {};
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    auto byte = static_cast<std::uint8_t>(text[i]);
+    if (!IsContinuation(byte)) return {};
+    code = code << 6 | (byte & 0x3F);
+  }
+  return {length, code};
 }
 
 std::string ValidUtf8(std::string_view bytes) {

@@ -31,6 +31,7 @@ import pathlib
 import re
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -101,6 +102,7 @@ class XpDir:
         self.path = self._tmp / "xp"
         shutil.copytree(fixture, self.path, symlinks=True)
         self.work = self._tmp  # room for the session's own files, outside the XP directory
+        self.sessions: list[Session] = []
         if link:
             (self.path / "korvaxi").symlink_to(program())
 
@@ -111,6 +113,10 @@ class XpDir:
         self.cleanup()
 
     def cleanup(self) -> None:
+        """Closes the sessions started in this directory (their sockets lie in it), then
+        removes it."""
+        for session in self.sessions:
+            session.close()
         shutil.rmtree(self._tmp, ignore_errors=True)
 
     def file(self, relative: str) -> pathlib.Path:
@@ -176,19 +182,75 @@ def writing(pid: int | str) -> bool:
     return False
 
 
+def process_start(pid: int) -> int | None:
+    """When process `pid` started (clock ticks since boot), None when it is gone or a
+    zombie: with the pid it names one process, never a later one that got the same pid."""
+    try:
+        fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return None if fields[0] in ("Z", "X") else int(fields[19])
+
+
+def process_tree(pid: int) -> list[tuple[int, int]]:
+    """Process `pid`, every process below it and every process of its session (one that
+    left for a process group of its own, or whose parent ended, stays in it), each with its
+    start."""
+    pending = [pid]
+    for entry in pathlib.Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and int(
+                    (entry / "stat").read_text().rsplit(")", 1)[1].split()[3]) == pid:
+                pending.append(int(entry.name))
+        except (OSError, IndexError):
+            continue  # ended meanwhile
+    found: dict[int, int] = {}
+    while pending:
+        current = pending.pop()
+        start = process_start(current)
+        if start is None or current in found:
+            continue
+        found[current] = start
+        try:
+            for task in pathlib.Path(f"/proc/{current}/task").iterdir():
+                pending += [int(c) for c in (task / "children").read_text().split()]
+        except OSError:
+            continue
+    return list(found.items())
+
+
+def kill_processes(processes: list[tuple[int, int]]) -> None:
+    """SIGKILL to each process that is still the one recorded, then waits until each is
+    gone (a zombie counts as gone: the test process is not its parent)."""
+    alive = lambda pid, start: process_start(pid) == start  # noqa: E731
+    for pid, start in processes:
+        if alive(pid, start):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+    wait_until(lambda: not any(alive(*p) for p in processes), what="killed processes to end",
+               describe=lambda: f"still running: {[p for p in processes if alive(*p)]}")
+
+
 class TmuxServer:
     """A tmux server of its own: its socket in `directory`, every call with a time limit.
 
-    `close` ends the server and removes its socket, also when a test failed; a server that
-    a test left open is closed when the test process ends.
+    `close` ends the server and every process of its panes, also when a test failed and
+    also when the socket is gone (its directory removed first): the server's process and
+    the panes' processes are recorded when it starts and killed at the end if they are
+    still there. A server that a test left open is closed when the test process ends, and
+    `main` fails a test file that left one.
     """
 
     _open: "set[TmuxServer]" = set()
+    started: "list[tuple[int, int]]" = []  # every server and pane process, with its start
 
     def __init__(self, directory: os.PathLike | str | None = None):
         self._own_dir = directory is None
         self._dir = pathlib.Path(directory or tempfile.mkdtemp(prefix="korvaxi-tmux-"))
         self.socket = self._dir / "tmux.sock"
+        self._processes: list[tuple[int, int]] = []
         TmuxServer._open.add(self)
 
     def start(self, command: str, width: int = WIDTH, height: int = HEIGHT) -> None:
@@ -197,6 +259,17 @@ class TmuxServer:
         self.run("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
                  "-s", "korvaxi", command, ";", "set-option", "-g", "remain-on-exit", "on",
                  ";", "set-option", "-g", "status", "off")
+        self._record()
+
+    def _record(self) -> None:
+        """Notes the server's process and the panes' processes, to be killed at the end."""
+        pids = [self.run("display-message", "-p", "#{pid}").strip()]
+        pids += self.run("list-panes", "-a", "-F", "#{pane_pid}").split()
+        for pid in map(int, pids):
+            start = process_start(pid)
+            if start is not None and (pid, start) not in self._processes:
+                self._processes.append((pid, start))
+                TmuxServer.started.append((pid, start))
 
     def run(self, *args: str, check: bool = True) -> str:
         """One tmux command on this server; its output."""
@@ -215,11 +288,16 @@ class TmuxServer:
         if self not in TmuxServer._open:
             return
         TmuxServer._open.discard(self)
+        # The panes' processes as they are now (a program may have started others), and
+        # those recorded at the start, which are all there is once the socket is gone.
+        processes = [p for pid, _ in self._processes for p in process_tree(pid)]
+        processes += self._processes
         if self.socket.exists():
             try:
                 self.run("kill-server", check=False)
             except AssertionError:
                 pass
+        kill_processes(processes)
         self.socket.unlink(missing_ok=True)
         if self._own_dir:
             shutil.rmtree(self._dir, ignore_errors=True)
@@ -228,6 +306,11 @@ class TmuxServer:
     def close_all(cls) -> None:
         for server in list(cls._open):
             server.close()
+
+    @classmethod
+    def leftovers(cls) -> list[tuple[int, int]]:
+        """The processes that servers started and that are still there."""
+        return [p for p in cls.started if process_start(p[0]) == p[1]]
 
 
 atexit.register(TmuxServer.close_all)
@@ -285,6 +368,7 @@ class Session:
             "exec sleep 3600\n")
         script.chmod(0o755)
         self._server = TmuxServer(self._dir)
+        xp.sessions.append(self)
         try:
             self._server.start(str(script), WIDTH, HEIGHT)
         except BaseException:
@@ -631,8 +715,16 @@ def sample_header(length: int) -> list[bytes]:
 
 
 def main() -> None:
-    """Runs the calling test module's tests (for `python3 FILE`)."""
+    """Runs the calling test module's tests (for `python3 FILE`); fails when a test left a
+    process of a terminal behind (they are killed all the same)."""
     if shutil.which("tmux") is None:
         print("tmux is not installed", file=sys.stderr)
         sys.exit(1)
-    unittest.main(module="__main__", verbosity=2)
+    program = unittest.main(module="__main__", verbosity=2, exit=False)
+    left = TmuxServer.leftovers()
+    TmuxServer.close_all()
+    kill_processes(left)
+    if left:
+        print(f"tests left processes behind: {left}", file=sys.stderr)
+        sys.exit(1)
+    sys.exit(not program.result.wasSuccessful())

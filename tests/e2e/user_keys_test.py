@@ -173,6 +173,9 @@ class KeysTest(unittest.TestCase):
             s.send_keys("Left")  # a drive root: nothing
             s.send_keys("F1")
             s.wait_for_text(" Tasten der Dateiauswahl ")
+            help_box = "\n".join(s.wait_for_text("Weiter mit beliebiger Taste"))
+            for line in ("Mausklick", "Mausrad", "Strg+L   ", "Bildschirm neu zeichnen"):
+                self.assertIn(line, help_box)
             s.send_keys("Escape")
             screen = "\n".join(s.wait_for_screen(
                 lambda screen: not any("Tasten der" in l for l in screen), "help closed"))

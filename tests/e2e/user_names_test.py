@@ -24,6 +24,11 @@ NAMES = [
     (b"Gr\xf6\xdfe.txt", "Gr\ufffd\ufffde.txt"),
     (b"Gr\xfc\xdfe.txt", "Gr\ufffd\ufffde.txt"),
     (b"plain name.txt", "plain name.txt"),
+    # Looks like an encoded word, so it goes out encoded itself; controls and controls of
+    # the bidirectional order become "_" (else "invoice\u202efdp.exe" reads as a PDF).
+    ("=?UTF-8?B?SGFsbG8=?=.txt".encode(), "=?UTF-8?B?SGFsbG8=?=.txt"),
+    (b"tab\tlf\nesc\x1b[7m.txt", "tab_lf_esc_[7m.txt"),
+    ("invoice\u202efdp.exe".encode(), "invoice_fdp.exe"),
 ]
 
 

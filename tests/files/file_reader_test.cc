@@ -201,5 +201,30 @@ TEST_F(FileReaderTest, BlockReadsTakeWhatLineReadingHeldFirst) {
   EXPECT_EQ(read.code, platform::kShortRead);
 }
 
+// Lines, a skipped rest, block reads and the bytes after a 1Ah all go into the fingerprint,
+// each once: it is the fingerprint of the whole file, as a single pass over it sees it.
+TEST_F(FileReaderTest, AFingerprintSeesEveryByteOfTheFileOnce) {
+  std::string bytes = "head\r\n" + std::string(3 * platform::kCopyBlock / 2, 'x') + "\r\nend\x1A";
+  bytes += "after the end mark\r\n";
+  dir_.Write("T.TXT", bytes);
+  FileReader reader(files_);
+  ASSERT_EQ(reader.Open("C:\\T.TXT"), platform::kOk);
+  platform::Fingerprint fingerprint;
+  reader.FingerprintInto(&fingerprint);
+  EXPECT_EQ(reader.ReadLine(), "head");
+  EXPECT_EQ(reader.ReadLine(10), "xxxxxxxxxx");
+  EXPECT_EQ(reader.ReadLine(), "end");
+  EXPECT_TRUE(reader.AtEnd());
+  auto block = std::make_unique<char[]>(platform::kCopyBlock);
+  while (reader.Read(block.get(), platform::kCopyBlock).done > 0) {
+  }
+  EXPECT_EQ(fingerprint.Size(), bytes.size());
+  EXPECT_EQ(fingerprint.Value(), platform::FingerprintOf(bytes));
+  // A new open starts without one.
+  ASSERT_EQ(reader.Open("C:\\T.TXT"), platform::kOk);
+  reader.ReadLine();
+  EXPECT_EQ(fingerprint.Size(), bytes.size());
+}
+
 }  // namespace
 }  // namespace korvaxi

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
 
@@ -28,6 +29,22 @@ TEST(KeyboardTest, MakeKeyPressForms) {
     SCOPED_TRACE(c.bios);
     EXPECT_EQ(MakeKeyPress(c.bios), c.expected);
   }
+}
+
+// The dialogs' codes are the BIOS codes of a PC keyboard, as the decoder makes them.
+TEST(KeyboardTest, DialogCodesAreThePcKeyboardsCodes) {
+  struct Case {
+    std::uint16_t code, bios;
+  } cases[] = {
+      {kKeyUp, 0x4800},    {kKeyDown, 0x5000},  {kKeyPgUp, 0x4900},  {kKeyPgDn, 0x5100},
+      {kKeyHome, 0x4700},  {kKeyEnd, 0x4F00},   {kKeyLeft, 0x4B00},  {kKeyRight, 0x4D00},
+      {kKeyIns, 0x5200},   {kKeyDel, 0x5300},   {kKeyF1, 0x3B00},    {kKeyF2, 0x3C00},
+      {kKeyF10, 0x4400},   {kKeyCtrlD, 0x2004}, {kKeyCtrlL, 0x260C}, {kKeyCtrlX, 0x2D18},
+      {kKeyEnter, 0x1C0D}, {kKeyEsc, 0x011B},   {kKeyTab, 0x0F09},   {kKeyBackspace, 0x0E08},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.code, c.bios) << std::hex << c.bios;
+  EXPECT_EQ(MakeKeyPress(platform::SpecialKeyCode(platform::SpecialKey::kDel, 0)).Code, kKeyDel);
+  EXPECT_EQ(platform::CtrlLetterCode('d'), platform::PlainKeyCode(0x04));
 }
 
 TEST(KeyboardTest, GetKeyShowsTheScreenFirstAndGivesEscAtTheEndOfInput) {

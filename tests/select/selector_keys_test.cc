@@ -127,7 +127,7 @@ TEST(SelectorKeys, EmptyListKeepsEntryOneAndEnterChoosesNothing) {
   SelectorState state(kRows);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEnter)), SelectorAction::kStay);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEsc)), SelectorAction::kEscape);
-  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kOther);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kChangeDrive);
 }
 
 TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
@@ -135,12 +135,14 @@ TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEnter)), SelectorAction::kEnter);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyEsc)), SelectorAction::kEscape);
   EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(kKeyDown)), SelectorAction::kStay);
-  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kOther);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2000)), SelectorAction::kChangeDrive);
+  EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(0x2004)), SelectorAction::kAttached);
 }
 
 TEST(SelectorKeys, DialogKeysAndTheirSecondKeys) {
   SelectorState state = ListOf(3);
-  state.Entries[0].Attr = 0x10;  // a directory first, then two files
+  state.Entries.clear();  // a directory first, then two files
+  for (std::uint8_t attr : {0x10, 0x20, 0x20}) state.Entries.push_back(DirEntry{"F", attr, 0});
   state.CurrentIndex = 2;
   struct Case {
     std::uint16_t code;
@@ -168,7 +170,7 @@ TEST(SelectorKeys, DialogKeysAndTheirSecondKeys) {
 }
 
 // Every key that the dialog gives no meaning leaves the list as it is and asks only for
-// the redraw (an Alt+letter then names a drive or nothing).
+// the redraw; an Alt+letter asks for its drive, which may be none.
 TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
   const std::uint16_t named[] = {kKeyUp,    kKeyDown, kKeyPgUp, kKeyPgDn,      kKeyHome, kKeyEnd,
                                  kKeyEnter, kKeyEsc,  kKeyF1,   kKeyF2,        kKeyF10,  kKeyCtrlD,
@@ -187,7 +189,9 @@ TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
     SelectorState state = ListOf(30);
     state.CurrentIndex = 12;
     state.TopIndex = 5;
-    ASSERT_EQ(HandleSelectorKey(state, key), SelectorAction::kOther) << std::hex << code;
+    SelectorAction expected =
+        AltKeyDrive(key.Code) != 0 ? SelectorAction::kChangeDrive : SelectorAction::kStay;
+    ASSERT_EQ(HandleSelectorKey(state, key), expected) << std::hex << code;
     ASSERT_EQ(state.CurrentIndex, 12u) << std::hex << code;
     ASSERT_EQ(state.TopIndex, 5u) << std::hex << code;
   }
