@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/type_table.h"
 #include "files/file_services.h"
 #include "screen/error_codes.h"
 #include "text/short_text.h"
@@ -68,6 +69,9 @@ struct Settings {
   /// no limit.
   std::uint64_t MaxSizeKb = kDefaultMaxSizeKb;
   RefusedStatement Refused;  ///< the first statement not applied, if any
+  /// The system's content types, for files that no MIME: line names (not from KORVAXI.INI:
+  /// the run reads them with `ReadTypeTables`).
+  TypeTable SystemTypes;
 };
 
 /// Reads KORVAXI.INI beside the program into `settings`; returns what was wrong with it
