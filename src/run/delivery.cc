@@ -22,9 +22,6 @@ namespace korvaxi {
 
 namespace {
 
-// A header line that WriteLengthHeader replaces with the true LEN line.
-bool IsLenLine(std::string_view start) { return BeginsWith(start, "LEN"); }
-
 // Appends the whole file at `path`, one of the run's own, to `target`; `size` is what it
 // must hold, when given (LEN counted it); `copied` grows by what it held.
 FileFailure AppendFile(FileServices& files, FileWriter& target, const std::string& path,
@@ -379,31 +376,15 @@ bool TargetIsOwnFile(RunContext& run) {
 
 MessageSize MeasureMessage(RunContext& run) {
   MessageSize size;
-  platform::EntryInfo body;
-  FileReader reader(run.files);
-  if (run.files.Status(run.work.Body, body) != platform::kOk ||
-      reader.OpenOwn(run.work.Head) != platform::kOk) {
+  const RunState& state = run.state;
+  platform::EntryInfo head, body;
+  if (state.LenLineTooLong || run.files.Status(run.work.Head, head) != platform::kOk ||
+      run.files.Status(run.work.Body, body) != platform::kOk || head.size < state.LenLineBytes) {
     return size;
   }
-  // The header's lines as WriteLengthHeader copies them, each with its CR LF; every LEN line
-  // is replaced whole by the true one.
-  std::uint64_t head_bytes = 0;
-  while (!reader.AtEnd()) {
-    bool whole = false;
-    std::string start = reader.ReadLineStart(kPieceSize, whole);
-    std::uint64_t bytes = start.size() + kLineEnd.size();
-    for (bool ended = whole; !ended && !reader.AtEnd();) {
-      bytes += reader.ReadPiece(kPieceSize, ended).size();
-    }
-    if (IsLenLine(start)) {
-      ++size.LenLines;
-    } else {
-      head_bytes += bytes;
-    }
-  }
-  if (reader.ReadError() != platform::kOk) return size;
-  const RunState& state = run.state;
-  size.Fixed = head_bytes + body.size + ClosingLine(state.Boundary).size();
+  // The header without the lines that the true LEN line replaces, as RewriteHeader noted them.
+  size.Fixed = head.size - state.LenLineBytes + body.size + ClosingLine(state.Boundary).size();
+  size.LenLines = state.LenLines;
   size.LenBase = state.LenCorrection +
                  static_cast<std::int64_t>(body.size + LenConstant(run.settings, state.Boundary));
   size.Known = true;
