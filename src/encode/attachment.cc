@@ -93,12 +93,9 @@ EncodeResult WritePartFile(EncodeContext& context, FileReader& in, const ChosenF
   if (out.Write(header) == platform::kOk && out.Write(kLineEnd) == platform::kOk) {
     result = EncodeBody(context, in, out, opened.size, chosen.ChosenSize);
   }
-  // Size and time of the last write; the change time also moves when the name is given to
-  // another file, which leaves the open one as it was.
   platform::FileStamp now;
-  bool same = in.Stamp(now) == platform::kOk && now.size == opened.size &&
-              now.modified_ns == opened.modified_ns;
-  if (result == EncodeResult::kAttached && !same) {
+  if (result == EncodeResult::kAttached &&
+      (in.Stamp(now) != platform::kOk || !platform::UnchangedSince(opened, now))) {
     result = EncodeResult::kChanged;
   }
   DosCode IoError = out.Close();

@@ -31,7 +31,7 @@ enum class EncodeResult {
   kAttached,        ///< its part file is complete
   kCancelled,       ///< the user gave the file up with Esc
   kUnreadable,      ///< it could not be opened or read
-  kChanged,         ///< it changed while it was read (size, last change, or an early end)
+  kChanged,         ///< it changed while it was read (size, a time of change, or an early end)
   kPartNotCreated,  ///< its part file could not be written
 };
 

@@ -113,5 +113,36 @@ class StalledReadTest(unittest.TestCase):
             self.assertEqual(list(message.iter_attachments()), [])
 
 
+class ChangedFileTest(unittest.TestCase):
+    def test_a_file_rewritten_in_place_with_its_time_put_back_is_not_attached(self):
+        # Each block of the part file takes half a second to write; meanwhile another program
+        # writes into the file and puts its time back, as `rsync -t --inplace` does.
+        env = preloaded(KORVAXI_SLOW_WRITE_NAME="/TEMP/KVXMA1.TMP")
+        with h.XpDir() as xp:
+            xp.write("FILES/GROSS.BIN", bytes(range(256)) * (16 * 1024))  # 4 MiB
+            with h.Session(xp, env=env) as s:
+                s.wait_for_text(START)
+                s.send_text("G")
+                s.wait_for_highlight("GROSS.BIN")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei wird kodiert")
+                file = xp.file("FILES/GROSS.BIN")
+                before = file.stat()
+                with open(file, "r+b") as out:
+                    out.seek(3 * 1024 * 1024)
+                    out.write(b"new bytes")
+                os.utime(file, ns=(before.st_atime_ns, before.st_mtime_ns))
+                seen = screens_until(s, "Fehler beim Lesen der Datei")
+                self.assertFalse(any("Datei kodiert." in screen for screen in seen))
+                s.send_keys("Space")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertIn(f"korvaxi: {file} changed while it was read, so it is not attached; "
+                          "attach it once nothing writes to it", result.stderr.splitlines())
+            message = h.parse_message(xp.delivered().read_bytes())
+            self.assertEqual(list(message.iter_attachments()), [])
+            self.assertEqual(xp.listing("TEMP"), [])
+
+
 if __name__ == "__main__":
     h.main()

@@ -1,6 +1,7 @@
 #include "encode/attachment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -165,6 +166,27 @@ TEST_F(EncodeTest, FaultsLeaveNoPartFile) {
   EXPECT_EQ(Part().size(), kPartSize);
 }
 
+timespec ChangeTime(const std::filesystem::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0);
+  return st.st_ctim;
+}
+
+// A byte at `offset` of `file` overwritten, and its time of last change put back. Written
+// until the change time has moved on from what it was before: a write within the same tick of
+// the file system's clock would leave it as it was, and no program can tell that change.
+void OverwriteKeepingTime(const std::filesystem::path& file, std::streamoff offset) {
+  const auto modified = std::filesystem::last_write_time(file);
+  const timespec before = ChangeTime(file);
+  do {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(offset);
+    out.write("x", 1);
+    out.close();
+    std::filesystem::last_write_time(file, modified);
+  } while (ChangeTime(file).tv_sec == before.tv_sec && ChangeTime(file).tv_nsec == before.tv_nsec);
+}
+
 TEST_F(EncodeTest, AFileThatChangesWhileItIsReadIsNotAttached) {
   using Fault = testing::FaultFileSystem;
   using Path = std::filesystem::path;
@@ -184,6 +206,12 @@ TEST_F(EncodeTest, AFileThatChangesWhileItIsReadIsNotAttached) {
          std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).write("x", 1);
        },
        EncodeResult::kChanged},
+      // Rewritten in place with its time of last change put back, as `touch -r`, `cp -p`
+      // and `rsync -t --inplace` leave it: size and time alike, only the change time tells.
+      {"overwritten in place, its time put back",
+       [](const Path& file) { OverwriteKeepingTime(file, 0); }, EncodeResult::kChanged},
+      {"overwritten in place where it is not read yet, its time put back",
+       [](const Path& file) { OverwriteKeepingTime(file, 2 * 884736); }, EncodeResult::kChanged},
       // A new file under the name leaves the open one as it was: that one is attached.
       {"replaced under its name",
        [&](const Path& file) {
@@ -198,8 +226,8 @@ TEST_F(EncodeTest, AFileThatChangesWhileItIsReadIsNotAttached) {
     SCOPED_TRACE(c.what);
     const Path file = drive_.dir().Write("IN/LIVE.BIN", bytes);
     // An hour old, so that a change within the clock's tick still shows in the time.
-    std::filesystem::last_write_time(file,
-                                     std::filesystem::last_write_time(file) - std::chrono::hours(1));
+    std::filesystem::last_write_time(
+        file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
     Fault faulty(drive_.fs());
     faulty.AfterRead("IN\\LIVE.BIN", 0, [&] { c.change(file); });
     FileServices files(faulty);

@@ -14,6 +14,8 @@
 
 namespace korvaxi::platform {
 
+class HostListing;
+
 /// DOS attribute bits.
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
 inline constexpr std::uint8_t kAttrHidden = 0x02;
@@ -57,16 +59,29 @@ inline bool SameEntry(const EntryInfo& a, const EntryInfo& b) {
 }
 
 /// What shows that an open file changed, or that a name now stands for another file: its
-/// size, the time it was last written (which a user can set back), the time its bytes or
-/// status last changed (which no user can set) and which file it is on the host.
+/// size, the time it was last written (which a program can set back: `touch -r`, `cp -p`,
+/// `rsync -t`), the time its bytes or status last changed (which none can) and which file
+/// it is on the host.
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;  ///< nanoseconds since the host's epoch
   std::int64_t changed_ns = 0;   ///< nanoseconds since the host's epoch
   std::uint64_t device = 0;      ///< with `inode`, which file this is on the host
   std::uint64_t inode = 0;
+  std::uint64_t names = 0;  ///< how many names the file has; 0 once it lost the last one
   bool operator==(const FileStamp&) const = default;
 };
+
+/// Whether an open file is as it was at `opened`. A file that lost its last name meanwhile
+/// (another one renamed over it, or it was deleted) has a new change time for that alone;
+/// with its size and time of writing as they were, its bytes are taken as unchanged.
+inline bool UnchangedSince(const FileStamp& opened, const FileStamp& now) {
+  if (now.size != opened.size || now.modified_ns != opened.modified_ns ||
+      now.device != opened.device || now.inode != opened.inode) {
+    return false;
+  }
+  return now.changed_ns == opened.changed_ns || (opened.names > 0 && now.names == 0);
+}
 
 /// The program's side of a read that runs on a thread of the host layer's own: the program's
 /// thread waits in `Wait` while the reading thread reads, and that thread calls `Wake` once
@@ -103,7 +118,7 @@ class FileSystem {
   /// caller's thread, without waiting.
   virtual DosCode ReadWatched(Handle handle, void* buffer, std::size_t count, std::size_t& done,
                               ReadWatch& watch);
-  /// The size and the last change of the open file `handle`.
+  /// The size, the last changes and the identity of the open file `handle`.
   virtual DosCode StampOf(Handle handle, FileStamp& stamp) = 0;
   /// Writes `count` bytes; `done` is what was written (short when the disk is full).
   virtual DosCode Write(Handle handle, const void* buffer, std::size_t count,
@@ -134,11 +149,15 @@ class FileSystem {
   /// attributes hold bits outside `allowed` (hidden, system, directory, volume) are skipped.
   virtual DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
                             Handle& search, EntryInfo& entry) = 0;
-  /// Starts a search of every entry of the directory `host_name` of `host_dir`, exactly as
-  /// a search reported them, like `FindFirst` with "*.*" there.
-  virtual DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
-                                  std::uint8_t allowed, bool long_names, Handle& search,
-                                  EntryInfo& entry) = 0;
+  /// Reads at once every entry that a search for `pattern` finds, of every kind, into
+  /// `listing`, in the directory's own order: names and whether each is a directory now,
+  /// the rest of each entry's status when it is asked for (`HostListing`). Codes as
+  /// `FindFirst` gives them; an empty listing is not found (2, or 18 under 8.3 forms).
+  virtual DosCode ListEntries(std::string_view pattern, bool long_names, HostListing& listing) = 0;
+  /// The same for every entry of the directory `host_name` of `host_dir`, that very
+  /// directory as a search reported them, like `ListEntries` with "*.*" there.
+  virtual DosCode ListListedEntries(std::string_view host_dir, std::string_view host_name,
+                                    bool long_names, HostListing& listing) = 0;
   /// The next entry of a search; 18 when there are no more.
   virtual DosCode FindNext(Handle search, EntryInfo& entry) = 0;
   virtual void FindClose(Handle search) = 0;

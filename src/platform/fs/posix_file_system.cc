@@ -23,6 +23,10 @@ DosCode LastError() { return DosCodeFromErrno(errno); }
 // The most the kernel is asked to copy in one call.
 constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
 
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Copies the rest of `in` to `out` with the kernel's copy. `finished` stays false where the
@@ -206,13 +210,11 @@ DosCode PosixFileSystem::StampOf(Handle handle, FileStamp& stamp) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return LastError();
   stamp.size = static_cast<std::uint64_t>(st.st_size);
-  auto nanoseconds = [](const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-  };
-  stamp.modified_ns = nanoseconds(st.st_mtim);
-  stamp.changed_ns = nanoseconds(st.st_ctim);
+  stamp.modified_ns = Nanoseconds(st.st_mtim);
+  stamp.changed_ns = Nanoseconds(st.st_ctim);
   stamp.device = static_cast<std::uint64_t>(st.st_dev);
   stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.names = static_cast<std::uint64_t>(st.st_nlink);
   return kOk;
 }
 

@@ -1,8 +1,8 @@
 // The host's own file system under a drive map, spoken in DOS paths and DOS codes. Its
 // members are written in three files: posix_file_system.cc (files, renames, status, the
 // locks), posix_resolve.cc (DOS paths to host paths and back) and posix_search.cc (the start
-// of a search); its running searches (posix_search.h) and its diagnostics (posix_describe.h)
-// are classes of their own.
+// of a search or a listing); its running searches (posix_search.h) and its diagnostics
+// (posix_describe.h) are classes of their own.
 #pragma once
 
 #include <map>
@@ -52,9 +52,9 @@ class PosixFileSystem final : public Host {
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
-  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
-                          std::uint8_t allowed, bool long_names, Handle& search,
-                          EntryInfo& entry) override;
+  DosCode ListEntries(std::string_view pattern, bool long_names, HostListing& listing) override;
+  DosCode ListListedEntries(std::string_view host_dir, std::string_view host_name, bool long_names,
+                            HostListing& listing) override;
   DosCode FindNext(Handle search, EntryInfo& entry) override;
   void FindClose(Handle search) override;
   bool HasLongNames(char drive) override;
@@ -92,6 +92,8 @@ class PosixFileSystem final : public Host {
 
  private:
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
+  /// The directory that a search for `pattern` reads, and the wildcard name it matches.
+  DosCode SearchedDirectory(std::string_view pattern, Resolved& dir, std::string_view& name_part);
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
   /// Creates or empties the file at `host`, never through a link at its name.
   DosCode CreateHost(const std::string& host, Handle& handle);
