@@ -11,9 +11,9 @@ namespace korvaxi {
 namespace {
 
 // Whether `mark` is `entry` of the directory shown: the very host file where the listing
-// knew it, else the same name in the same directory.
+// found the directory on the host, else the same name in the same directory.
 bool IsSameFile(const SelectorState& state, const MarkedEntry& mark, const DirEntry& entry) {
-  if (!mark.Entry.HostName.empty() || !entry.HostName.empty()) {
+  if (!mark.HostDirectory.empty() || !state.HostDirectory.empty()) {
     return mark.HostDirectory == state.HostDirectory && mark.Entry.HostName == entry.HostName;
   }
   return mark.Directory == state.Directory && mark.Entry.Name == entry.Name;

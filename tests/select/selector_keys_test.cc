@@ -201,8 +201,11 @@ TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
 // Insert and Space mark the highlighted file and move down; again takes the mark away. A
 // directory is never marked, and a mark belongs to its file in its directory.
 TEST(SelectorKeys, InsertAndSpaceMarkFilesInTheOrderMarked) {
-  SelectorState state = ListOf(5);
-  state.Entries[0].Attr = 0x10;
+  SelectorState state(kRows);
+  state.Entries.push_back(DirEntry{"SUB", 0x10, 0});
+  for (std::size_t k = 2; k <= 5; ++k) {
+    state.Entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
+  }
   state.Directory = "C:\\FILES\\";
   constexpr std::uint16_t kSpace = 0x3920;
   struct Step {
@@ -236,10 +239,10 @@ TEST(SelectorKeys, InsertAndSpaceMarkFilesInTheOrderMarked) {
   EXPECT_FALSE(IsMarked(state, state.Entries[2]));
   state.Directory = "C:\\FILES\\";
   // Where the host names are known, the very host file counts.
-  SelectorState host = ListOf(2);
+  SelectorState host(kRows);
   host.HostDirectory = "/srv/files";
-  host.Entries[0].HostName = "f1001";
-  host.Entries[1].HostName = "f1001-other";
+  host.Entries.push_back(DirEntry{"F1001", 0x20, 1, "f1001"});
+  host.Entries.push_back(DirEntry{"F1001", 0x20, 1, "f1001-other"});
   HandleSelectorKey(host, MakeKeyPress(kSpace));
   EXPECT_TRUE(IsMarked(host, host.Entries[0]));
   EXPECT_FALSE(IsMarked(host, host.Entries[1]));
