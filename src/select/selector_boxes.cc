@@ -92,7 +92,7 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
   CloseWindow(screen);
 }
 
-bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question) {
+std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question) {
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start <= question.size();) {
     std::size_t end = std::min(question.find('\n', start), question.size());
@@ -106,17 +106,21 @@ bool Confirm(Screen& screen, const DialogColours& colours, std::string_view ques
   for (int row = 0; row < rows; ++row) {
     WriteAt(screen, 2, row + 2, colours.TextColour, lines[static_cast<std::size_t>(row)]);
   }
-  bool yes = false;
+  std::optional<bool> answer;
   for (;;) {
     KeyPress key = GetKey(screen);
-    if (key.UpperChar == 'J' || key.UpperChar == 'Y') {
-      yes = true;
+    if (key.UpperChar == 'J' || key.UpperChar == 'Y' || key.UpperChar == 'N') {
+      answer = key.UpperChar != 'N';
       break;
     }
-    if (key.UpperChar == 'N' || key.Code == kKeyEsc) break;
+    if (key.Code == kKeyEsc) break;
   }
   CloseWindow(screen);
-  return yes;
+  return answer;
+}
+
+bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question) {
+  return Ask(screen, colours, question).value_or(false);
 }
 
 void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,

@@ -2,6 +2,7 @@
 // far, a question to confirm, and the search in the names.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "screen/screen.h"
@@ -19,6 +20,10 @@ bool Confirm(Screen& screen, const DialogColours& colours, std::string_view ques
 /// Says in a box that the file `name` cannot be attached, and why, until any key is pressed.
 void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,
                  std::string_view reason);
+
+/// Asks `question` in a box until it is answered: true for J or Y, false for N, none for
+/// Esc (the question is put aside). A question of several lines has them separated by '\n'.
+std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question);
 
 /// Lists the files attached so far until Esc or F2; Up and Down move its highlight, Del
 /// takes the highlighted file back once confirmed: its part file is deleted at once and the
