@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/type_table.h"
 #include "files/file_services.h"
 #include "screen/error_codes.h"
 #include "text/short_text.h"
@@ -61,6 +62,9 @@ struct Settings {
   std::uint8_t FileNameMode = 0;                     ///< 0 as found, 1 capitals, 2 small letters
   std::vector<MimeTypeEntry> MimeTypes;              ///< in file order
   RefusedStatement Refused;                          ///< the first statement not applied, if any
+  /// The system's content types, for files that no MIME: line names (not from KORVAXI.INI:
+  /// the run reads them with `ReadTypeTables`).
+  TypeTable SystemTypes;
   DosCode OpenCode = platform::kOk;  ///< why KORVAXI.INI did not open, for kIniUnreadable
 };
 

@@ -271,6 +271,13 @@ void NoteMessageLeftBehind(RunContext& run) {
                                   " could not be removed; remove it before XP sends it again");
 }
 
+void NoteMessageReplaced(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      run.files.HostPathOf(run.work.Message) +
+      " was replaced by another file while this run worked; the message as it was read was "
+      "delivered, the file there now was neither sent nor changed");
+}
+
 void NoteAnotherRun(RunContext& run, const platform::LockHolder& holder) {
   std::string directory = run.files.HostPathOf(run.work.TempDir);
   run.state.Diagnostics.push_back((holder.same_program

@@ -21,7 +21,9 @@ std::uint16_t AltLetterCode(char letter) {
 }
 
 KeyPress GetKey(Screen& screen) {
-  screen.Update(platform::UpdateReason::kKeyWait);
+  // A key typed ahead changes the screen again at once: its frame is drawn, not this one.
+  screen.Update(screen.terminal.KeyWaiting() ? platform::UpdateReason::kKeyAhead
+                                             : platform::UpdateReason::kKeyWait);
   auto code = screen.terminal.ReadKey();
   return MakeKeyPress(code.value_or(kKeyEsc));
 }

@@ -154,15 +154,15 @@ void KeyDecoder::Timeout(int elapsed_ms) {
 }
 
 std::optional<std::uint16_t> KeyDecoder::TakeKey() {
-  while (std::optional<KeyInput> input = TakeInput()) {
+  while (std::optional<DecodedInput> input = TakeInput()) {
     if (!input->mouse) return input->key;
   }
   return std::nullopt;
 }
 
-std::optional<KeyInput> KeyDecoder::TakeInput() {
+std::optional<DecodedInput> KeyDecoder::TakeInput() {
   if (keys_.empty()) return std::nullopt;
-  KeyInput input = keys_.front();
+  DecodedInput input = keys_.front();
   keys_.pop_front();
   return input;
 }

@@ -28,7 +28,7 @@ struct MouseReport {
 };
 
 /// One decoded input: a key's BIOS code, or a mouse report.
-struct KeyInput {
+struct DecodedInput {
   std::uint16_t key = 0;
   std::optional<MouseReport> mouse;
 };
@@ -65,7 +65,7 @@ class KeyDecoder {
   /// The next completed key, oldest first; mouse reports are passed over.
   std::optional<std::uint16_t> TakeKey();
   /// The next completed key or mouse report, oldest first.
-  std::optional<KeyInput> TakeInput();
+  std::optional<DecodedInput> TakeInput();
 
  private:
   enum class Match { kNone, kPrefix, kFull };
@@ -87,7 +87,7 @@ class KeyDecoder {
   bool pasting_ = false;     // inside a bracketed paste, dropped up to its end mark
   std::string paste_tail_;   // the last bytes of the paste, to find the end mark
   int paste_quiet_ms_ = 0;   // how long no byte of the paste has come
-  std::deque<KeyInput> keys_;
+  std::deque<DecodedInput> keys_;
   std::array<int, 128> eight_bit_{};
   bool has_eight_bit_ = false;
 };

@@ -11,8 +11,9 @@ namespace korvaxi::platform {
 
 /// Why the screen is handed over. `kKeyWait`, `kPause` and `kExit` are shown at once; the
 /// others may be merged with the next ones when they come faster than the terminal shows
-/// them, but the last state is always shown soon after.
-enum class UpdateReason { kKeyWait, kPause, kBoxChange, kProgress, kExit, kWrite };
+/// them, but the last state is always shown soon after. `kKeyAhead` is a key wait while a
+/// key typed ahead waits already: its frame is drawn, not this one.
+enum class UpdateReason { kKeyWait, kPause, kBoxChange, kProgress, kExit, kWrite, kKeyAhead };
 
 /// Scan codes that no keyboard gives, for mouse clicks while mouse reports are asked for:
 /// the character byte is the screen row clicked. The wheel arrives as Up and Down keys.
@@ -41,6 +42,9 @@ class Terminal {
   /// Whether the key `code` has been typed, without waiting for one (only for the moment that
   /// tells a lone Esc from a key's sequence); other keys come from `ReadKey` later, in order.
   virtual bool TakeTypedKey(std::uint16_t code) = 0;
+  /// Whether a key has been typed ahead and waits to be read: the screen the next key
+  /// wait shows would at once be changed by it.
+  virtual bool KeyWaiting() = 0;
 
   /// The program's own cursor on the 80 x 25 screen: console text moves it, the dialogs
   /// put it where they want it.

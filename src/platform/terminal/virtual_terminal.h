@@ -20,6 +20,7 @@ class VirtualTerminal : public Terminal {
   bool WaitForWakeOrKey(std::uint16_t code) override;
   void Wake() override;
   bool TakeTypedKey(std::uint16_t code) override;
+  bool KeyWaiting() override { return false; }
   void HideCursor() override { cursor_hidden = true; }
   void RestoreCursor() override { cursor_hidden = false; }
   void GuardBreakKeys() override { breaks_guarded = true; }

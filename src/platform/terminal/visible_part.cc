@@ -1,0 +1,22 @@
+#include "platform/terminal/visible_part.h"
+
+#include <algorithm>
+
+namespace korvaxi::platform {
+
+int VisibleTop(int columns, int rows, int focus_row) {
+  if (columns >= kScreenColumns && rows >= kScreenRows) return 0;
+  int shown_rows = std::clamp(rows - 1, 0, kScreenRows);
+  if (shown_rows == 0) return 0;
+  return std::clamp(focus_row - shown_rows + 1, 0, kScreenRows - shown_rows);
+}
+
+VideoMemory RowsFrom(const VideoMemory& video, int top) {
+  VideoMemory shifted{};
+  for (int r = 0; r + top < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) shifted.At(c, r) = video.At(c, r + top);
+  }
+  return shifted;
+}
+
+}  // namespace korvaxi::platform

@@ -1,0 +1,37 @@
+#include "platform/terminal/visible_part.h"
+
+#include <gtest/gtest.h>
+
+namespace korvaxi::platform {
+namespace {
+
+TEST(VisiblePartTest, TopFollowsTheFocusOnlyWhereTheTerminalIsTooSmall) {
+  struct Case {
+    int columns, rows, focus, top;
+  } const cases[] = {
+      {80, 25, 24, 0}, {120, 40, 24, 0},  // all rows fit
+      {80, 20, 5, 0},  {80, 20, 18, 0},   // 19 rows shown, the hint below
+      {80, 20, 19, 1}, {80, 20, 24, 6},   // moved just as far as the focus needs
+      {40, 25, 24, 1}, {40, 30, 24, 0},   // too narrow: the hint takes the last row
+      {80, 1, 24, 0},  {80, 0, 10, 0},    // no screen row at all
+      {80, 2, 30, 24}, {80, 10, -3, 0},   // clamped to the screen
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VisibleTop(c.columns, c.rows, c.focus), c.top)
+        << c.columns << "x" << c.rows << " focus " << c.focus;
+  }
+}
+
+TEST(VisiblePartTest, RowsFromMovesTheRowsUpAndBlanksTheRest) {
+  VideoMemory video{};
+  for (int row = 0; row < kScreenRows; ++row)
+    video.At(3, row) = {static_cast<std::uint8_t>('A' + row), 0x1F};
+  VideoMemory shifted = RowsFrom(video, 4);
+  EXPECT_EQ(shifted.At(3, 0).ch, 'E');
+  EXPECT_EQ(shifted.At(3, 20).ch, 'Y');
+  EXPECT_EQ(shifted.At(3, 21), Cell{});
+  EXPECT_EQ(shifted.At(0, 0), video.At(0, 4));
+}
+
+}  // namespace
+}  // namespace korvaxi::platform
