@@ -35,6 +35,7 @@ void StartUp(RunContext& run) {
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
+  run.settings.SystemTypes = ReadTypeTables(run.files);
   NoteStartUpProblems(run);
   AnchorDirectories(run.files, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs/dos_errors.h"
 
@@ -170,6 +171,9 @@ class FileSystem {
   virtual std::string CurrentDirectory() = 0;
   /// The program file's full DOS path, as it was started.
   virtual std::string ProgramFile() = 0;
+  /// The host paths of the system's tables of content types by file extension (in the form
+  /// of mime.types), in the order they are looked in; none by default.
+  virtual std::vector<std::string> TypeTables() { return {}; }
 };
 
 }  // namespace korvaxi::platform

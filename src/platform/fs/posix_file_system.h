@@ -61,6 +61,7 @@ class PosixFileSystem final : public Host {
   bool DriveExists(char drive) override;
   std::string CurrentDirectory() override;
   std::string ProgramFile() override;
+  std::vector<std::string> TypeTables() override { return type_tables_; }
   std::string WhyUnusable(std::string_view path, Need need) override {
     return diagnostics_.WhyUnusable(path, need);
   }
@@ -108,6 +109,7 @@ class PosixFileSystem final : public Host {
   std::vector<std::string> resolved_dirs_;  ///< each drive's host directory, links resolved
   std::string program_file_;
   std::string current_directory_;
+  std::vector<std::string> type_tables_;
   std::map<Handle, int> files_;
   std::map<Handle, std::shared_ptr<AsideReader>> readers_;  ///< of the files read watched
   PosixSearches searches_;
