@@ -140,11 +140,12 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   for (;;) {
-    context.screen.terminal.SetCursor(
-        1, static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
+    context.screen.SetCursor(1,
+                             static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
     DrawEntryList(state, context.screen, context.colours);
-    KeyPress key = GetKey(context.screen);
-    SelectorAction action = HandleSelectorKey(state, key);
+    platform::InputEvent event = GetEvent(context.screen);
+    KeyPress key = MakeKeyPress(event.kind == platform::InputEvent::Kind::kKey ? event.key : 0);
+    SelectorAction action = HandleSelectorEvent(state, event);
     if (action == SelectorAction::kEscape) break;
     if (action == SelectorAction::kEnter) {
       exit = EnterEntry(state);

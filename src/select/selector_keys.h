@@ -55,6 +55,10 @@ enum class SelectorAction {
 /// Right acts as Enter on a directory and only redraws on a file; a double click on an
 /// entry acts as Enter on it.
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
+/// As `HandleSelectorKey` for a key; a click on a list row highlights its entry (a double
+/// click acts as Enter on it), a click elsewhere or below the last entry only redraws, and
+/// pasted text only redraws.
+SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEvent& event);
 
 /// Scrolls the list so that the highlighted entry is on one of its rows.
 void KeepHighlightVisible(SelectorState& state);

@@ -276,8 +276,8 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   EXPECT_NE(screens.back().find("Fehler beim Lesen der Datei"), std::string::npos);
   EXPECT_EQ(terminal.paused_ms, 500);  // "Datei kodiert." after A alone, none before the box
   // After the delivery the console and standard error name the file the message lacks.
-  EXPECT_EQ(outcome.console, KORVAXI_BANNER
-            "\r\nDie Nachricht ist ohne diese Datei abgelegt: C:\\FILES\\B.TXT\r\n");
+  EXPECT_EQ(outcome.console,
+            KORVAXI_BANNER "\r\nDie Nachricht ist ohne diese Datei abgelegt: C:\\FILES\\B.TXT\r\n");
   ASSERT_FALSE(outcome.diagnostics.empty());
   EXPECT_EQ(outcome.diagnostics.back(),
             "the message was delivered without " + xp.Host("FILES/B.TXT").string());
@@ -305,11 +305,11 @@ TEST(Run, AFileThatChangesWhileItIsEncodedIsNamedAndLeftOut) {
   EXPECT_NE(error_screen.find("Fehler beim Lesen der Datei"), std::string::npos);
   EXPECT_EQ(terminal.paused_ms, 0);
   const std::string host_file = xp.Host("FILES/A.TXT").string();
-  EXPECT_EQ(outcome.diagnostics,
-            (std::vector<std::string>{host_file +
-                                          " changed while it was read, so it is not attached; "
-                                          "attach it once nothing writes to it",
-                                      "the message was delivered without " + host_file}));
+  EXPECT_EQ(
+      outcome.diagnostics,
+      (std::vector<std::string>{host_file + " changed while it was read, so it is not attached; "
+                                            "attach it once nothing writes to it",
+                                "the message was delivered without " + host_file}));
   testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   ExpectTrueLength(out);
   EXPECT_EQ(out.body.find("A.TXT"), std::string::npos);
@@ -354,12 +354,14 @@ TEST(Run, TheCursorReturnsBelowTheBannerAfterTheSelector) {
   xp.SetMessage(testing::Message());
   xp.Write("FILES/A.TXT", "a");
   platform::VirtualTerminal terminal;
-  terminal.SetCursor(0, 3);
+  terminal.ConsoleWrite("\n\n\n");
   xp.Run({kDown, kDown, kEsc}, nullptr, &terminal);
   int column = -1, row = -1;
-  terminal.GetCursor(column, row);
+  terminal.GetConsoleCursor(column, row);
   EXPECT_EQ(column, 0);
   EXPECT_EQ(row, 4);
+  // The last screen keeps the row below the banner in view, where the selector left it.
+  EXPECT_EQ(terminal.shown_focus, (platform::FocusRows{4, 4}));
 }
 
 TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {
