@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/type_table.h"
 #include "files/file_services.h"
 #include "screen/error_codes.h"
 #include "text/short_text.h"
@@ -52,15 +53,18 @@ struct Settings {
   /// The SOURCEDIR statement without a trailing backslash; \\, the current drive's root,
   /// keeps its one.
   std::string SourceDir;
-  std::string StartDir;                  ///< where each selector starts; ends with a backslash
-  std::string AutoexecDir;               ///< XP's import directory, no trailing backslash
-  std::string TempDir;                   ///< XP's temporary directory, no trailing backslash
+  std::string StartDir;     ///< where each selector starts; ends with a backslash
+  std::string AutoexecDir;  ///< XP's import directory, no trailing backslash
+  std::string TempDir;      ///< XP's temporary directory, no trailing backslash
   CharConversion ConvChar = CharConversion::kOther;  ///< from the CONVCHAR value
-  ShortText<255> DelHeader;              ///< header line to drop, as written
-  ShortText<255> AddHeader;              ///< header line to add, as written
-  std::uint8_t FileNameMode = 0;         ///< 0 as found, 1 capitals, 2 small letters
-  std::vector<MimeTypeEntry> MimeTypes;  ///< in file order
-  RefusedStatement Refused;              ///< the first statement not applied, if any
+  ShortText<255> DelHeader;                          ///< header line to drop, as written
+  ShortText<255> AddHeader;                          ///< header line to add, as written
+  std::uint8_t FileNameMode = 0;                     ///< 0 as found, 1 capitals, 2 small letters
+  std::vector<MimeTypeEntry> MimeTypes;              ///< in file order
+  RefusedStatement Refused;                          ///< the first statement not applied, if any
+  /// The system's content types, for files that no MIME: line names (not from KORVAXI.INI:
+  /// the run reads them with `ReadTypeTables`).
+  TypeTable SystemTypes;
 };
 
 /// Reads KORVAXI.INI beside the program into `settings`; returns what was wrong with it

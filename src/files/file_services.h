@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/long_files.h"
 #include "files/paths.h"
@@ -33,6 +34,8 @@ class FileServices {
   std::string CurrentDirectory() { return fs_.CurrentDirectory(); }
   /// The program file's full DOS path.
   std::string ProgramFile() { return fs_.ProgramFile(); }
+  /// The host paths of the system's tables of content types, in the order they count.
+  std::vector<std::string> TypeTables() { return fs_.TypeTables(); }
   /// Whether the letter is a mapped drive.
   bool DriveExists(char drive) { return fs_.DriveExists(drive); }
   /// Status of one entry: attributes, size, whether it is a plain file.

@@ -26,38 +26,32 @@ DosCode TakeNextMatch(platform::FileSystem& fs, LongSearchRec& search, DosCode c
   return code;
 }
 
-// Starts a search with `first` and takes its first match that has the required bits.
-template <typename First>
-DosCode StartLongSearch(FileServices& files, bool long_names, std::uint16_t mask,
-                        LongSearchRec& search, First first) {
-  // A record reused without its close gives back what its last search held.
-  FindCloseLong(files, search);
-  search.Required = long_names ? static_cast<std::uint8_t>(mask >> 8) : 0;
-  platform::EntryInfo entry;
-  DosCode code = first(entry);
-  search.LongSearchOpen = long_names && search.SearchHandle >= 0;
-  return TakeNextMatch(HostAccess::Fs(files), search, code, entry);
-}
-
 }  // namespace
 
 DosCode FindFirstLong(FileServices& files, std::string_view path, std::uint16_t mask,
                       LongSearchRec& search) {
   bool long_names = DriveHasLongNames(files, path.empty() ? '\0' : path[0]);
-  return StartLongSearch(files, long_names, mask, search, [&](platform::EntryInfo& entry) {
-    return HostAccess::Fs(files).FindFirst(path, static_cast<std::uint8_t>(mask & 0xFF), long_names,
-                                           search.SearchHandle, entry);
-  });
+  // A record reused without its close gives back what its last search held.
+  FindCloseLong(files, search);
+  search.Required = long_names ? static_cast<std::uint8_t>(mask >> 8) : 0;
+  platform::FileSystem& fs = HostAccess::Fs(files);
+  platform::EntryInfo entry;
+  DosCode code = fs.FindFirst(path, static_cast<std::uint8_t>(mask & 0xFF), long_names,
+                              search.SearchHandle, entry);
+  search.LongSearchOpen = long_names && search.SearchHandle >= 0;
+  return TakeNextMatch(fs, search, code, entry);
 }
 
-DosCode FindFirstListedLong(FileServices& files, std::string_view host_dir,
-                            std::string_view host_name, bool long_names, std::uint16_t mask,
-                            LongSearchRec& search) {
-  return StartLongSearch(files, long_names, mask, search, [&](platform::EntryInfo& entry) {
-    return HostAccess::Fs(files).FindFirstListed(host_dir, host_name,
-                                                 static_cast<std::uint8_t>(mask & 0xFF), long_names,
-                                                 search.SearchHandle, entry);
-  });
+DosCode ListEntriesLong(FileServices& files, std::string_view path,
+                        platform::HostListing& listing) {
+  bool long_names = DriveHasLongNames(files, path.empty() ? '\0' : path[0]);
+  return HostAccess::Fs(files).ListEntries(path, long_names, listing);
+}
+
+DosCode ListListedEntriesLong(FileServices& files, std::string_view host_dir,
+                              std::string_view host_name, bool long_names,
+                              platform::HostListing& listing) {
+  return HostAccess::Fs(files).ListListedEntries(host_dir, host_name, long_names, listing);
 }
 
 DosCode FindNextLong(FileServices& files, LongSearchRec& search) {

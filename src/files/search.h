@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/host_listing.h"
 
 namespace korvaxi {
 
@@ -28,12 +29,17 @@ struct LongSearchRec {
 /// result (`DosResult`) is 0 when the record holds an entry.
 platform::DosCode FindFirstLong(FileServices& files, std::string_view path, std::uint16_t mask,
                                 LongSearchRec& search);
-/// Starts a search of every entry of the directory that a search listed as `host_name` in
+/// Reads at once every entry that a search for `path` (directory and wildcard name) finds,
+/// of every kind, under long names where the drive has them: names and kinds now, the rest
+/// of each entry's status when asked for. 0 when `listing` holds an entry.
+platform::DosCode ListEntriesLong(FileServices& files, std::string_view path,
+                                  platform::HostListing& listing);
+/// The same for every entry of the directory that a search listed as `host_name` in
 /// `host_dir` (`LongSearchRec::HostDirectory`, `HostName`), that very directory, under long
-/// names or 8.3 forms; otherwise as `FindFirstLong` with "*.*".
-platform::DosCode FindFirstListedLong(FileServices& files, std::string_view host_dir,
-                                      std::string_view host_name, bool long_names,
-                                      std::uint16_t mask, LongSearchRec& search);
+/// names or 8.3 forms.
+platform::DosCode ListListedEntriesLong(FileServices& files, std::string_view host_dir,
+                                        std::string_view host_name, bool long_names,
+                                        platform::HostListing& listing);
 /// The next match; 18 when there is none.
 platform::DosCode FindNextLong(FileServices& files, LongSearchRec& search);
 /// Ends a search and releases what the host holds for it.

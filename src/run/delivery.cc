@@ -7,6 +7,7 @@
 
 #include "encode/attachment.h"
 #include "files/long_files.h"
+#include "platform/fs/fingerprint.h"
 #include "platform/terminal/fatal_signals.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
@@ -21,32 +22,62 @@ namespace korvaxi {
 
 namespace {
 
-// Whether the file at `path` holds a line that is exactly `wanted`.
-bool HoldsLine(FileServices& files, const std::string& path, const std::string& wanted) {
-  FileReader reader(files);
-  if (reader.Open(path) != platform::kOk) return false;
-  while (!reader.AtEnd()) {
-    bool whole = false;
-    std::string start = reader.ReadLineStart(wanted.size() + 1, whole);
-    if (whole && start == wanted) return true;
-    if (!whole) reader.SkipRestOfLine();
-  }
-  return false;
-}
-
 // Appends the whole file at `path`, one of the run's own, to `target`; `size` is what it
-// must hold, when given (LEN counted it).
+// must hold, when given (LEN counted it); `copied` grows by what it held.
 FileFailure AppendFile(FileServices& files, FileWriter& target, const std::string& path,
-                       const std::uint64_t* size = nullptr) {
+                       std::uint64_t& copied, const std::uint64_t* size = nullptr) {
   FileReader source(files);
   if (DosCode code = source.OpenOwn(path)) return FailureOf(FileAction::kRead, code, path);
-  std::uint64_t copied = 0;
-  if (DosCode code = target.CopyFrom(source, copied))
+  std::uint64_t moved = 0;
+  DosCode code = target.CopyFrom(source, moved);
+  copied += moved;
+  if (code != platform::kOk)
     return FailureOf(code == platform::kShortWrite ? FileAction::kWrite : FileAction::kCopy, code,
                      target.Path(), path);
   // The file changed since it was measured: the message would not be what LEN says.
-  if (size != nullptr && copied != *size) return {FileAction::kChanged, platform::kOk, path, {}};
+  if (size != nullptr && moved != *size) return {FileAction::kChanged, platform::kOk, path, {}};
   return {};
+}
+
+// Copies the header's work file `path` into `target` with its bytes into `fingerprint` too,
+// a `len_line` put in before the header's empty line.
+FileFailure AppendHeader(FileServices& files, FileWriter& target, const std::string& path,
+                         std::string_view len_line, platform::Fingerprint& fingerprint) {
+  FileReader source(files);
+  if (DosCode code = source.OpenOwn(path)) return FailureOf(FileAction::kRead, code, path);
+  source.FingerprintInto(&fingerprint);
+  DosCode read = platform::kOk;
+  if (len_line.empty()) {
+    auto block = std::make_unique_for_overwrite<char[]>(platform::kCopyBlock);
+    for (ReadResult got; got.code == platform::kOk;) {
+      got = source.Read(block.get(), platform::kCopyBlock);
+      if (got.code != platform::kShortRead) read = got.code;
+      target.Write(std::string_view(block.get(), got.done));
+    }
+  } else {
+    // The work file's lines all end with CR LF, so lines copied as lines are its bytes.
+    auto put = [&](std::string_view bytes) {
+      target.Write(bytes);
+      fingerprint.Add(bytes);
+    };
+    source.FingerprintInto(nullptr);
+    bool line_start = true;
+    while (!source.AtEnd()) {
+      bool ended = false;
+      std::string_view piece = source.ReadPiece(kPieceSize, ended);
+      if (line_start && ended && piece.empty() && !len_line.empty()) {
+        put(len_line);
+        put(kLineEnd);
+        len_line = {};
+      }
+      put(piece);
+      if (ended) put(kLineEnd);
+      line_start = ended;
+    }
+    read = source.ReadError();
+  }
+  if (read != platform::kOk) return FailureOf(FileAction::kRead, read, path);
+  return FailureOf(FileAction::kWrite, target.Write({}), target.Path());
 }
 
 // What stands at <Box>.IPS before the new message is added.
@@ -107,20 +138,29 @@ class ImportLock {
   DosCode code_;
 };
 
-// Notes in the journal, before the rename, what is about to be delivered: the new MID line
-// and the fingerprint of XP's message. A message whose MID line was not renewed (none, or
-// one too long to hold) gets no journal. Nor does a message removed since it was read: no
-// later run can be given it again, and the work files are now its only copy, so it is
+// Where the new message went into the target, and the fingerprint of its header.
+struct Placed {
+  std::uint64_t offset = 0;  ///< the earlier result's bytes in front of it
+  std::uint64_t length = 0;
+  std::uint64_t header_size = 0;
+  std::uint64_t header_hash = 0;
+};
+
+// Notes in the journal, before the rename, what is about to be delivered: the fingerprint of
+// XP's message as it was read, and the place and header of the message in the result. A
+// message whose MID line was not renewed (none, or one too long to hold) gets no journal: its
+// header need not differ from an earlier one's. Nor does a message removed since it was read:
+// no later run can be given it again, and the work files are now its only copy, so it is
 // delivered as ever.
-FileFailure NoteDelivery(RunContext& run, const std::string& result) {
+FileFailure NoteDelivery(RunContext& run, const std::string& result, const Placed& placed) {
   FileServices& files = run.files;
   files.Delete(run.work.Journal);
   if (run.state.MidLine.empty()) return {};
-  Journal journal{result, run.state.MidLine, 0, 0};
-  FileFailure failure =
-      Fingerprint(files, run.work.Message, journal.MessageSize, journal.MessageHash);
-  if (failure.code == platform::kFileNotFound) return {};
-  if (failure.Failed()) return failure;
+  platform::EntryInfo info;
+  if (files.Status(run.work.Message, info) == platform::kFileNotFound) return {};
+  const MessageRead& read = run.state.Read;
+  Journal journal{result,        read.Size,          read.Fingerprint,   placed.offset,
+                  placed.length, placed.header_size, placed.header_hash, {}};
   files.RemoveOnSignal(run.work.Journal);
   return WriteJournal(files, run.work.Journal, journal);
 }
@@ -134,31 +174,115 @@ bool InImportDirectory(RunContext& run, const std::string& path) {
 }
 
 // Writes the earlier result (if any), the header, the body and the closing line into the
-// target and makes it durable; `written` is the path the target got.
-FileFailure WriteTarget(RunContext& run, const OutputFiles& out, bool earlier,
-                        std::string& written) {
+// target and makes it durable; `written` is the path the target got, `placed` where the new
+// message stands in it. A message without a LEN line that follows an earlier result gets one:
+// XP could not tell where the earlier one ends otherwise.
+FileFailure WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, std::string& written,
+                        Placed& placed) {
   FileServices& files = run.files;
   FileWriter target(files);
   // Another program may still hold a file at the name open: ours is a new one.
   DosCode opened = OpenNewLongFile(target, out.Target);
   written = target.Path();
   if (opened != platform::kOk) return FailureOf(FileAction::kCreate, opened, written);
+  const RunState& state = run.state;
   FileFailure failure;
-  if (earlier) failure = AppendFile(files, target, out.Result);
-  if (!failure.Failed()) failure = AppendFile(files, target, run.work.Head1);
+  if (earlier) failure = AppendFile(files, target, out.Result, placed.offset);
+  platform::Fingerprint header;
+  std::string len_line = earlier && !state.HadLenLine ? state.LenLine : std::string();
+  if (!failure.Failed()) failure = AppendHeader(files, target, run.work.Head1, len_line, header);
+  placed.header_size = header.Size();
+  placed.header_hash = header.Value();
+  placed.length = header.Size();
   // LEN was computed from the sizes of the text and the parts: each must still be as big.
-  if (!failure.Failed()) failure = AppendFile(files, target, run.work.Body, &run.state.TextSize);
-  for (const PartFile& part : run.state.Parts) {
+  if (!failure.Failed())
+    failure = AppendFile(files, target, run.work.Body, placed.length, &state.TextSize);
+  for (const PartFile& part : state.Parts) {
     if (failure.Failed()) break;
-    failure = AppendFile(files, target, part.Path, &part.Size);
+    failure = AppendFile(files, target, part.Path, placed.length, &part.Size);
   }
   if (!failure.Failed()) {
-    failure = FailureOf(FileAction::kWrite, target.Write(ClosingLine(run.state.Boundary)), written);
+    const std::string closing = ClosingLine(state.Boundary);
+    failure = FailureOf(FileAction::kWrite, target.Write(closing), written);
+    placed.length += closing.size();
   }
   if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, target.Sync(), written);
   DosCode closed = target.Close();
   if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, closed, written);
   return failure;
+}
+
+// What stands at the name of XP's message at delivery.
+enum class MessageNow {
+  kAsRead,    ///< the message the run read
+  kGone,      ///< nothing: someone removed it meanwhile
+  kReplaced,  ///< another file, or the file written anew with other bytes
+};
+
+// Whether XP's message is still the one the run read: the same file, its status unchanged
+// since it was opened; or, when its status changed (touched, its mode set, written anew), the
+// same bytes.
+MessageNow LookAtMessage(RunContext& run) {
+  FileServices& files = run.files;
+  const MessageRead& read = run.state.Read;
+  {
+    FileReader reader(files);
+    DosCode code = reader.Open(run.work.Message);
+    if (code == platform::kFileNotFound) return MessageNow::kGone;
+    platform::FileStamp now;
+    if (code == platform::kOk && reader.Stamp(now) == platform::kOk && now.inode != 0 &&
+        now.device == read.Stamp.device && now.inode == read.Stamp.inode &&
+        now.changed_ns == read.Stamp.changed_ns && now.size == read.Stamp.size)
+      return MessageNow::kAsRead;
+  }
+  std::uint64_t size = 0, hash = 0;
+  FileFailure failure = FingerprintFile(files, run.work.Message, size, hash);
+  if (failure.code == platform::kFileNotFound) return MessageNow::kGone;
+  if (!failure.Failed() && size == read.Size && hash == read.Fingerprint)
+    return MessageNow::kAsRead;
+  return MessageNow::kReplaced;
+}
+
+// After the rename: XP's message goes, unless another file took its place meanwhile, which
+// stays as it is; the journal goes once nothing is left for it to settle.
+DeliveryResult RemoveXpsMessage(RunContext& run, DosCode directory_synced) {
+  FileServices& files = run.files;
+  const std::string& journal = run.work.Journal;
+  MessageNow now = LookAtMessage(run);
+  run.state.MessageReplaced = now == MessageNow::kReplaced;
+  // The result is there and XP will import it; only its surviving a crash is in doubt. The
+  // journal stays, so that a run that is given the message again removes it, should the
+  // result be there; a message removed or replaced leaves no copy, and the journal nothing
+  // to match.
+  if (directory_synced != platform::kOk) {
+    bool copy_kept = now == MessageNow::kAsRead;
+    if (!copy_kept) files.Delete(journal);
+    return {Delivery::kUnconfirmed,
+            FailureOf(FileAction::kSyncDirectory, directory_synced, run.settings.AutoexecDir),
+            copy_kept};
+  }
+  if (now == MessageNow::kReplaced) {
+    files.Delete(journal);
+    return {Delivery::kDelivered, {}};
+  }
+  DosCode removed = files.Delete(run.work.Message);
+  run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
+  if (!run.state.MessageLeftBehind) files.Delete(journal);
+  return {Delivery::kDelivered, {}};
+}
+
+// Whether XP's message is the one the journal notes, and the noted result still holds what
+// was delivered; a journal of the first format by its FNV-1a hash and the delivered MID line.
+bool NotedDeliveryStands(RunContext& run, const Journal& journal) {
+  FileServices& files = run.files;
+  const bool first_format = !journal.MidLine.empty();
+  std::uint64_t size = 0, hash = 0;
+  if (!InImportDirectory(run, journal.Result) ||
+      FingerprintFile(files, run.work.Message, size, hash, first_format).Failed() ||
+      size != journal.MessageSize || hash != journal.MessageHash)
+    return false;
+  return first_format ? FileHoldsLine(files, journal.Result, journal.MidLine, true)
+                      : HoldsDelivery(files, journal.Result, journal);
 }
 
 }  // namespace
@@ -213,7 +337,7 @@ bool FindBoxName(RunContext& run) {
     // A message without a MID line matches no box line; only a single box can then be meant.
     bool match = state.OldMidLine.empty()
                      ? boxes.size() == 1
-                     : HoldsLine(run.files, directory + entry.name, state.OldMidLine);
+                     : FileHoldsLine(run.files, directory + entry.name, state.OldMidLine);
     if (match) {
       state.BoxName = box;
       return true;
@@ -260,7 +384,9 @@ FileFailure WriteLengthHeader(RunContext& run) {
   for (const PartFile& part : state.Parts) state.BodySize += part.Size;
   state.LenCorrection +=
       static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
-  const std::string len_line = "LEN: " + NumberText(state.LenCorrection);
+  state.LenLine = "LEN: " + NumberText(state.LenCorrection);
+  state.HadLenLine = false;
+  const std::string& len_line = state.LenLine;
   FileReader reader(run.files);
   FileWriter writer(run.files);
   if (DosCode code = reader.OpenOwn(run.work.Head))
@@ -271,6 +397,7 @@ FileFailure WriteLengthHeader(RunContext& run) {
     bool whole = false;
     std::string start = reader.ReadLineStart(kPieceSize, whole);
     if (BeginsWith(start, "LEN")) {
+      state.HadLenLine = true;
       writer.WriteLine(len_line);
       if (!whole) reader.SkipRestOfLine();
       continue;
@@ -299,9 +426,10 @@ DeliveryResult DeliverMessage(RunContext& run) {
   FileFailure failure = LookAtEarlierResult(files, out.Result, earlier);
   if (failure.Failed()) return {Delivery::kFailed, failure};
   if (earlier == Earlier::kDamaged) return {Delivery::kEarlierDamaged, {}};
-  failure = WriteTarget(run, out, earlier == Earlier::kWhole, written);
+  Placed placed;
+  failure = WriteTarget(run, out, earlier == Earlier::kWhole, written, placed);
   const std::string& journal = run.work.Journal;
-  if (!failure.Failed()) failure = NoteDelivery(run, out.Result);
+  if (!failure.Failed()) failure = NoteDelivery(run, out.Result, placed);
   if (failure.Failed()) {
     files.Delete(written);
     files.Delete(journal);
@@ -316,22 +444,7 @@ DeliveryResult DeliverMessage(RunContext& run) {
     files.Delete(journal);
     return {Delivery::kFailed, FailureOf(FileAction::kRename, code, out.Result, written)};
   }
-  // The result is there and XP will import it; only its surviving a crash is in doubt. The
-  // journal stays, so that a run that is given the message again removes it, should the
-  // result be there.
-  if (DosCode code = files.SyncDirectory(import_dir)) {
-    // Removed by someone since it was read, XP's message leaves no copy, and a journal would
-    // have nothing to match.
-    platform::EntryInfo info;
-    bool copy_kept = files.Status(run.work.Message, info) != platform::kFileNotFound;
-    if (!copy_kept) files.Delete(journal);
-    return {Delivery::kUnconfirmed, FailureOf(FileAction::kSyncDirectory, code, import_dir),
-            copy_kept};
-  }
-  DosCode removed = files.Delete(run.work.Message);
-  run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
-  if (!run.state.MessageLeftBehind) files.Delete(journal);
-  return {Delivery::kDelivered, {}};
+  return RemoveXpsMessage(run, files.SyncDirectory(import_dir));
 }
 
 Settled SettleEarlierDelivery(RunContext& run) {
@@ -342,12 +455,7 @@ Settled SettleEarlierDelivery(RunContext& run) {
     return Settled::kNothing;
   }
   run.state.EarlierResult = journal.Result;
-  std::uint64_t size = 0, hash = 0;
-  bool same = InImportDirectory(run, journal.Result) &&
-              !Fingerprint(files, run.work.Message, size, hash).Failed() &&
-              size == journal.MessageSize && hash == journal.MessageHash &&
-              HoldsWholeLine(files, journal.Result, journal.MidLine);
-  if (!same) {
+  if (!NotedDeliveryStands(run, journal)) {
     files.Delete(run.work.Journal);
     return Settled::kNothing;
   }

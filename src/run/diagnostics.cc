@@ -231,6 +231,13 @@ void NoteMessageLeftBehind(RunContext& run) {
                                   " could not be removed; remove it before XP sends it again");
 }
 
+void NoteMessageReplaced(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      run.files.HostPathOf(run.work.Message) +
+      " was replaced by another file while this run worked; the message as it was read was "
+      "delivered, the file there now was neither sent nor changed");
+}
+
 void NoteAnotherRun(RunContext& run) {
   run.state.Diagnostics.push_back("another korvaxi is at work in " +
                                   run.files.HostPathOf(run.work.TempDir) +

@@ -33,6 +33,9 @@ void NoteChangedFile(RunContext& run, std::string_view path);
 void NoteDroppedFile(RunContext& run, std::string_view path);
 /// Notes that the message was delivered but could not be removed.
 void NoteMessageLeftBehind(RunContext& run);
+/// Notes that XP's message was replaced by another file while the run worked: the message as
+/// read was delivered, the file now at its name neither sent nor changed.
+void NoteMessageReplaced(RunContext& run);
 /// Notes that another run holds the temporary directory.
 void NoteAnotherRun(RunContext& run);
 /// Notes that no box was found for the message, and where the box files were looked for.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "mail/mail_parts.h"
+#include "platform/fs/fingerprint.h"
 #include "run/console.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
@@ -92,7 +93,7 @@ void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& st
 // Takes what one header line tells about the message (box, charset, added header, MID,
 // boundary); `line` may become the new MID line.
 void CheckLine(std::string& line, bool whole, const Settings& settings, RunState& state,
-               std::mt19937& random) {
+               platform::IdSource& ids) {
   if (BeginsWith(line, "X-XP-BOX:")) {
     std::string box = line.substr(std::min<std::size_t>(10, line.size()), 8);
     if (IsPlainBoxName(box)) state.BoxName = box;
@@ -102,7 +103,7 @@ void CheckLine(std::string& line, bool whole, const Settings& settings, RunState
   if (BeginsWith(line, "MID")) {
     state.OldMidLine = line;
     // A line too long to hold keeps its identifier; it is copied through unchanged.
-    if (whole) line = NewMidLine(line, random);
+    if (whole) line = NewMidLine(line, ids);
     state.MidLine = whole ? line : std::string();
   }
   CheckBoundary(line, state);
@@ -111,7 +112,7 @@ void CheckLine(std::string& line, bool whole, const Settings& settings, RunState
 }  // namespace
 
 HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Settings& settings,
-                           RunState& state, std::mt19937& random) {
+                           RunState& state, platform::IdSource& ids) {
   state.HeaderEnded = false;
   bool first = true;
   while (!reader.AtEnd()) {
@@ -124,7 +125,7 @@ HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Setting
     }
     first = false;
     if (BeginsWith(line, "TYP: BIN")) return HeaderResult::kBinary;
-    CheckLine(line, whole, settings, state, random);
+    CheckLine(line, whole, settings, state, ids);
     if (Dropped(line, whole, settings)) {
       if (!whole) reader.SkipRestOfLine();
       continue;
@@ -134,10 +135,20 @@ HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Setting
   return HeaderResult::kRewritten;
 }
 
-std::string NewMidLine(std::string_view old_line, std::mt19937& random) {
-  double r = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-  auto n = std::min<std::int64_t>(static_cast<std::int64_t>(r * 8999999 + 1000000), 9999998);
-  auto m = std::uniform_int_distribution<int>(0, 65534)(random);
+std::string NewMidLine(std::string_view old_line, platform::IdSource& ids) {
+  // Every field in a fixed order of bytes, so that the fingerprint is the same on any build.
+  std::string bytes;
+  auto append = [&bytes](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i, value >>= 8) bytes += static_cast<char>(value & 0xFF);
+  };
+  append(static_cast<std::uint64_t>(ids.time_ns));
+  append(ids.process);
+  append(ids.random[0]);
+  append(ids.random[1]);
+  append(ids.taken++);
+  std::uint64_t mixed = platform::FingerprintOf(bytes);
+  auto m = static_cast<std::int64_t>(mixed % 65535);                      // 0 to 65534
+  auto n = static_cast<std::int64_t>(mixed / 65535 % 8999999 + 1000000);  // 1000000 to 9999998
   std::string line = "MID: kvxm" + NumberText(m) + "." + NumberText(n);
   std::size_t at = old_line.rfind('@');
   // Without an "@" there is no host part to keep; a reserved domain keeps the ID well-formed.

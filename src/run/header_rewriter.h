@@ -1,13 +1,13 @@
 // XP's header on its way into the header of the new multipart message.
 #pragma once
 
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "config/settings.h"
 #include "files/file_reader.h"
 #include "files/file_writer.h"
+#include "platform/terminal/id_source.h"
 #include "platform/terminal/terminal.h"
 #include "run/run_state.h"
 
@@ -20,12 +20,15 @@ enum class HeaderResult {
 };
 
 /// Reads the header from `reader` up to and including its empty line and writes the new
-/// header to `writer`; sets the header facts in `state`. `random` draws the new message-ID.
+/// header to `writer`; sets the header facts in `state`. The new message-ID comes from
+/// `ids`.
 HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Settings& settings,
-                           RunState& state, std::mt19937& random);
+                           RunState& state, platform::IdSource& ids);
 
-/// The new MID line for `old_line`, with the old line's text from its last "@" on.
-std::string NewMidLine(std::string_view old_line, std::mt19937& random);
+/// The new MID line for `old_line`, with the old line's text from its last "@" on: "MID: kvxm",
+/// a number of up to five digits, ".", a number of seven, both taken from a fingerprint of
+/// `ids`, which counts the ID as taken.
+std::string NewMidLine(std::string_view old_line, platform::IdSource& ids);
 
 /// The boundary named in a multipart content type line; empty when it names none.
 std::string BoundaryParameter(std::string_view line);

@@ -13,4 +13,16 @@ void FinishLine(FileReader& reader, FileWriter& writer, std::string_view start, 
   writer.Write("\r\n");
 }
 
+bool FileHoldsLine(FileServices& files, const std::string& path, std::string_view line, bool own) {
+  FileReader reader(files);
+  if ((own ? reader.OpenOwn(path) : reader.Open(path)) != platform::kOk) return false;
+  while (!reader.AtEnd()) {
+    bool whole = false;
+    std::string start = reader.ReadLineStart(line.size() + 1, whole);
+    if (whole && start == line) return true;
+    if (!whole) reader.SkipRestOfLine();
+  }
+  return false;
+}
+
 }  // namespace korvaxi

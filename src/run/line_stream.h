@@ -20,4 +20,10 @@ void CopyRestOfLine(FileReader& reader, FileWriter& writer);
 /// Writes `start`, the rest of its line unless it was `whole`, and a line end.
 void FinishLine(FileReader& reader, FileWriter& writer, std::string_view start, bool whole);
 
+/// Whether the file at `path` holds a text line that is exactly `line` (the program's one
+/// search for a line in a file: a box file's MID line, a result's in the journal's first
+/// format). `own`: a file of ours, never read through a link at its name.
+bool FileHoldsLine(FileServices& files, const std::string& path, std::string_view line,
+                   bool own = false);
+
 }  // namespace korvaxi

@@ -31,7 +31,7 @@ std::string ClosingLine(std::string_view boundary) {
 std::array<std::string, 5> TextPartHeader(const Settings& settings, std::string_view boundary) {
   return {"This is a multi-part message in MIME format.", BoundaryLine(boundary),
           IsAscii(settings) ? "Content-Type: text/plain; charset=us-ascii"
-                          : "Content-Type: text/plain; charset=iso-8859-1",
+                            : "Content-Type: text/plain; charset=iso-8859-1",
           IsAscii(settings) ? "Content-Transfer-Encoding: 7bit" : "Content-Transfer-Encoding: 8bit",
           ""};
 }

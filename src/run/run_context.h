@@ -3,13 +3,12 @@
 // (diagnostics.h).
 #pragma once
 
-#include <random>
-
 #include "config/settings.h"
 #include "files/file_services.h"
 #include "mail/mail_parts.h"
 #include "platform/fs/host.h"
 #include "platform/terminal/exit_chain.h"
+#include "platform/terminal/id_source.h"
 #include "platform/terminal/terminal.h"
 #include "run/delivery.h"
 #include "run/diagnostics.h"
@@ -34,7 +33,7 @@ struct RunContext {
   Settings settings;
   RunState state;
   WorkFiles work;
-  std::mt19937 random;
+  platform::IdSource ids;  ///< what the new message-ID is made from
 };
 
 }  // namespace korvaxi

@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,7 +9,8 @@
 #include "config/settings.h"
 #include "encode/attachment.h"
 #include "files/paths.h"
-#include "platform/terminal/time_of_day.h"
+#include "platform/fs/fingerprint.h"
+#include "platform/terminal/id_source.h"
 #include "run/body_converter.h"
 #include "run/console.h"
 #include "run/header_rewriter.h"
@@ -24,12 +26,6 @@ constexpr std::string_view kBanner = KORVAXI_BANNER;
 constexpr int kNoticePauseMs = 500;
 constexpr std::string_view kNotDelivered = "Fehler beim Ablegen der Nachricht.";
 
-std::uint32_t TimeOfDaySeed() {
-  platform::TimeOfDay now = platform::CurrentTimeOfDay();
-  return static_cast<std::uint32_t>(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 +
-                                    now.hundredths);
-}
-
 std::string CurrentDrive(FileServices& files) { return files.CurrentDirectory().substr(0, 2); }
 
 void StartUp(RunContext& run) {
@@ -40,10 +36,11 @@ void StartUp(RunContext& run) {
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
+  run.settings.SystemTypes = ReadTypeTables(run.files);
   NoteStartUpProblems(run);
   AnchorDirectories(run.files, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));
-  run.random.seed(TimeOfDaySeed());
+  run.ids = platform::CurrentIdSource();
 }
 
 void RefuseUnreadableMessage(RunContext& run) {
@@ -69,6 +66,16 @@ bool OwnsWorkDirectory(RunContext& run) {
 
 enum class ReadOutcome { kRead, kEnded };
 
+// Reads what is left of XP's message after the text's end (line ends and 1Ah bytes after the
+// end mark), so that the fingerprint covers the whole file; false when a read fails.
+bool ReadToTheEnd(FileReader& reader) {
+  auto block = std::make_unique_for_overwrite<char[]>(platform::kCopyBlock);
+  for (;;) {
+    DosCode code = reader.Read(block.get(), platform::kCopyBlock).code;
+    if (code != platform::kOk) return code == platform::kShortRead;
+  }
+}
+
 // The header and the body of XP's message into their work files, with the boundary in
 // `run.state.Boundary`.
 ReadOutcome ReadMessageWith(RunContext& run) {
@@ -79,13 +86,17 @@ ReadOutcome ReadMessageWith(RunContext& run) {
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
+  // What was read is what is delivered; its fingerprint comes with this one pass.
+  platform::Fingerprint fingerprint;
+  reader.FingerprintInto(&fingerprint);
+  reader.Stamp(run.state.Read.Stamp);
   if (writer.Create(run.work.Head) != platform::kOk) {
     NoteUnusable(run, "cannot create", run.work.Head, platform::Need::kWritableFile);
     RefuseUnreadableMessage(run);
     return ReadOutcome::kEnded;
   }
   OpenNoticeBox(run, kWaitNotice);
-  if (RewriteHeader(reader, writer, run.settings, run.state, run.random) == HeaderResult::kBinary) {
+  if (RewriteHeader(reader, writer, run.settings, run.state, run.ids) == HeaderResult::kBinary) {
     // Nothing of a refused message stays behind but XP's own file.
     writer.Close();
     run.files.Delete(run.work.Head);
@@ -97,9 +108,12 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   if (written && writer.Create(run.work.Body) == platform::kOk) {
     ConvertBody(reader, writer, run.settings, run.state);
   }
-  bool complete = reader.ReadError() == platform::kOk;
+  bool complete =
+      reader.ReadError() == platform::kOk && (run.state.TextAfterEndMark || ReadToTheEnd(reader));
   written = writer.Close() == platform::kOk && written && complete;
   reader.Close();
+  run.state.Read.Size = fingerprint.Size();
+  run.state.Read.Fingerprint = fingerprint.Value();
   CloseWindow(run.screen);
   if (!run.state.HeaderEnded) {
     KeepMessage(run, "Nachrichtenkopf unvollst\x84ndig.");
@@ -124,6 +138,20 @@ void TellDroppedFiles(RunContext& run) {
     NoteDroppedFile(run, path);
     WriteConsoleLine(run.terminal, "Die Nachricht ist ohne diese Datei abgelegt: " + path);
   }
+}
+
+// Delivered as it was read, but another file took the name of XP's message meanwhile: that
+// one is none of this run's, so it stays, unsent and untouched.
+void TellMessageReplaced(RunContext& run) {
+  NoteMessageReplaced(run);
+  WriteConsoleLine(run.terminal,
+                   "XPs Nachricht wurde w\x84hrend der Arbeit durch eine andere "
+                   "Datei ersetzt: " +
+                       run.work.Message);
+  WriteConsoleLine(run.terminal,
+                   "Abgelegt ist die Nachricht wie gelesen; die neue Datei bleibt ungesendet "
+                   "und unver\x84ndert.");
+  PromptForAnyKey(run.terminal);
 }
 
 // Delivered, but XP's message could not be removed: sent again, it would go out twice.
@@ -273,10 +301,12 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
       DeleteWorkFiles(run);
       TellDroppedFiles(run);
       if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
+      if (run.state.MessageReplaced) TellMessageReplaced(run);
       return;
     case Delivery::kUnconfirmed:
       TellDroppedFiles(run);
       TellUnconfirmedDelivery(run, delivery);
+      if (run.state.MessageReplaced) TellMessageReplaced(run);
       return;
     case Delivery::kEarlierDamaged:
       NoteDamagedEarlierResult(run);

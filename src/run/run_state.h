@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_services.h"
 #include "mail/boundary_choice.h"
 #include "mail/mail_parts.h"
 #include "screen/error_codes.h"
@@ -16,6 +17,13 @@ namespace korvaxi {
 struct PartFile {
   std::string Path;        ///< KVXMA<n>.TMP in the temporary directory
   std::uint64_t Size = 0;  ///< its size when the parts were joined
+};
+
+/// XP's message as the run read it, to tell at delivery whether it is still that one.
+struct MessageRead {
+  platform::FileStamp Stamp;      ///< the file when it was opened: identity, change time, size
+  std::uint64_t Size = 0;         ///< the bytes read, to the file's end
+  std::uint64_t Fingerprint = 0;  ///< their fingerprint
 };
 
 /// Everything the steps of one run share; a fresh value is a clean start.
@@ -35,6 +43,10 @@ struct RunState {
   std::vector<PartFile> Parts;           ///< the part files that follow the text, in order
   std::uint64_t TextSize = 0;            ///< size of the text's work file when LEN was counted
   std::uint64_t BodySize = 0;            ///< size of the text and the parts, what LEN counts
+  std::string LenLine;                   ///< the LEN line with that count
+  bool HadLenLine = false;               ///< the header held a LEN line, which it replaced
+  MessageRead Read;                      ///< XP's message as it was read
+  bool MessageReplaced = false;          ///< another file took the message's name meanwhile
   std::vector<std::string> Diagnostics;  ///< what to fix on the host, one line each
   std::string Boundary{kBoundary};       ///< the boundary this message is written with
   BoundaryChoice BodyLines;              ///< what the delivered body's lines allow of it

@@ -1,8 +1,7 @@
 #include "select/directory_listing.h"
 
+#include <algorithm>
 #include <compare>
-#include <iterator>
-#include <utility>
 
 #include "screen/keyboard.h"
 #include "text/short_text.h"
@@ -11,36 +10,45 @@
 namespace korvaxi {
 namespace {
 
-constexpr std::uint16_t kSearchMask = 0x3F;
+// Compares `a` and `b` as their upper-cased texts compare, without making them.
+std::strong_ordering CompareUpper(std::string_view a, std::string_view b) {
+  std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < common; ++k) {
+    if (a[k] == b[k]) continue;
+    std::uint8_t upper_a = UpcaseTable[static_cast<std::uint8_t>(a[k])];
+    std::uint8_t upper_b = UpcaseTable[static_cast<std::uint8_t>(b[k])];
+    if (upper_a != upper_b) return upper_a <=> upper_b;
+  }
+  return a.size() <=> b.size();
+}
 
-bool Less(const std::string& a, const std::string& b) { return CompareBytes(a, b) < 0; }
+bool Less(std::string_view a, std::string_view b) { return CompareUpper(a, b) < 0; }
 
-// The quicksort over 0-based positions, exchanging entries and their keys together. It is
-// written out on purpose: it is not stable, and its very partitioning fixes the order of
-// names that are equal once upper-cased ("readme", "README"), which the listing shows; a
-// swap for std::sort would change that order. The two parts of a partition are disjoint, so
-// sorting the smaller one first by recursion and the larger one in the loop gives the same
-// order as recursing into both, with a depth of at most log2 of the count.
-void QuickSort(EntryList& entries, std::vector<std::string>& keys, std::ptrdiff_t first,
-               std::ptrdiff_t last, std::ptrdiff_t base) {
+// The quicksort over 0-based positions, exchanging whole entries. It is written out on
+// purpose: it is not stable, and its very partitioning fixes the order of names that are
+// equal once upper-cased ("readme", "README"), which the listing shows; a swap for std::sort
+// would change that order. The two parts of a partition are disjoint, so sorting the smaller
+// one first by recursion and the larger one in the loop gives the same order as recursing
+// into both, with a depth of at most log2 of the count.
+void QuickSort(platform::HostListing& entries, std::ptrdiff_t first, std::ptrdiff_t last) {
+  auto name = [&](std::ptrdiff_t n) { return entries.Name(static_cast<std::size_t>(n)); };
   while (first < last) {
     std::ptrdiff_t i = first, j = last;
-    const std::string pivot = keys[(first + last) / 2 - base];
+    const std::string pivot = UpperText(name((first + last) / 2));
     do {
-      while (Less(keys[i - base], pivot)) ++i;
-      while (Less(pivot, keys[j - base])) --j;
+      while (Less(name(i), pivot)) ++i;
+      while (Less(pivot, name(j))) --j;
       if (i <= j) {
-        std::swap(entries[i], entries[j]);
-        std::swap(keys[i - base], keys[j - base]);
+        entries.Swap(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
         ++i;
         --j;
       }
     } while (i <= j);
     if (j - first < last - i) {
-      if (first < j) QuickSort(entries, keys, first, j, base);
+      if (first < j) QuickSort(entries, first, j);
       first = i;
     } else {
-      if (i < last) QuickSort(entries, keys, i, last, base);
+      if (i < last) QuickSort(entries, i, last);
       last = j;
     }
   }
@@ -48,49 +56,56 @@ void QuickSort(EntryList& entries, std::vector<std::string>& keys, std::ptrdiff_
 
 }  // namespace
 
+DirEntry EntryList::operator[](std::size_t index) const {
+  platform::ListedStatus status = listing_.Describe(index);
+  return DirEntry{std::string(listing_.Name(index)), status.attr, status.size,
+                  std::string(listing_.HostName(index))};
+}
+
+void EntryList::push_back(const DirEntry& entry) {
+  listing_.Add(entry.Name, entry.HostName, entry.Attr, entry.Size);
+}
+
 void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& entries,
                    std::string* host_directory, const ListedDirectory* listed) {
-  // One search fills both groups, each in the order that a search of its own would give,
-  // so a large directory is read only once.
-  entries.clear();
-  EntryList plain_files;
-  LongSearchRec search;
-  DosCode DosResult =
+  // One read gives both groups; only the names and kinds are needed to sort them.
+  platform::HostListing& listing = entries.Records();
+  DosCode code =
       listed != nullptr
-          ? FindFirstListedLong(files, listed->HostDirectory, listed->HostName,
-                                DriveHasLongNames(files, source_dir.empty() ? '\0' : source_dir[0]),
-                                kSearchMask, search)
-          : FindFirstLong(files, std::string(source_dir) + "*.*", kSearchMask, search);
+          ? ListListedEntriesLong(
+                files, listed->HostDirectory, listed->HostName,
+                DriveHasLongNames(files, source_dir.empty() ? '\0' : source_dir[0]), listing)
+          : ListEntriesLong(files, std::string(source_dir) + "*.*", listing);
   if (host_directory != nullptr)
-    *host_directory = DosResult == platform::kOk ? search.HostDirectory : std::string();
-  while (DosResult == platform::kOk) {
-    auto attr = static_cast<std::uint8_t>(search.Attributes & 0xFF);
-    // The next search step fills the name anew, so the entry may take it.
-    if (attr & platform::kAttrDirectory) {
-      if (search.FoundName != ".")
-        entries.push_back(
-            DirEntry{std::move(search.FoundName), attr, search.Size, std::move(search.HostName)});
-    } else if ((attr & platform::kAttrVolume) == 0) {
-      plain_files.push_back(
-          DirEntry{std::move(search.FoundName), attr, search.Size, std::move(search.HostName)});
-    }
-    DosResult = FindNextLong(files, search);
+    *host_directory = code == platform::kOk ? listing.HostDirectory() : std::string();
+  if (code != platform::kOk) {
+    entries.clear();
+    return;
   }
-  FindCloseLong(files, search);
-  std::size_t directories = entries.size();
-  entries.insert(entries.end(), std::make_move_iterator(plain_files.begin()),
-                 std::make_move_iterator(plain_files.end()));
-  if (directories > 1) SortEntries(entries, 1, directories);
-  if (entries.size() > directories + 1) SortEntries(entries, directories + 1, entries.size());
+  std::size_t directories = listing.GroupDirectoriesFirst();
+  SortGroup(entries, 1, directories);
+  SortGroup(entries, directories + 1, entries.size());
 }
 
 void SortEntries(EntryList& entries, std::size_t first, std::size_t last) {
   if (first < 1 || last > entries.size() || first >= last) return;
-  std::vector<std::string> keys;
-  keys.reserve(last - first + 1);
-  for (std::size_t n = first; n <= last; ++n) keys.push_back(UpperText(entries[n - 1].Name));
-  auto base = static_cast<std::ptrdiff_t>(first - 1);
-  QuickSort(entries, keys, base, static_cast<std::ptrdiff_t>(last - 1), base);
+  QuickSort(entries.Records(), static_cast<std::ptrdiff_t>(first - 1),
+            static_cast<std::ptrdiff_t>(last - 1));
+}
+
+void SortGroup(EntryList& entries, std::size_t first, std::size_t last) {
+  if (first < 1 || last > entries.size() || first >= last) return;
+  // Names that differ once upper-cased have one sorted order, whatever the sort and the
+  // order they came in. Only where some are equal does the quicksort's own order show, and
+  // that depends on the order of a search, so those groups are sorted again from it.
+  platform::HostListing& listing = entries.Records();
+  listing.SortByName(first - 1, last, Less);
+  bool ties = false;
+  for (std::size_t n = first; n < last && !ties; ++n)
+    ties = CompareUpper(listing.Name(n - 1), listing.Name(n)) == 0;
+  if (!ties) return;
+  listing.SortInSearchOrder(first - 1, last);
+  SortEntries(entries, first, last);
 }
 
 std::string FormatSize(std::uint64_t size) {

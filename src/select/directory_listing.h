@@ -7,14 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "config/settings.h"
 #include "files/file_services.h"
 
 namespace korvaxi {
 
-/// One entry of a directory as the search returned it.
+/// One entry of a directory as its row shows it.
 struct DirEntry {
   std::string Name;        ///< the whole name, code page 437 (long name or 8.3 form)
   std::uint8_t Attr = 0;   ///< the DOS attribute byte
@@ -25,9 +24,29 @@ struct DirEntry {
 };
 
 /// The entries of one directory: directories first, then plain files, each group sorted.
-/// Entry number n (from 1) is element n - 1.
-using EntryList = std::vector<DirEntry>;
+/// Entry number n (from 1) is element n - 1. Names and kinds are known for every entry; an
+/// entry's attributes and size are taken from the host when it is first asked for whole
+/// (the rows on screen, the file chosen) and kept from then on.
+class EntryList {
+ public:
+  std::size_t size() const { return listing_.size(); }
+  bool empty() const { return listing_.empty(); }
+  std::string_view Name(std::size_t index) const { return listing_.Name(index); }
+  std::string_view HostName(std::size_t index) const { return listing_.HostName(index); }
+  bool IsDirectory(std::size_t index) const { return listing_.IsDirectory(index); }
+  /// The whole entry. Taking its status once and keeping it changes nothing the list
+  /// shows, so this reads the list.
+  DirEntry operator[](std::size_t index) const;
 
+  /// Adds an entry made without a directory (its host name is its name when empty).
+  void push_back(const DirEntry& entry);
+  void clear() { listing_.Clear(); }
+  /// The host's records, which a listing fills and the sort orders.
+  platform::HostListing& Records() { return listing_; }
+
+ private:
+  mutable platform::HostListing listing_;
+};
 /// A directory as a listing found it: shown as `Directory` (DOS, ending with a backslash),
 /// the entry `HostName` of the host directory `HostDirectory`.
 struct ListedDirectory {
@@ -48,6 +67,10 @@ void ReadDirectory(FileServices& files, std::string_view source_dir, EntryList& 
 /// Sorts entries `first` to `last` (numbers from 1) by their upper-cased names in place;
 /// names equal once upper-cased come in the order of its own quicksort, not std::sort's.
 void SortEntries(EntryList& entries, std::size_t first, std::size_t last);
+
+/// Sorts entries `first` to `last` (numbers from 1), which stand in any order, as
+/// `SortEntries` sorts them in the order of a search of their directory.
+void SortGroup(EntryList& entries, std::size_t first, std::size_t last);
 
 /// A size right-aligned in 13 columns with dots between groups of three digits; sizes of
 /// more than ten digits grow to the left.

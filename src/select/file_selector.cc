@@ -57,14 +57,16 @@ enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent };
 // Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
 // the choice.
 DirectoryExit EnterEntry(SelectorState& state) {
-  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
-  if (!entry.IsDirectory()) return DirectoryExit::kChosen;
-  if (entry.Name == "..") {
+  const std::size_t index = state.CurrentIndex - 1;
+  if (!state.Entries.IsDirectory(index)) return DirectoryExit::kChosen;
+  std::string_view name = state.Entries.Name(index);
+  if (name == "..") {
     state.Directory = DirectoryPart(RemoveBackslash(state.Directory));
     state.Entered.reset();
   } else {
-    state.Directory = AddBackslash(state.Directory + entry.Name);
-    state.Entered = ListedDirectory{state.Directory, state.HostDirectory, entry.HostName};
+    state.Directory = AddBackslash(state.Directory + std::string(name));
+    state.Entered = ListedDirectory{state.Directory, state.HostDirectory,
+                                    std::string(state.Entries.HostName(index))};
   }
   return DirectoryExit::kChanged;
 }
@@ -74,12 +76,13 @@ void PlaceHighlight(SelectorState& state) {
   state.TopIndex = 1;
   state.CurrentIndex = 1;
   if (state.HighlightName.empty()) return;
-  auto found = std::find_if(state.Entries.begin(), state.Entries.end(), [&](const DirEntry& entry) {
-    return state.HighlightHostName.empty() ? entry.Name == state.HighlightName
-                                           : entry.HostName == state.HighlightHostName;
-  });
-  if (found != state.Entries.end()) {
-    state.CurrentIndex = static_cast<std::size_t>(found - state.Entries.begin()) + 1;
+  const EntryList& entries = state.Entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (state.HighlightHostName.empty() ? entries.Name(i) == state.HighlightName
+                                        : entries.HostName(i) == state.HighlightHostName) {
+      state.CurrentIndex = i + 1;
+      break;
+    }
   }
   state.HighlightName.clear();
   state.HighlightHostName.clear();

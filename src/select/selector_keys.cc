@@ -14,15 +14,15 @@ namespace {
 // last file when there is none; directories are never reached this way.
 void LetterSearch(SelectorState& state, std::uint8_t wanted) {
   const EntryList& entries = state.Entries;
-  auto first_file = std::find_if(entries.begin(), entries.end(),
-                                 [](const DirEntry& entry) { return !entry.IsDirectory(); });
-  if (first_file == entries.end()) {
+  std::size_t first_file = 0;
+  while (first_file < entries.size() && entries.IsDirectory(first_file)) ++first_file;
+  if (first_file == entries.size()) {
     state.CurrentIndex = 1;
     return;
   }
-  state.CurrentIndex = static_cast<std::size_t>(first_file - entries.begin()) + 1;
+  state.CurrentIndex = first_file + 1;
   while (state.CurrentIndex < entries.size()) {
-    const std::string& name = entries[state.CurrentIndex - 1].Name;
+    std::string_view name = entries.Name(state.CurrentIndex - 1);
     auto first = static_cast<std::uint8_t>(name.empty() ? 0 : UpperAscii(name[0]));
     if (first >= wanted) break;
     ++state.CurrentIndex;
@@ -58,7 +58,7 @@ void Move(SelectorState& state, SelectorCommand command) {
 }
 
 bool OnDirectory(const SelectorState& state) {
-  return !state.Entries.empty() && state.Entries[state.CurrentIndex - 1].IsDirectory();
+  return !state.Entries.empty() && state.Entries.IsDirectory(state.CurrentIndex - 1);
 }
 
 // A click on a list row highlights its entry, a double click also enters it; a click
@@ -154,7 +154,7 @@ bool SearchNames(SelectorState& state, std::string_view text) {
   if (text.empty()) return false;
   auto same = [](char a, char b) { return UpperAscii(a) == UpperAscii(b); };
   for (std::size_t i = 0; i < state.Entries.size(); ++i) {
-    const std::string& name = state.Entries[i].Name;
+    std::string_view name = state.Entries.Name(i);
     if (std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end()) {
       state.CurrentIndex = i + 1;
       KeepHighlightVisible(state);

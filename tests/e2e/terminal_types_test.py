@@ -82,6 +82,22 @@ class TerminalTypesTest(unittest.TestCase):
                     if term not in ("linux", "vt100"):  # a full-screen view of its own
                         self.assertEqual(result.screen[0].rstrip(), h.BANNER)
 
+    def test_a_terminal_that_wraps_at_once_keeps_its_page_in_place(self):
+        # Writing the bottom-right cell of these would scroll them: it is inserted from the
+        # left (cygwin, cons25) or left blank (pcansi, which cannot insert).
+        for term in ("cygwin", "cons25", "pcansi"):
+            with self.subTest(term=term), h.XpDir() as xp, \
+                    h.Session(xp, env=locale_env(term, "C.UTF-8")) as s:
+                expected = selector_screen("X:\\FILES\\", sample_files(xp))
+                if term == "pcansi":
+                    expected[-1] = expected[-1][:-1]  # a cell never written
+                s.wait_for_screen(lambda _: s.shown_screen() == expected, "the selector page")
+                s.send_keys("End")
+                s.wait_for_highlight("telefon.csv")
+                self.assertEqual(s.shown_screen()[-1], expected[-1])
+                s.send_keys("Escape")
+                self.assertEqual(s.wait_for_exit().exit_code, 0)
+
     def test_a_terminal_that_cannot_place_the_cursor_is_no_terminal(self):
         cases = [("dumb", "the terminal type TERM=dumb cannot place the cursor, so no file "
                           "can be chosen (start korvaxi in a terminal that can, such as "

@@ -158,7 +158,7 @@ def run_without_terminal(xp: XpDir, *args: str, program: str = "./korvaxi",
                          ) -> subprocess.CompletedProcess:
     """The program in XP's directory with no terminal, as from a script; `path` goes in
     front of PATH; `drives` is KORVAXI_DRIVES (default C: the root and X: the directory)."""
-    env = dict(os.environ, LANG="C.UTF-8",
+    env = dict(os.environ, LANG="C.UTF-8", KORVAXI_MIME_TYPES="",
                KORVAXI_DRIVES=drives if drives is not None else f"C=/;X={xp.path}")
     if path is not None:
         env["PATH"] = path + os.pathsep + env.get("PATH", "")
@@ -348,7 +348,10 @@ class Session:
         self._stderr = self._dir / "stderr"
         if drives is None:
             drives = f"C=/;X={xp.path}"
-        run_env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "KORVAXI_DRIVES": drives}
+        # No table of content types but the test's own: the machine's /etc/mime.types is
+        # not the test's to rely on.
+        run_env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "KORVAXI_DRIVES": drives,
+                   "KORVAXI_MIME_TYPES": ""}
         run_env.update(env or {})
         command = command or "./korvaxi"
         script = self._dir / "pane.sh"

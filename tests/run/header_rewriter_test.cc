@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,19 @@ using testing::Lines;
 class RewriteHeaderTest : public ::testing::Test {
  protected:
   // Rewrites the header of `message`; returns what was written, `rest_` the unread bytes.
-  std::string Rewrite(std::string_view message, std::uint32_t seed = 1) {
+  std::string Rewrite(std::string_view message, std::int64_t clock_ns = 1) {
     dir_.Write("MSG.TMP", message);
     auto fs = platform::MakeHostFileSystem({.drives = {{'C', dir_.path().string(), true}},
                                             .program_file = (dir_.path() / "K.EXE").string(),
                                             .current_directory = dir_.path().string()});
     FileServices files(*fs);
     state_ = RunState{};
-    std::mt19937 random(seed);
+    platform::IdSource ids{.time_ns = clock_ns, .process = 7};
     FileReader reader(files);
     FileWriter writer(files);
     EXPECT_EQ(reader.Open("C:\\MSG.TMP"), platform::kOk);
     EXPECT_EQ(writer.Create("C:\\HEAD.TMP"), platform::kOk);
-    result_ = RewriteHeader(reader, writer, settings_, state_, random);
+    result_ = RewriteHeader(reader, writer, settings_, state_, ids);
     EXPECT_EQ(writer.Close(), platform::kOk);
     rest_.clear();
     while (!reader.AtEnd()) rest_ += reader.ReadLine() + "|";
@@ -150,6 +151,45 @@ TEST_F(RewriteHeaderTest, MidLinesGetANewIdentifierWithTheOldHostPart) {
   EXPECT_TRUE(std::regex_match(no_at.substr(0, no_at.find('\n') + 1),
                                std::regex("MID: kvxm[0-9]{1,5}\\.[0-9]{7}@korvaxi\\.invalid\r\n")))
       << no_at;
+}
+
+// The IDs come from a fingerprint of clock, process and random bytes: under one seeded clock,
+// runs of other processes, other random bytes and the next ID of one run all differ, and each
+// keeps the form "kvxm<0 to 65534>.<1000000 to 9999998>". (A seed of the time of day in
+// hundredths gave 30 runs started together 5 IDs.)
+TEST(NewMidLineTest, UniqueUnderOneClockAcrossProcessesRandomBytesAndRuns) {
+  const std::int64_t clock = 1'798'279'200'123'456'789;  // one instant for every run
+  const std::regex form("MID: kvxm([0-9]{1,5})\\.([0-9]{7})@box\\.example");
+  std::set<std::string> ids;
+  auto take = [&](platform::IdSource& source) {
+    std::string line = NewMidLine("MID: 1@box.example", source);
+    std::smatch parts;
+    EXPECT_TRUE(std::regex_match(line, parts, form)) << line;
+    if (parts.size() == 3) {
+      EXPECT_LE(std::stoi(parts[1]), 65534);
+      EXPECT_GE(std::stoi(parts[2]), 1000000);
+      EXPECT_LE(std::stoi(parts[2]), 9999998);
+    }
+    ids.insert(line);
+    return line;
+  };
+  for (std::uint32_t process = 1000; process < 1030; ++process) {
+    platform::IdSource source{.time_ns = clock, .process = process};
+    take(source);
+  }
+  for (std::uint64_t random = 1; random <= 30; ++random) {
+    platform::IdSource source{.time_ns = clock, .process = 1000, .random = {random, 0}};
+    take(source);
+  }
+  platform::IdSource one{.time_ns = clock, .process = 1000};
+  one.taken = 1;  // the first ID of this source is above already
+  take(one);
+  take(one);
+  EXPECT_EQ(ids.size(), 62u);
+  // The same source gives the same ID: nothing else goes into it.
+  platform::IdSource again{.time_ns = clock, .process = 1000};
+  platform::IdSource copy = again;
+  EXPECT_EQ(NewMidLine("MID: x@y", again), NewMidLine("MID: x@y", copy));
 }
 
 TEST_F(RewriteHeaderTest, BoundaryIsTheParameterValue) {

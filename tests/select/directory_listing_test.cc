@@ -21,7 +21,7 @@ EntryList Files(const std::vector<std::string>& names) {
 
 std::vector<std::string> Names(const EntryList& entries) {
   std::vector<std::string> names;
-  for (const DirEntry& entry : entries) names.push_back(entry.Name);
+  for (std::size_t i = 0; i < entries.size(); ++i) names.emplace_back(entries.Name(i));
   return names;
 }
 
@@ -76,6 +76,30 @@ TEST(SortEntries, SameOrderAsTheTwoSidedRecursion) {
     ReferenceSort(names, 0, static_cast<long>(names.size()) - 1);
     SortEntries(entries, 1, entries.size());
     ASSERT_EQ(Names(entries), names);
+  }
+}
+
+TEST(SortGroup, AnyOrderSortsAsTheQuicksortSortsTheSearchOrder) {
+  // Distinct names, as one directory holds them; some equal once upper-cased. The search
+  // order is ".." first, then the bytes of the names.
+  std::mt19937 random(11);
+  const std::vector<std::string> pool = {"..",    "-x", "a",     "A",     "b",    "B",
+                                         "ab",    "AB", "aB",    "Ab",    "\x84", "\x8E",
+                                         "\x84x", "c",  "C.txt", "c.TXT", "zz"};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> names = pool;
+    std::shuffle(names.begin(), names.end(), random);
+    names.resize(2 + random() % (pool.size() - 1));
+    if (round % 3 == 0) names.erase(std::remove(names.begin(), names.end(), "a"), names.end());
+    EntryList entries = Files(names);
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+      return (a == "..") != (b == "..") ? a == ".." : a < b;
+    });
+    ReferenceSort(expected, 0, static_cast<long>(expected.size()) - 1);
+    SortGroup(entries, 1, entries.size());
+    ASSERT_EQ(Names(entries), expected);
   }
 }
 

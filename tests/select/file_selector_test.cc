@@ -1,6 +1,7 @@
 #include "select/file_selector.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -143,7 +144,7 @@ constexpr std::uint16_t kAltC = 0x2E00, kAltD = 0x2000, kAltQ = 0x1000;
 
 std::vector<std::string> Names(const EntryList& entries) {
   std::vector<std::string> names;
-  for (const DirEntry& entry : entries) names.push_back(entry.Name);
+  for (std::size_t i = 0; i < entries.size(); ++i) names.emplace_back(entries.Name(i));
   return names;
 }
 
@@ -184,7 +185,7 @@ TEST_F(FileSelector, LargeDirectoryIsListedWhole) {
   EXPECT_EQ(entries[0].Name, "..");
   EXPECT_EQ(entries[30].Name, "dir129");
   EXPECT_EQ(entries[31].Name, "scan from monday 10000.dat");
-  EXPECT_EQ(entries.back().Name, "scan from monday 14999.dat");
+  EXPECT_EQ(entries.Name(entries.size() - 1), "scan from monday 14999.dat");
 
   Run("C:\\BIG\\", {kKeyEnd, kKeyUp, kKeyEnter});
   EXPECT_EQ(ChosenPath(), "C:\\BIG\\scan from monday 14998.dat");
@@ -428,6 +429,48 @@ TEST_F(FileSelector, SizesBeyondFourGigabytesAreListedAndChosenWhole) {
   EXPECT_EQ(rows_[0][1], "5.368.709.120 ...A disk.img");
   ASSERT_TRUE(chosen_);
   EXPECT_EQ(chosen_->ChosenSize, kSize);
+}
+
+TEST_F(FileSelector, LinksSortByTheirTargetAndEveryKindShowsItsStatus) {
+  c_.MakeDir("KINDS/sub");
+  c_.Write("KINDS/plain.txt", "12345");
+  std::filesystem::permissions(c_.Write("KINDS/locked.txt", "abc"),
+                               std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  std::filesystem::create_symlink("sub", c_.path() / "KINDS/to sub");
+  std::filesystem::create_symlink("plain.txt", c_.path() / "KINDS/to plain");
+  std::filesystem::create_symlink("missing", c_.path() / "KINDS/dangling");
+  ASSERT_EQ(::mkfifo((c_.path() / "KINDS/pipe").c_str(), 0600), 0);
+  Run("C:\\KINDS\\", {kKeyEsc});
+  ASSERT_EQ(rows_.size(), 1u);
+  EXPECT_EQ(rows_[0],
+            (std::vector<std::string>{
+                DirLine(".."), DirLine("sub"), DirLine("to sub"), FileLine(0, "..S.", "dangling"),
+                FileLine(3, "R..A", "locked.txt"), FileLine(0, "..S.", "pipe"),
+                FileLine(5, "...A", "plain.txt"), FileLine(5, "...A", "to plain")}));
+}
+
+TEST_F(FileSelector, ARowShowsTheStatusOfItsFileWhenFirstShownAndKeepsIt) {
+  for (int k = 0; k < 30; ++k) c_.Write("MANY/f" + std::to_string(100 + k), "x");
+  // Before the first key both the first file, already shown, and the last one, not yet
+  // shown, grow.
+  bool grown = false;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    rows_.push_back(ListRows(t.shown));
+    if (!grown) {
+      c_.Write("MANY/f100", "xxxx");
+      c_.Write("MANY/f129", "xxxxxx");
+      grown = true;
+    }
+  };
+  Run("C:\\MANY\\", {kKeyEnd, kKeyHome, kKeyDown, kKeyEnter});
+  ASSERT_EQ(rows_.size(), 4u);
+  EXPECT_EQ(rows_[0][1], FileLine(1, "...A", "f100"));
+  EXPECT_EQ(rows_[1].back(), FileLine(6, "...A", "f129"));
+  EXPECT_EQ(rows_[2][1], FileLine(1, "...A", "f100"));
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MANY\\f100");
+  EXPECT_EQ(chosen_->ChosenSize, 1u);  // the size the list showed
 }
 
 // Typed letters as the keyboard gives them.

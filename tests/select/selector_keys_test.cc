@@ -157,7 +157,8 @@ TEST(SelectorKeys, ActionsOfEnterEscAndOtherKeys) {
 
 TEST(SelectorKeys, DialogKeysAndTheirSecondKeys) {
   SelectorState state = ListOf(3);
-  state.Entries[0].Attr = 0x10;  // a directory first, then two files
+  state.Entries.clear();  // a directory first, then two files
+  for (std::uint8_t attr : {0x10, 0x20, 0x20}) state.Entries.push_back(DirEntry{"F", attr, 0});
   state.CurrentIndex = 2;
   struct Case {
     std::uint16_t code;

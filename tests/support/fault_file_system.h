@@ -217,18 +217,24 @@ class FaultFileSystem : public ForwardingFileSystem {
     if (search >= 0) ++open_searches;
     return code;
   }
-  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
-                          std::uint8_t allowed, bool long_names, Handle& search,
-                          platform::EntryInfo& entry) override {
-    std::string path = ListedPath(host_dir, host_name);
-    calls.push_back("FindFirstListed " + path);
-    if (DosCode code = PathFault(path + "\\", false)) {
-      search = -1;
+  DosCode ListEntries(std::string_view pattern, bool long_names,
+                      platform::HostListing& listing) override {
+    calls.push_back("ListEntries " + std::string(pattern));
+    if (DosCode code = PathFault(pattern, false)) {
+      listing.Clear();
       return code;
     }
-    DosCode code = inner_.FindFirstListed(host_dir, host_name, allowed, long_names, search, entry);
-    if (search >= 0) ++open_searches;
-    return code;
+    return inner_.ListEntries(pattern, long_names, listing);
+  }
+  DosCode ListListedEntries(std::string_view host_dir, std::string_view host_name, bool long_names,
+                            platform::HostListing& listing) override {
+    std::string path = ListedPath(host_dir, host_name);
+    calls.push_back("ListListedEntries " + path);
+    if (DosCode code = PathFault(path + "\\", false)) {
+      listing.Clear();
+      return code;
+    }
+    return inner_.ListListedEntries(host_dir, host_name, long_names, listing);
   }
   void FindClose(Handle search) override {
     calls.push_back("FindClose");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/fs/host.h"
+#include "platform/fs/host_listing.h"
 
 namespace korvaxi::testing {
 
@@ -62,10 +63,13 @@ class ForwardingFileSystem : public platform::Host {
                     platform::EntryInfo& entry) override {
     return inner_.FindFirst(pattern, allowed, long_names, search, entry);
   }
-  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
-                          std::uint8_t allowed, bool long_names, Handle& search,
-                          platform::EntryInfo& entry) override {
-    return inner_.FindFirstListed(host_dir, host_name, allowed, long_names, search, entry);
+  DosCode ListEntries(std::string_view pattern, bool long_names,
+                      platform::HostListing& listing) override {
+    return inner_.ListEntries(pattern, long_names, listing);
+  }
+  DosCode ListListedEntries(std::string_view host_dir, std::string_view host_name, bool long_names,
+                            platform::HostListing& listing) override {
+    return inner_.ListListedEntries(host_dir, host_name, long_names, listing);
   }
   DosCode FindNext(Handle search, platform::EntryInfo& entry) override {
     return inner_.FindNext(search, entry);
@@ -75,6 +79,7 @@ class ForwardingFileSystem : public platform::Host {
   bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string ProgramFile() override { return inner_.ProgramFile(); }
+  std::vector<std::string> TypeTables() override { return inner_.TypeTables(); }
   std::string WhyUnusable(std::string_view path, platform::Need need) override {
     return inner_.WhyUnusable(path, need);
   }

@@ -114,16 +114,26 @@ bool Glob(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-}  // namespace
-
-std::string HostNameToDos(std::string_view host_name) {
-  // Plain ASCII, most names whole, goes through as it is.
+// The length of the plain ASCII start of `host_name`, which a DOS name carries as it is.
+std::size_t PlainStart(std::string_view host_name) {
   auto is_plain = [](char ch) {
     auto byte = static_cast<std::uint8_t>(ch);
     return byte >= 0x20 && byte < 0x7F && !IsReservedInName(byte);
   };
   std::size_t plain = 0;
   while (plain < host_name.size() && is_plain(host_name[plain])) ++plain;
+  return plain;
+}
+
+}  // namespace
+
+bool IsPlainHostName(std::string_view host_name) {
+  return PlainStart(host_name) == host_name.size();
+}
+
+std::string HostNameToDos(std::string_view host_name) {
+  // Plain ASCII, most names whole, goes through as it is.
+  std::size_t plain = PlainStart(host_name);
   std::string out(host_name.substr(0, plain));
   for (std::size_t pos = plain; pos < host_name.size();) {
     char32_t ch = 0;

@@ -14,6 +14,9 @@ inline constexpr std::uint8_t kStandIn = 0xFE;
 
 /// A host name (UTF-8, or any bytes) in code page 437, with the stand-in where needed.
 std::string HostNameToDos(std::string_view host_name);
+/// Whether `host_name` is plain ASCII that a DOS name carries as it is, so that
+/// `HostNameToDos` gives it back unchanged.
+bool IsPlainHostName(std::string_view host_name);
 /// A DOS name in code page 437 as a UTF-8 host name, for entries that are created.
 std::string DosNameToHost(std::string_view dos_name);
 /// `name` with a..z and the umlauts raised, for comparison without regard to case.

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs/dos_errors.h"
 
 namespace korvaxi::platform {
+
+class HostListing;
 
 /// DOS attribute bits.
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
@@ -147,11 +150,15 @@ class FileSystem {
   /// attributes hold bits outside `allowed` (hidden, system, directory, volume) are skipped.
   virtual DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names,
                             Handle& search, EntryInfo& entry) = 0;
-  /// Starts a search of every entry of the directory `host_name` of `host_dir`, exactly as
-  /// a search reported them, like `FindFirst` with "*.*" there.
-  virtual DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
-                                  std::uint8_t allowed, bool long_names, Handle& search,
-                                  EntryInfo& entry) = 0;
+  /// Reads at once every entry that a search for `pattern` finds, of every kind, into
+  /// `listing`, in the directory's own order: names and whether each is a directory now,
+  /// the rest of each entry's status when it is asked for (`HostListing`). Codes as
+  /// `FindFirst` gives them; an empty listing is not found (2, or 18 under 8.3 forms).
+  virtual DosCode ListEntries(std::string_view pattern, bool long_names, HostListing& listing) = 0;
+  /// The same for every entry of the directory `host_name` of `host_dir`, that very
+  /// directory as a search reported them, like `ListEntries` with "*.*" there.
+  virtual DosCode ListListedEntries(std::string_view host_dir, std::string_view host_name,
+                                    bool long_names, HostListing& listing) = 0;
   /// The next entry of a search; 18 when there are no more.
   virtual DosCode FindNext(Handle search, EntryInfo& entry) = 0;
   virtual void FindClose(Handle search) = 0;
@@ -164,6 +171,9 @@ class FileSystem {
   virtual std::string CurrentDirectory() = 0;
   /// The program file's full DOS path, as it was started.
   virtual std::string ProgramFile() = 0;
+  /// The host paths of the system's tables of content types by file extension (in the form
+  /// of mime.types), in the order they are looked in; none by default.
+  virtual std::vector<std::string> TypeTables() { return {}; }
 };
 
 }  // namespace korvaxi::platform

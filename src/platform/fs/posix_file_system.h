@@ -1,8 +1,8 @@
 // The host's own file system under a drive map, spoken in DOS paths and DOS codes. Its
 // members are written in three files: posix_file_system.cc (files, renames, status, the
 // locks), posix_resolve.cc (DOS paths to host paths and back) and posix_search.cc (the start
-// of a search); its running searches (posix_search.h) and its diagnostics (posix_describe.h)
-// are classes of their own.
+// of a search or a listing); its running searches (posix_search.h) and its diagnostics
+// (posix_describe.h) are classes of their own.
 #pragma once
 
 #include <map>
@@ -52,15 +52,16 @@ class PosixFileSystem final : public Host {
   DosCode Stat(std::string_view path, EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
-  DosCode FindFirstListed(std::string_view host_dir, std::string_view host_name,
-                          std::uint8_t allowed, bool long_names, Handle& search,
-                          EntryInfo& entry) override;
+  DosCode ListEntries(std::string_view pattern, bool long_names, HostListing& listing) override;
+  DosCode ListListedEntries(std::string_view host_dir, std::string_view host_name, bool long_names,
+                            HostListing& listing) override;
   DosCode FindNext(Handle search, EntryInfo& entry) override;
   void FindClose(Handle search) override;
   bool HasLongNames(char drive) override;
   bool DriveExists(char drive) override;
   std::string CurrentDirectory() override;
   std::string ProgramFile() override;
+  std::vector<std::string> TypeTables() override { return type_tables_; }
   std::string WhyUnusable(std::string_view path, Need need) override {
     return diagnostics_.WhyUnusable(path, need);
   }
@@ -92,6 +93,8 @@ class PosixFileSystem final : public Host {
 
  private:
   bool FindEntry(const std::string& dir, std::string_view component, std::string& host_name);
+  /// The directory that a search for `pattern` reads, and the wildcard name it matches.
+  DosCode SearchedDirectory(std::string_view pattern, Resolved& dir, std::string_view& name_part);
   DosCode OpenHost(const std::string& host, int flags, Handle& handle);
   /// Creates or empties the file at `host`, never through a link at its name.
   DosCode CreateHost(const std::string& host, Handle& handle);
@@ -106,6 +109,7 @@ class PosixFileSystem final : public Host {
   std::vector<std::string> resolved_dirs_;  ///< each drive's host directory, links resolved
   std::string program_file_;
   std::string current_directory_;
+  std::vector<std::string> type_tables_;
   std::map<Handle, int> files_;
   std::map<Handle, std::shared_ptr<AsideReader>> readers_;  ///< of the files read watched
   PosixSearches searches_;

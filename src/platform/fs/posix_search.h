@@ -7,20 +7,15 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/host_listing.h"
 
 namespace korvaxi::platform {
 
 /// The running searches of one host file system, by handle.
 class PosixSearches {
  public:
-  PosixSearches() = default;
-  ~PosixSearches();
-  PosixSearches(const PosixSearches&) = delete;
-  PosixSearches& operator=(const PosixSearches&) = delete;
-
   /// Starts a search of the host directory `dir_host` (a drive's root when `root`) for the
   /// DOS wildcard name `name_part`, as `FileSystem::FindFirst` describes it.
   DosCode Start(const std::string& dir_host, bool root, std::string_view name_part,
@@ -31,19 +26,13 @@ class PosixSearches {
   void Close(Handle search);
 
  private:
-  struct Candidate {
-    std::string host_name;   ///< the name in the listed directory; "." for . and ..
-    std::string shown_name;  ///< long name or 8.3 form, as the search was asked
-  };
   struct Search {
-    std::vector<Candidate> candidates;  ///< the entries whose names match, in order
+    HostListing listing;  ///< the entries whose names match, in the order of a search
     std::size_t next = 0;
     std::uint8_t allowed = 0;
-    std::string host_dir;  ///< the listed directory as the host spells it
-    int dir_fd = -1;       ///< the listed directory, open until the search is closed
   };
 
-  /// Takes the next candidate whose attributes are allowed; false when none is left.
+  /// Takes the next entry whose attributes are allowed; false when none is left.
   static bool NextMatch(Search& state, EntryInfo& entry);
 
   std::map<Handle, Search> searches_;

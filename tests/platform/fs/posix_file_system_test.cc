@@ -200,13 +200,12 @@ TEST_F(HostFileSystemTest, ASearchTellsWhereEachEntryIsAndThatOneOpensAsListed) 
   tmp_.Write("alike/d\xFC/second.txt", "2");
   auto list_listed = [&](std::string_view name) {
     std::vector<std::string> names;
-    Handle search = -1;
-    EntryInfo entry;
-    DosCode code = fs_->FindFirstListed(dir, name, 0x3F, true, search, entry);
+    HostListing listing;
+    DosCode code = fs_->ListListedEntries(dir, name, true, listing);
     if (code != kOk) return std::vector<std::string>{"<" + std::to_string(code) + ">"};
-    for (; code == kOk; code = fs_->FindNext(search, entry))
-      names.push_back(entry.name + " in " + entry.host_dir.substr(dir.size()));
-    fs_->FindClose(search);
+    for (std::size_t i = 0; i < listing.size(); ++i)
+      names.push_back(std::string(listing.Name(i)) + " in " +
+                      listing.HostDirectory().substr(dir.size()));
     return names;
   };
   EXPECT_EQ(list_listed("d\xFC"),
