@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ struct Attachments {
   std::string LastDirectory;  ///< where the last file was chosen, ending with a backslash
   std::string LastName;       ///< its name as listed there
   std::string LastHostName;   ///< its own name on the host, when the listing knew it
+  /// Files chosen at once (the marked ones), still to come: the selector yields the first of
+  /// them at its next call without showing itself, one per call, in this order.
+  std::deque<ChosenFile> Queue;
+  /// Set when the user left the selector once `Queue` is attached: its next call after the
+  /// last yields no file.
+  bool LeaveAfterQueue = false;
 
   bool HasLastPlace() const { return !LastDirectory.empty(); }
 };

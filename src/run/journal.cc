@@ -200,11 +200,13 @@ FileFailure FingerprintFile(FileServices& files, const std::string& path, std::u
   auto block = std::make_unique_for_overwrite<char[]>(platform::kCopyBlock);
   platform::Fingerprint fingerprint;
   hash = kFnvStart;
+  size = 0;
   for (;;) {
     ReadResult got = reader.Read(block.get(), platform::kCopyBlock);
     if (got.code != platform::kOk && got.code != platform::kShortRead)
       return FailureOf(FileAction::kRead, got.code, path);
     std::string_view bytes(block.get(), got.done);
+    size += got.done;
     if (fnv) {
       hash = ContinueHash(hash, bytes);
     } else {
@@ -212,7 +214,6 @@ FileFailure FingerprintFile(FileServices& files, const std::string& path, std::u
     }
     if (got.done == 0) break;
   }
-  size = fingerprint.Size();
   if (!fnv) hash = fingerprint.Value();
   return {};
 }

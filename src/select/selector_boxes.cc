@@ -92,20 +92,24 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
   CloseWindow(screen);
 }
 
-bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question) {
+std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question) {
   CenteredBox(screen, static_cast<int>(question.size()) + 4, 5, colours.FrameColour, 0);
   WriteAt(screen, 2, 2, colours.TextColour, question);
-  bool yes = false;
+  std::optional<bool> answer;
   for (;;) {
     KeyPress key = GetKey(screen);
-    if (key.UpperChar == 'J' || key.UpperChar == 'Y') {
-      yes = true;
+    if (key.UpperChar == 'J' || key.UpperChar == 'Y' || key.UpperChar == 'N') {
+      answer = key.UpperChar != 'N';
       break;
     }
-    if (key.UpperChar == 'N' || key.Code == kKeyEsc) break;
+    if (key.Code == kKeyEsc) break;
   }
   CloseWindow(screen);
-  return yes;
+  return answer;
+}
+
+bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question) {
+  return Ask(screen, colours, question).value_or(false);
 }
 
 void ShowAttachedFiles(SelectContext& context) {

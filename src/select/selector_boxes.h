@@ -2,6 +2,7 @@
 // far, a question to confirm, and the search in the names.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "screen/screen.h"
@@ -14,6 +15,10 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours);
 
 /// Asks `question` in a box until it is answered: true for J or Y, false for N or Esc.
 bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question);
+
+/// Asks `question` in a box until it is answered: true for J or Y, false for N, none for
+/// Esc (the question is put aside).
+std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question);
 
 /// Lists the files attached so far until Esc or F2; Up and Down move its highlight, Del
 /// takes the highlighted file back once confirmed: its part file is deleted at once and the

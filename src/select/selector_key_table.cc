@@ -24,6 +24,8 @@ constexpr SelectorKey kSelectorKeys[] = {
     {{By::kSearchChar}, kNoKey, Command::kLetterSearch, "0-9 A-Z", "erste Datei ab diesem Zeichen"},
     {Char('/'), kNoKey, Command::kSearch, "/", "im Namen suchen"},
     {Code(kKeyEnter), kNoKey, Command::kEnter, "Enter", "Verzeichnis zeigen, Datei anh\x84ngen"},
+    {Code(kKeyIns), Char(' '), Command::kMark, "Einfg Leertaste",
+     "Markierung an/aus, Enter h\x84ngt alle an"},
     {Code(kKeyRight), kNoKey, Command::kOpenDirectory, "\x1A", "Verzeichnis zeigen"},
     {Code(kKeyLeft), Code(kKeyBackspace), Command::kParent,
      "\x1B R\x81"

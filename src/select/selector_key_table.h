@@ -29,6 +29,7 @@ enum class SelectorCommand {
   kAttached,       ///< the box of the files attached so far
   kLeaveUnsent,    ///< end without sending, once confirmed
   kFinish,         ///< leave the selector: the message goes with what is attached
+  kMark,           ///< mark the file or take the mark away, and move down
   kMouseClick,     ///< highlight the row clicked; a double click is Enter on it
   kMouseWheel,     ///< the terminal turns the wheel into Up and Down keys
   kRepaint,        ///< the terminal draws the page anew and passes no key on

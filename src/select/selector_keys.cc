@@ -10,6 +10,15 @@
 namespace korvaxi {
 namespace {
 
+// Whether `mark` is `entry` of the directory shown: the very host file where the listing
+// found the directory on the host, else the same name in the same directory.
+bool IsSameFile(const SelectorState& state, const MarkedEntry& mark, const DirEntry& entry) {
+  if (!mark.HostDirectory.empty() || !state.HostDirectory.empty()) {
+    return mark.HostDirectory == state.HostDirectory && mark.Entry.HostName == entry.HostName;
+  }
+  return mark.Directory == state.Directory && mark.Entry.Name == entry.Name;
+}
+
 // Highlights the first file whose name starts with `wanted` or a later character, or the
 // last file when there is none; directories are never reached this way.
 void LetterSearch(SelectorState& state, std::uint8_t wanted) {
@@ -57,6 +66,20 @@ void Move(SelectorState& state, SelectorCommand command) {
   }
 }
 
+// Marks the highlighted file, or takes its mark away; a directory is never marked.
+void ToggleMark(SelectorState& state) {
+  if (state.Entries.empty()) return;
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+  if (entry.IsDirectory()) return;
+  auto same = std::find_if(state.Marks.begin(), state.Marks.end(),
+                           [&](const MarkedEntry& mark) { return IsSameFile(state, mark, entry); });
+  if (same != state.Marks.end()) {
+    state.Marks.erase(same);
+  } else {
+    state.Marks.push_back(MarkedEntry{state.Directory, state.HostDirectory, entry});
+  }
+}
+
 bool OnDirectory(const SelectorState& state) {
   return !state.Entries.empty() && state.Entries.IsDirectory(state.CurrentIndex - 1);
 }
@@ -92,6 +115,10 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
       return state.Entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
     case SelectorCommand::kOpenDirectory:  // Right never chooses a file
       return OnDirectory(state) ? SelectorAction::kEnter : SelectorAction::kStay;
+    case SelectorCommand::kMark:
+      ToggleMark(state);
+      Move(state, SelectorCommand::kLineDown);
+      return SelectorAction::kStay;
     case SelectorCommand::kSearch:
       return SelectorAction::kSearch;
     case SelectorCommand::kParent:
@@ -117,6 +144,18 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
 }
 
 }  // namespace
+
+bool IsMarked(const SelectorState& state, const DirEntry& entry) {
+  return !entry.IsDirectory() &&
+         std::any_of(state.Marks.begin(), state.Marks.end(),
+                     [&](const MarkedEntry& mark) { return IsSameFile(state, mark, entry); });
+}
+
+std::uint64_t MarkedSize(const SelectorState& state) {
+  std::uint64_t total = 0;
+  for (const MarkedEntry& mark : state.Marks) total += mark.Entry.Size;
+  return total;
+}
 
 void KeepHighlightVisible(SelectorState& state) {
   if (state.CurrentIndex < state.TopIndex) {

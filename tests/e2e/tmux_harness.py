@@ -503,7 +503,8 @@ class Session:
 
     def highlighted(self) -> str:
         """The selector's highlighted list row (rows 2 to 22): the one entry row whose
-        colours differ from those of the other entry rows; empty when none can be told."""
+        colours differ from those of the other entry rows, a row not marked where a marked
+        one differs as well; empty when none can be told."""
         # Both captures of one frame: a frame may arrive between them.
         styled = self.styled_screen()
         while True:
@@ -517,6 +518,9 @@ class Session:
             return plain[rows[0]]
         counts = collections.Counter(signature.values())
         unique = [r for r in rows if counts[signature[r]] == 1]
+        if len(unique) > 1:
+            # A marked file's row (a star before its name) has colours of its own too.
+            unique = [r for r in unique if plain[r][20:21] != "*"]
         return plain[unique[0]] if len(unique) == 1 else ""
 
     def wait_for_highlight(self, text: str, timeout: float = TIMEOUT) -> str:

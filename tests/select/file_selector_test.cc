@@ -603,5 +603,90 @@ TEST_F(FileSelector, TheAttachedFilesBoxScrollsWithItsHighlight) {
   EXPECT_EQ(attached_.Files.size(), 13u);
 }
 
+constexpr std::uint16_t kSpace = 0x3920;
+
+// Marked files show a star before the name and their own colour, the bottom frame line
+// counts them, and marks stay while other directories are shown. Enter hands them over in
+// the order marked: this call and the next ones yield one each without showing the
+// selector, then it is shown again as before.
+TEST_F(FileSelector, MarkedFilesAreHandedOverInTheOrderMarked) {
+  c_.Write("MAIL/a.txt", "12345");
+  c_.Write("MAIL/b.txt", "1234567");
+  c_.Write("MAIL/FILES/c.txt", std::string(1000, 'c'));
+  colours_.TextColour = 0x1F;
+  colours_.HighlightColour = 0x2E;
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  // .., FILES, a.txt, b.txt: b marked, then c in FILES, then a back in MAIL.
+  Run("C:\\MAIL\\", {kKeyEnd, kKeyIns, kKeyHome, kKeyDown, kKeyEnter, kKeyDown, kSpace, kKeyHome,
+                     kKeyEnter, kKeyDown, kKeyDown, kSpace, kKeyEnter});
+  ASSERT_EQ(shown.size(), 13u);
+  const std::string frame(78, '\xC4');
+  EXPECT_EQ(RowText(shown[1], 24).substr(1, 78), frame);
+  auto mark_line = [](const std::string& text) {
+    return std::string(4, '\xC4') + text + std::string(74 - text.size(), '\xC4');
+  };
+  EXPECT_EQ(RowText(shown[2], 24).substr(1, 78), mark_line(" 1 Datei markiert (7 Bytes) "));
+  EXPECT_EQ(shown[2].At(5, 24).attr, colours_.FrameColour);
+  // b.txt on row 5, marked and highlighted; a.txt on row 4 neither.
+  EXPECT_EQ(Trimmed(RowText(shown[2], 5).substr(2, 77)), FormatSize(7) + " ...A*b.txt");
+  EXPECT_EQ(shown[2].At(3, 5).attr, 0x2F);
+  EXPECT_EQ(shown[2].At(3, 4).attr, 0x1F);
+  EXPECT_EQ(RowText(shown[7], 24).substr(1, 78), mark_line(" 2 Dateien markiert (1.007 Bytes) "));
+  // Back in MAIL: b.txt still marked, not highlighted.
+  EXPECT_EQ(Trimmed(RowText(shown[9], 5).substr(2, 77)), FormatSize(7) + " ...A*b.txt");
+  EXPECT_EQ(shown[9].At(3, 5).attr, 0x1E);
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\b.txt");
+  ASSERT_EQ(attached_.Queue.size(), 2u);
+  EXPECT_FALSE(attached_.LeaveAfterQueue);
+  shown.clear();
+  std::vector<std::string> next;
+  for (int k = 0; k < 2; ++k) {
+    Run("C:\\", {});
+    ASSERT_TRUE(chosen_);
+    next.push_back(chosen_->Path);
+    EXPECT_EQ(chosen_->ChosenName, NamePart(chosen_->Path));
+  }
+  EXPECT_EQ(next, (std::vector<std::string>{"C:\\MAIL\\FILES\\c.txt", "C:\\MAIL\\a.txt"}));
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(attached_.Queue.size(), 0u);
+  // The marks are gone: the selector shows itself again, without marks.
+  Run("C:\\MAIL\\", {kKeyEsc});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(RowText(shown[0], 24).substr(1, 78), frame);
+  EXPECT_FALSE(chosen_);
+}
+
+// Esc with marks asks first: J attaches them and then leaves, N leaves without them, Esc
+// goes back to the selector with the marks.
+TEST_F(FileSelector, EscWithMarksAsksWhetherToAttachThemFirst) {
+  c_.Write("MAIL/a.txt", "x");
+  c_.Write("MAIL/b.txt", "y");
+  Run("C:\\MAIL\\", {kKeyDown, kSpace, kSpace, kKeyEsc, kKeyEsc, kKeyEsc, kTypedJ});
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\a.txt");
+  EXPECT_TRUE(attached_.LeaveAfterQueue);
+  Run("C:\\MAIL\\", {});
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\b.txt");
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  Run("C:\\MAIL\\", {});
+  EXPECT_FALSE(chosen_);
+  EXPECT_FALSE(left_unsent_);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(attached_.LeaveAfterQueue);
+
+  Run("C:\\MAIL\\", {kKeyDown, kSpace, kKeyEsc, kTypedX, kTypedN});
+  EXPECT_FALSE(chosen_);
+  EXPECT_TRUE(attached_.Queue.empty());
+  EXPECT_FALSE(attached_.LeaveAfterQueue);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_NE(
+      Trimmed(RowText(shown[3], 12)).find("Die markierte Datei vor dem Senden anh\x84ngen? (J/N)"),
+      std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvaxi

@@ -78,6 +78,9 @@ class FaultFileSystem : public ForwardingFileSystem {
   std::vector<std::string> calls;
   /// The byte count asked of each Write call, in order.
   std::vector<std::size_t> write_sizes;
+  /// The bytes read from and written to each file, by its path in capitals (listed files by
+  /// their host path), copies included: what a test of the passes over each file counts.
+  std::map<std::string, std::uint64_t> bytes_read, bytes_written;
   /// How many files are open now.
   int open_files = 0;
   /// How many searches are running now.
@@ -131,6 +134,7 @@ class FaultFileSystem : public ForwardingFileSystem {
     }
     DosCode code = inner_.Read(handle, buffer, limited ? read_limit_.Allowed(count) : count, done);
     if (limited) read_limit_.Take(done);
+    bytes_read[paths_[handle]] += done;
     if (after_read_.action && paths_[handle].find(after_read_.part) != std::string::npos &&
         after_read_.index-- == 0) {
       after_read_.action();
@@ -159,6 +163,7 @@ class FaultFileSystem : public ForwardingFileSystem {
     DosCode code =
         inner_.Write(handle, buffer, limited ? write_limit_.Allowed(count) : count, done);
     if (limited) write_limit_.Take(done);
+    bytes_written[paths_[handle]] += done;
     return code;
   }
   // Copies move through this layer's own reads and writes, so that every fault applies.
