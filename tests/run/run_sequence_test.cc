@@ -9,6 +9,7 @@
 
 #include "run/version.h"
 #include "run/work_files.h"
+#include "screen/keyboard.h"
 #include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
@@ -257,6 +258,32 @@ TEST(Run, APartFileOnAFullDiskIsNamedWithItsHostPathAndTheCause) {
   ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));  // delivered without the file
 }
 
+TEST(Run, AFileThatCannotBeOpenedIsRefusedWhereChosenAndTheChoiceGoesOn) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "good");
+  std::filesystem::create_symlink("gone.txt", xp.Host("FILES/B.TXT"));
+  platform::VirtualTerminal terminal;
+  std::vector<std::string> screens;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    screens.push_back(ScreenText(t.shown));
+  };
+  // B.TXT: its box and a key; then A.TXT is attached, and Esc sends.
+  testing::RunOutcome outcome =
+      xp.Run({kDown, kDown, kEnter, kEnter, kKeyUp, kEnter, kEsc}, nullptr, &terminal);
+  ASSERT_EQ(screens.size(), 7u);
+  EXPECT_NE(screens[3].find("Die Verkn\x81pfung f\x81hrt zu keiner Datei."), std::string::npos);
+  for (const std::string& screen : screens)
+    EXPECT_EQ(screen.find("Es trat ein Fehler auf"), std::string::npos);
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER "\r\n");
+  EXPECT_TRUE(outcome.diagnostics.empty());
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_NE(out.body.find("A.TXT"), std::string::npos);
+  EXPECT_EQ(out.body.find("B.TXT"), std::string::npos);
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
 TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   XpDir xp;
   xp.SetMessage(testing::Message());
@@ -264,7 +291,8 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   xp.Write("FILES/B.TXT", "unreadable");
   auto host = xp.MakeFileSystem();
   testing::FaultFileSystem faults(*host);
-  faults.FailPath("FILES\\B.TXT", platform::kNotReady);
+  // It opens, but its first read fails: what is found once the file is open ends the choice.
+  faults.FailReadsAfter(0, platform::kNotReady, "FILES\\B.TXT");
   platform::VirtualTerminal terminal;
   std::vector<std::string> screens;
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
