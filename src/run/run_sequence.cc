@@ -33,7 +33,8 @@ std::string CurrentDrive(FileServices& files) { return files.CurrentDirectory().
 void StartUp(RunContext& run) {
   HideCursor(run.screen, run.exits);
   WriteConsoleLine(run.terminal, kBanner);
-  run.terminal.GetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  run.terminal.GetConsoleCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  run.screen.SetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
@@ -240,7 +241,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   std::string part_file = run.work.PartFile(run.state.AttachmentCount);
   run.files.RemoveOnSignal(part_file);
   NoteAttached(run, chosen);
-  EncodeContext encode{run.files,    run.screen,           run.colours,
+  EncodeContext encode{run.files,    run.screen,           run.terminal,      run.colours,
                        run.settings, std::move(part_file), run.state.Boundary};
   EncodeResult result = EncodeAttachment(encode, chosen);
   if (result == EncodeResult::kCancelled) {
@@ -310,7 +311,7 @@ void SelectionLoop(RunContext& run) {
   // The error box stands over the screen as the selector left it.
   if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
-  run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
+  run.screen.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
 
 // The user left without sending: XP's message stays as it is, nothing goes into the import

@@ -234,15 +234,16 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   DirectoryExit exit = DirectoryExit::kLeft;
   bool mark_line = false;  // the bottom frame line tells of marks
   for (;;) {
-    context.screen.terminal.SetCursor(
-        1, static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
+    context.screen.SetCursor(1,
+                             static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
     DrawEntryList(state, context.screen, context.colours);
     if (!state.Marks.empty() || mark_line) {
       DrawMarkLine(state, context.screen, context.colours);
       mark_line = !state.Marks.empty();
     }
-    KeyPress key = GetKey(context.screen);
-    SelectorAction action = HandleSelectorKey(state, key);
+    platform::InputEvent event = GetEvent(context.screen);
+    KeyPress key = MakeKeyPress(event.kind == platform::InputEvent::Kind::kKey ? event.key : 0);
+    SelectorAction action = HandleSelectorEvent(state, event);
     if (action == SelectorAction::kStay) continue;
     std::optional<DirectoryExit> after = ActOnKey(context, state, action, key);
     if (!after) continue;

@@ -382,12 +382,14 @@ TEST(Run, TheCursorReturnsBelowTheBannerAfterTheSelector) {
   xp.SetMessage(testing::Message());
   xp.Write("FILES/A.TXT", "a");
   platform::VirtualTerminal terminal;
-  terminal.SetCursor(0, 3);
+  terminal.ConsoleWrite("\n\n\n");
   xp.Run({kDown, kDown, kEsc}, nullptr, &terminal);
   int column = -1, row = -1;
-  terminal.GetCursor(column, row);
+  terminal.GetConsoleCursor(column, row);
   EXPECT_EQ(column, 0);
   EXPECT_EQ(row, 4);
+  // The last screen keeps the row below the banner in view, where the selector left it.
+  EXPECT_EQ(terminal.shown_focus, (platform::FocusRows{4, 4}));
 }
 
 TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {

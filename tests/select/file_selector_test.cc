@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {
@@ -125,10 +125,8 @@ TEST_F(FileSelector, ScreenLayoutAndTheScreenGivenBack) {
             "\xB3 Size          Attr Name" + std::string(54, ' ') + "\xB3");
   EXPECT_EQ(RowText(first_shown, 2), "\xB3 " + PadTo(DirLine(".."), 77) + "\xB3");
   EXPECT_EQ(RowText(first_shown, 3), "\xB3 " + PadTo(DirLine("FILES"), 77) + "\xB3");
-  int column = 0, row = 0;
-  terminal_.GetCursor(column, row);
-  EXPECT_EQ(column, 1);
-  EXPECT_EQ(row, 2);
+  EXPECT_EQ(screen_.cursor_column, 1);
+  EXPECT_EQ(screen_.cursor_row, 2);
   EXPECT_EQ(RowText(first_shown, 4),
             "\xB3 " + PadTo(FileLine(5, "...A", "notes.txt"), 77) + "\xB3");
   EXPECT_EQ(RowText(first_shown, 5), "\xB3" + std::string(78, ' ') + "\xB3");
