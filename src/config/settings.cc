@@ -175,7 +175,8 @@ ErrorCode ReadSettings(FileServices& files, Settings& settings) {
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
 
   FileReader reader(files);
-  if (reader.Open(program_dir + std::string(kSettingsFile)) != platform::kOk) {
+  settings.OpenCode = reader.Open(program_dir + std::string(kSettingsFile));
+  if (settings.OpenCode != platform::kOk) {
     error = ErrorCode::kIniUnreadable;
   } else {
     error = ReadStatements(reader, settings);

@@ -65,6 +65,7 @@ struct Settings {
   /// The system's content types, for files that no MIME: line names (not from KORVAXI.INI:
   /// the run reads them with `ReadTypeTables`).
   TypeTable SystemTypes;
+  DosCode OpenCode = platform::kOk;  ///< why KORVAXI.INI did not open, for kIniUnreadable
 };
 
 /// Reads KORVAXI.INI beside the program into `settings`; returns what was wrong with it

@@ -1,6 +1,7 @@
 #include "run/journal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include "files/file_reader.h"
@@ -34,14 +35,11 @@ bool ParseHex(std::string_view text, std::uint64_t& value) {
   return true;
 }
 
+// Digits only, without a sign or a leading zero, as the journal writes them.
 bool ParseDecimal(std::string_view text, std::uint64_t& value) {
   if (text.empty() || text.size() > 19 || (text.size() > 1 && text[0] == '0')) return false;
-  value = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
-  }
-  return true;
+  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return stop == text.data() + text.size() && error == std::errc();
 }
 
 // Two numbers parted by one blank, the second in hex when `hex`.

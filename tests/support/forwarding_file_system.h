@@ -54,6 +54,9 @@ class ForwardingFileSystem : public platform::Host {
   DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override {
     return inner_.WaitForDirectoryLock(directory, lock);
   }
+  platform::LockHolder HolderOfLock(std::string_view directory) override {
+    return inner_.HolderOfLock(directory);
+  }
   void UnlockDirectory(Handle lock) override { inner_.UnlockDirectory(lock); }
   void RemoveOnSignal(std::string_view path) override { inner_.RemoveOnSignal(path); }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {

@@ -121,7 +121,8 @@ class FileSystem {
                               ReadWatch& watch);
   /// The size, the last changes and the identity of the open file `handle`.
   virtual DosCode StampOf(Handle handle, FileStamp& stamp) = 0;
-  /// Writes `count` bytes; `done` is what was written (short when the disk is full).
+  /// Writes `count` bytes; `done` is what was written (short when the disk is full: the code
+  /// is then 0 with the host's reason beside it).
   virtual DosCode Write(Handle handle, const void* buffer, std::size_t count,
                         std::size_t& done) = 0;
   /// Appends what is left of `from` (from its position to its end) to `to`; `copied` is

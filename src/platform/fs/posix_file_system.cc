@@ -12,6 +12,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
+#include "platform/fs/lock_holder.h"
 #include "platform/fs/read_aside.h"
 #include "platform/fs/scratch_files.h"
 
@@ -52,7 +53,7 @@ DosCode CopyInKernel(int in, int out, std::uint64_t& copied, bool& finished) {
     }
     if (moved < 0 && errno == EINTR) continue;
     if (moved < 0 && IsDiskFull(errno)) {
-      code = kShortWrite;
+      code = DosCode(kShortWrite, errno);
       finished = true;
     } else if (moved == 0 && copied > 0) {
       // Some file systems copy nothing rather than refuse; the blocks then make sure.
@@ -227,8 +228,8 @@ DosCode PosixFileSystem::Write(Handle handle, const void* buffer, std::size_t co
   while (done < count) {
     ssize_t put = ::write(fd, bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
-    // A full disk shows as a short write, as DOS reports it.
-    if (put < 0 && IsDiskFull(errno)) break;
+    // A full disk shows as a short write, as DOS reports it; the host's reason goes with it.
+    if (put < 0 && IsDiskFull(errno)) return DosCode(kOk, errno);
     if (put < 0) return LastError();
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
@@ -383,6 +384,12 @@ void PosixFileSystem::UnlockDirectory(Handle lock) {
   if (it == held_locks_.end()) return;
   if (it->second >= 0) ::close(it->second);  // closing the descriptor gives the lock back
   held_locks_.erase(it);
+}
+
+LockHolder PosixFileSystem::HolderOfLock(std::string_view directory) {
+  Resolved resolved;
+  if (Resolve(directory, resolved) != kOk || !resolved.exists) return {};
+  return FindLockHolder(resolved.host);
 }
 
 void PosixFileSystem::RemoveOnSignal(std::string_view path) {

@@ -1,6 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <string_view>
 
@@ -45,6 +46,16 @@ CsiParams ParseParams(std::string_view text) {
   }
   finish();
   return params;
+}
+
+// A number of a mouse report: digits only, none for 0, at most 10000 however many.
+bool ReportNumber(std::string_view digits, int& value) {
+  unsigned number = 0;
+  auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (stop != digits.data() + digits.size()) return false;
+  value =
+      error == std::errc::result_out_of_range ? 10000 : static_cast<int>(std::min(number, 10000u));
+  return true;
 }
 
 // A sequence's final letter, or its number before "~", and the key it stands for.
@@ -295,14 +306,13 @@ std::size_t KeyDecoder::DecodeMouse(std::size_t params_end, char final) {
   if (params.empty() || params.front() != '<') return params_end + 1;
   int numbers[3] = {0, 0, 0};
   int index = 0;
-  for (char ch : params.substr(1)) {
-    if (ch == ';') {
-      if (++index == 3) return params_end + 1;  // not a report of ours
-    } else if (ch >= '0' && ch <= '9') {
-      numbers[index] = std::min(numbers[index] * 10 + (ch - '0'), 10000);
-    } else {
-      return params_end + 1;
+  for (std::string_view rest = params.substr(1);; ++index) {
+    std::size_t end = rest.find(';');
+    if (index == 3 || !ReportNumber(rest.substr(0, end), numbers[index])) {
+      return params_end + 1;  // not a report of ours
     }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
   if (index == 2 && numbers[1] >= 1 && numbers[2] >= 1) {
     keys_.push_back({0, MouseReport{numbers[0], final == 'M', numbers[1] - 1, numbers[2] - 1}});

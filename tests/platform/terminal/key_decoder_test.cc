@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,40 @@ TEST(KeyDecoderTest, SgrMouseReportsInOrderWithKeys) {
   ASSERT_TRUE(input && !input->mouse);
   EXPECT_EQ(input->key, 0x3062);
   EXPECT_FALSE(decoder.TakeInput());
+}
+
+// The numbers of a report: digits only, an empty one is 0, a huge one 10000.
+TEST(KeyDecoderTest, MouseReportNumbers) {
+  struct Case {
+    const char* report;
+    std::optional<MouseReport> mouse;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;10;5M", MouseReport{0, true, 9, 4}},
+      {"\x1b[<;10;5M", MouseReport{0, true, 9, 4}},
+      {"\x1b[<007;010;05m", MouseReport{7, false, 9, 4}},
+      {"\x1b[<0;99999999999999999999;20000M", MouseReport{0, true, 9999, 9999}},
+      {"\x1b[<0;;5M", std::nullopt},
+      {"\x1b[<0;10M", std::nullopt},
+      {"\x1b[<0;10;5;M", std::nullopt},
+      {"\x1b[<0;1:0;5M", std::nullopt},
+      {"\x1b[<0;?1;5M", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report + 1);
+    KeyDecoder decoder;
+    for (char byte : std::string(c.report) + "q") decoder.Add(static_cast<std::uint8_t>(byte));
+    auto input = decoder.TakeInput();
+    ASSERT_TRUE(input);
+    if (c.mouse) {
+      ASSERT_TRUE(input->mouse);
+      EXPECT_EQ(*input->mouse, *c.mouse);
+      input = decoder.TakeInput();
+      ASSERT_TRUE(input);
+    }
+    EXPECT_FALSE(input->mouse);
+    EXPECT_EQ(input->key, 0x1071);  // the q after it, nothing of the report typed
+  }
 }
 
 TEST(KeyDecoderTest, TerminalKeyStringsComeFirst) {
