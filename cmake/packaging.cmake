@@ -52,10 +52,14 @@ set(CPACK_STRIP_FILES ON)
 # Directories 0755 whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# media-types holds /etc/mime.types, the table of content types for the files that no MIME:
+# line of KORVAXI.INI names; with dpkg-shlibdeps the libraries' packages join it.
 find_program(KORVAXI_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KORVAXI_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "media-types")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libxxhash0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "media-types, libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6, libxxhash0")
 endif()
 include(CPack)

@@ -5,7 +5,8 @@ set -euo pipefail
 
 # With --fuzz also clang and its libFuzzer, for the fuzz step of CI (fuzz/run.sh).
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libxxhash-dev
-          tmux mpack python3 groff-base man-db mandoc shellcheck lintian locales file)
+          tmux mpack python3 groff-base man-db mandoc shellcheck lintian locales file
+          media-types)
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
 #include "files/file_reader.h"
 #include "text/text_helpers.h"
-#include "config/settings.h"
 
 namespace korvaxi {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "encode/base64.h"
 #include "files/paths.h"
+#include "text/ascii.h"
 #include "text/cp437.h"
 #include "text/text_helpers.h"
 #include "text/utf8_text.h"
@@ -117,19 +118,35 @@ std::string ExtendedValue(std::string_view text) {
 
 }  // namespace
 
-std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry>& mime_types) {
+std::string ContentTypeOf(std::string_view name, const std::vector<MimeTypeEntry>& mime_types,
+                          const TypeTable& system_types) {
   // Blanks at the end of a name are no part of its extension.
   name = name.substr(0, name.find_last_not_of(' ') + 1);
   std::string key = ExtensionPart(UpperText(name));
   for (const MimeTypeEntry& entry : mime_types) {
     if (entry.Extension.view() == key) return entry.ContentType.str();
   }
+  if (std::string_view type = system_types.Find(key); !type.empty()) return std::string(type);
   return std::string(kDefaultContentType);
+}
+
+bool TakesCharset(std::string_view content_type) {
+  std::string lower = LowerAsciiText(content_type);
+  return lower.starts_with("text/") && lower.find("charset=") == std::string::npos;
+}
+
+std::string WithUtf8Charset(std::string_view content_type) {
+  return std::string(content_type) + "; charset=utf-8";
 }
 
 std::string BuildPartHeader(std::string_view listed_name, std::string_view announced_name,
                             const std::vector<MimeTypeEntry>& mime_types,
                             std::string_view boundary) {
+  return PartHeaderOf(ContentTypeOf(listed_name, mime_types), announced_name, boundary);
+}
+
+std::string PartHeaderOf(std::string_view content_type, std::string_view announced_name,
+                         std::string_view boundary) {
   std::string text = RecipientName(announced_name);
   // A plain name is written as it is; any other as encoded words for the content type's
   // name and as an extended parameter for the disposition's file name, each on one line:
@@ -138,7 +155,7 @@ std::string BuildPartHeader(std::string_view listed_name, std::string_view annou
   std::string header;
   header += BoundaryLine(boundary);
   header += "\r\nContent-Type: ";
-  header += HeaderSafe(ContentTypeOf(listed_name, mime_types));
+  header += HeaderSafe(content_type);
   header += "; name=\"" + (plain ? text : EncodedWords(text)) + "\"\r\n";
   header += "Content-Transfer-Encoding: base64\r\n";
   header += "Content-Disposition: attachment; ";

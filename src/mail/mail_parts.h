@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,8 @@ struct ChosenFile {
 /// One file attached so far and the part file that holds it.
 struct AttachedFile {
   ChosenFile File;
-  std::string PartPath;  ///< KVXMA<n>.TMP in the temporary directory
+  std::string PartPath;        ///< KVXMA<n>.TMP in the temporary directory
+  std::uint64_t PartSize = 0;  ///< the part file's size once it is written
 };
 
 /// The files attached so far, in the order they follow the text: the run adds each one it
@@ -52,6 +54,12 @@ struct Attachments {
   std::string LastDirectory;  ///< where the last file was chosen, ending with a backslash
   std::string LastName;       ///< its name as listed there
   std::string LastHostName;   ///< its own name on the host, when the listing knew it
+  /// Files chosen at once (the marked ones), still to come: the selector yields the first of
+  /// them at its next call without showing itself, one per call, in this order.
+  std::deque<ChosenFile> Queue;
+  /// Set when the user left the selector once `Queue` is attached: its next call after the
+  /// last yields no file.
+  bool LeaveAfterQueue = false;
 
   bool HasLastPlace() const { return !LastDirectory.empty(); }
 };

@@ -1,7 +1,7 @@
 #include "run/import_file_scan.h"
 
 #include <algorithm>
-#include <limits>
+#include <charconv>
 
 #include "text/ascii.h"
 
@@ -19,16 +19,10 @@ bool LengthOf(std::string_view line, std::uint64_t& length, bool& valid) {
   std::string_view value = line.substr(4);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  valid = !value.empty();
+  // Digits only (leading zeros too), no sign, and a number that fits 64 bits.
   length = 0;
-  for (char ch : value) {
-    if (ch < '0' || ch > '9' ||
-        length > (std::numeric_limits<std::uint64_t>::max() - (ch - '0')) / 10) {
-      valid = false;
-      break;
-    }
-    length = length * 10 + static_cast<std::uint64_t>(ch - '0');
-  }
+  auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  valid = !value.empty() && stop == value.data() + value.size() && error == std::errc();
   return true;
 }
 

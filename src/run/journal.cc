@@ -1,6 +1,7 @@
 #include "run/journal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include "files/file_reader.h"
@@ -34,14 +35,11 @@ bool ParseHex(std::string_view text, std::uint64_t& value) {
   return true;
 }
 
+// Digits only, without a sign or a leading zero, as the journal writes them.
 bool ParseDecimal(std::string_view text, std::uint64_t& value) {
   if (text.empty() || text.size() > 19 || (text.size() > 1 && text[0] == '0')) return false;
-  value = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
-  }
-  return true;
+  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return stop == text.data() + text.size() && error == std::errc();
 }
 
 // Two numbers parted by one blank, the second in hex when `hex`.
@@ -200,11 +198,13 @@ FileFailure FingerprintFile(FileServices& files, const std::string& path, std::u
   auto block = std::make_unique_for_overwrite<char[]>(platform::kCopyBlock);
   platform::Fingerprint fingerprint;
   hash = kFnvStart;
+  size = 0;
   for (;;) {
     ReadResult got = reader.Read(block.get(), platform::kCopyBlock);
     if (got.code != platform::kOk && got.code != platform::kShortRead)
       return FailureOf(FileAction::kRead, got.code, path);
     std::string_view bytes(block.get(), got.done);
+    size += got.done;
     if (fnv) {
       hash = ContinueHash(hash, bytes);
     } else {
@@ -212,7 +212,6 @@ FileFailure FingerprintFile(FileServices& files, const std::string& path, std::u
     }
     if (got.done == 0) break;
   }
-  size = fingerprint.Size();
   if (!fnv) hash = fingerprint.Value();
   return {};
 }

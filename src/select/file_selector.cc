@@ -1,8 +1,10 @@
 #include "select/file_selector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "files/long_files.h"
+#include "select/attachable.h"
 #include "select/selector_boxes.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
@@ -18,6 +20,9 @@ constexpr std::size_t kListRows = 21;
 constexpr std::size_t kLineWidth = 78;
 constexpr std::uint8_t kMarkerUp = 0x1E;
 constexpr std::uint8_t kMarkerDown = 0x1F;
+// A marked file shows this before its name, so that it stands out without colours too.
+constexpr char kMarkChar = '*';
+constexpr int kBottomRow = 24;
 
 constexpr std::string_view kColumnHeader = " Size          Attr Name";
 // Down and up arrows, then the Enter key's symbol (triangle, line, corner).
@@ -52,7 +57,59 @@ std::string AnnouncedName(const DirEntry& entry, bool long_names, std::uint8_t m
   return text;
 }
 
-enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent };
+// The file `entry` of `directory` as the encoder takes it.
+ChosenFile ChosenOf(SelectContext& context, const std::string& directory,
+                    const std::string& host_directory, const DirEntry& entry) {
+  const std::uint8_t mode = context.settings.FileNameMode;
+  bool long_names = DriveHasLongNames(context.files, directory.empty() ? '\0' : directory[0]);
+  return ChosenFile{
+      directory + entry.Name, ApplyNameMode(entry.Name, mode),       entry.Size, host_directory,
+      entry.HostName,         AnnouncedName(entry, long_names, mode)};
+}
+
+ChosenFile TakeQueued(Attachments& attached) {
+  ChosenFile next = std::move(attached.Queue.front());
+  attached.Queue.pop_front();
+  return next;
+}
+
+enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent, kMarkedThenLeft };
+
+// A marked row: yellow letters on its background, bright white where they are yellow
+// already.
+std::uint8_t MarkedColour(std::uint8_t attr) {
+  auto marked = static_cast<std::uint8_t>((attr & 0xF0) | 0x0E);
+  return marked == attr ? static_cast<std::uint8_t>((attr & 0xF0) | 0x0F) : marked;
+}
+
+// While files are marked, the bottom frame line says how many and their size together;
+// without marks it is the plain frame line again.
+void DrawMarkLine(const SelectorState& state, Screen& screen, const DialogColours& colours) {
+  WriteAt(screen, 1, kBottomRow, colours.FrameColour, FillText(0xC4, kLineWidth));
+  const std::size_t count = state.Marks.size();
+  if (count == 0) return;
+  std::string size = FormatSize(MarkedSize(state));
+  size.erase(0, size.find_first_not_of(' '));
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+  std::string line = " ";
+  line += NumberText(static_cast<std::int64_t>(count));
+  line += count == 1 ? " Datei markiert (" : " Dateien markiert (";
+  line += size;
+  line += " Bytes) ";
+  WriteAt(screen, 5, kBottomRow, colours.FrameColour, line);
+}
+
+// Esc while files are marked asks whether they go with the message: J attaches them and
+// then leaves, N leaves without them, Esc stays in the selector.
+std::optional<DirectoryExit> AskAboutMarks(SelectContext& context, const SelectorState& state) {
+  std::string question = state.Marks.size() == 1
+                             ? std::string("Die markierte Datei vor dem Senden anh\x84ngen? (J/N)")
+                             : "Die " + NumberText(static_cast<std::int64_t>(state.Marks.size())) +
+                                   " markierten Dateien vor dem Senden anh\x84ngen? (J/N)";
+  std::optional<bool> yes = Ask(context.screen, context.colours, question);
+  if (!yes) return std::nullopt;
+  return *yes ? DirectoryExit::kMarkedThenLeft : DirectoryExit::kLeft;
+}
 
 // Enter on the highlighted entry: a directory is shown next (".." is the parent), a file is
 // the choice.
@@ -69,6 +126,19 @@ DirectoryExit EnterEntry(SelectorState& state) {
                                     std::string(state.Entries.HostName(index))};
   }
   return DirectoryExit::kChanged;
+}
+
+// Enter on a file that cannot be attached (a broken link, no permission, a FIFO, a file
+// gone since the listing) says why and keeps the selector as it was: choosing it would end
+// the choice and send the message without what the user meant to send.
+bool RefusedWhereChosen(SelectContext& context, const SelectorState& state) {
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+  if (entry.IsDirectory()) return false;
+  Unattachable why = WhyUnattachable(context.files, state.Directory + entry.Name,
+                                     state.HostDirectory, entry.HostName);
+  if (why == Unattachable::kNone) return false;
+  ShowRefusal(context.screen, context.colours, entry.Name, UnattachableText(why));
+  return true;
 }
 
 // After the directory is read: the highlight on the entry asked for, else on the first.
@@ -131,6 +201,30 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
   return std::nullopt;
 }
 
+// What the dialog does for `action` beyond the redraw; none while the directory is still
+// shown.
+std::optional<DirectoryExit> ActOnKey(SelectContext& context, SelectorState& state,
+                                      SelectorAction action, const KeyPress& key) {
+  switch (action) {
+    case SelectorAction::kEscape:
+      if (state.Marks.empty()) return DirectoryExit::kLeft;
+      return AskAboutMarks(context, state);
+    case SelectorAction::kEnter:
+      // With marks, Enter attaches the marked files, each looked at as it comes.
+      if (state.Marks.empty() && RefusedWhereChosen(context, state)) return std::nullopt;
+      return EnterEntry(state);
+    case SelectorAction::kChangeDrive: {
+      std::optional<std::string> root = ChangeDrive(context.files, key.Code);
+      if (!root) return std::nullopt;
+      state.Directory = *root;
+      context.settings.StartDir = *root;
+      return DirectoryExit::kChanged;
+    }
+    default:
+      return DialogKey(context, state, action);
+  }
+}
+
 // Shows `state.Directory` until the user leaves it: for another directory or drive, with a
 // file, or with Esc or F10.
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
@@ -142,33 +236,80 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
                 entered ? &*state.Entered : nullptr);
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
+  bool mark_line = false;  // the bottom frame line tells of marks
   for (;;) {
-    context.screen.terminal.SetCursor(
-        1, static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
+    context.screen.SetCursor(1,
+                             static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
     DrawEntryList(state, context.screen, context.colours);
-    KeyPress key = GetKey(context.screen);
-    SelectorAction action = HandleSelectorKey(state, key);
-    if (action == SelectorAction::kEscape) break;
-    if (action == SelectorAction::kEnter) {
-      exit = EnterEntry(state);
-      break;
+    if (!state.Marks.empty() || mark_line) {
+      DrawMarkLine(state, context.screen, context.colours);
+      mark_line = !state.Marks.empty();
     }
+    platform::InputEvent event = GetEvent(context.screen);
+    KeyPress key = MakeKeyPress(event.kind == platform::InputEvent::Kind::kKey ? event.key : 0);
+    SelectorAction action = HandleSelectorEvent(state, event);
     if (action == SelectorAction::kStay) continue;
-    if (action == SelectorAction::kChangeDrive) {
-      std::optional<std::string> root = ChangeDrive(context.files, key.Code);
-      if (!root) continue;
-      state.Directory = *root;
-      context.settings.StartDir = *root;
-      exit = DirectoryExit::kChanged;
-      break;
-    }
-    std::optional<DirectoryExit> after = DialogKey(context, state, action);
+    std::optional<DirectoryExit> after = ActOnKey(context, state, action, key);
     if (!after) continue;
     exit = *after;
     break;
   }
   CloseWindow(context.screen);
   return exit;
+}
+
+// The directory shown and the entry highlighted in it, to come back to.
+SelectorPlace PlaceOf(const SelectorState& state) {
+  SelectorPlace place{state.Directory, {}, {}};
+  if (!state.Entries.empty()) {
+    const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+    place.Name = entry.Name;
+    place.HostName = entry.HostName;
+  }
+  return place;
+}
+
+// The next marked file to attach, each refused as if chosen on its own when it cannot be
+// attached; none once the marks are all taken.
+std::optional<ChosenFile> NextQueued(SelectContext& context, Attachments& attached) {
+  while (!attached.Queue.empty()) {
+    ChosenFile next = TakeQueued(attached);
+    Unattachable why = WhyUnattachable(context.files, next.Path, next.HostDirectory, next.HostName);
+    if (why == Unattachable::kNone) return next;
+    ShowRefusal(context.screen, context.colours, NamePart(next.Path), UnattachableText(why));
+  }
+  return std::nullopt;
+}
+
+// The selector from its start place until the user leaves it: the file chosen, none after
+// Esc or F10; `marked` when the marked files were queued to be attached instead.
+std::optional<ChosenFile> ShowSelector(SelectContext& context, Attachments& attached,
+                                       bool& marked) {
+  SelectorState state(kListRows);
+  state.Directory = context.settings.StartDir;
+  if (!context.resume.Directory.empty()) {
+    state.Directory = std::exchange(context.resume.Directory, {});
+    state.HighlightName = context.resume.Name;
+    state.HighlightHostName = context.resume.HostName;
+  }
+  DirectoryExit exit = DirectoryExit::kChanged;
+  context.screen.terminal.ReportMouse(true);
+  while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
+  context.screen.terminal.ReportMouse(false);
+  context.left_unsent = exit == DirectoryExit::kLeftUnsent;
+  if (exit == DirectoryExit::kLeft) context.left = PlaceOf(state);
+  marked = exit == DirectoryExit::kMarkedThenLeft ||
+           (exit == DirectoryExit::kChosen && !state.Marks.empty());
+  if (marked) {
+    for (const MarkedEntry& mark : state.Marks) {
+      attached.Queue.push_back(ChosenOf(context, mark.Directory, mark.HostDirectory, mark.Entry));
+    }
+    attached.LeaveAfterQueue = exit == DirectoryExit::kMarkedThenLeft;
+    return std::nullopt;
+  }
+  if (exit != DirectoryExit::kChosen) return std::nullopt;
+  return ChosenOf(context, state.Directory, state.HostDirectory,
+                  state.Entries[state.CurrentIndex - 1]);
 }
 
 }  // namespace
@@ -181,31 +322,27 @@ void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColou
     char marker = ' ';
     if (row == kFirstListRow && state.TopIndex > 1) marker = static_cast<char>(kMarkerUp);
     if (row == last_row && i < count) marker = static_cast<char>(kMarkerDown);
-    std::string line = PadLine(marker + EntryText(state.Entries[i - 1]));
+    const DirEntry& entry = state.Entries[i - 1];
+    std::string text = EntryText(entry);
+    const bool marked = IsMarked(state, entry);
+    if (marked) text[text.size() - entry.Name.size() - 1] = kMarkChar;
+    std::string line = PadLine(marker + text);
     std::uint8_t attr = i == state.CurrentIndex ? colours.HighlightColour : colours.TextColour;
+    if (marked) attr = MarkedColour(attr);
     WriteAt(screen, 1, row, attr, line);
   }
 }
 
 std::optional<ChosenFile> SelectFile(SelectContext& context) {
-  SelectorState state(kListRows);
-  state.Directory = context.settings.StartDir;
-  DirectoryExit exit = DirectoryExit::kChanged;
-  context.screen.terminal.ReportMouse(true);
-  while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
-  context.screen.terminal.ReportMouse(false);
-  context.left_unsent = exit == DirectoryExit::kLeftUnsent;
-  if (exit != DirectoryExit::kChosen) return std::nullopt;
-  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
-  const std::uint8_t mode = context.settings.FileNameMode;
-  bool long_names =
-      DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);
-  return ChosenFile{state.Directory + entry.Name,
-                    ApplyNameMode(entry.Name, mode),
-                    entry.Size,
-                    state.HostDirectory,
-                    entry.HostName,
-                    AnnouncedName(entry, long_names, mode)};
+  Attachments none;
+  Attachments& attached = context.attached ? *context.attached : none;
+  for (;;) {
+    if (std::optional<ChosenFile> queued = NextQueued(context, attached)) return queued;
+    if (std::exchange(attached.LeaveAfterQueue, false)) return std::nullopt;
+    bool marked = false;
+    std::optional<ChosenFile> chosen = ShowSelector(context, attached, marked);
+    if (!marked) return chosen;
+  }
 }
 
 }  // namespace korvaxi

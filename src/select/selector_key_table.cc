@@ -24,6 +24,8 @@ constexpr SelectorKey kSelectorKeys[] = {
     {{By::kSearchChar}, kNoKey, Command::kLetterSearch, "0-9 A-Z", "erste Datei ab diesem Zeichen"},
     {Char('/'), kNoKey, Command::kSearch, "/", "im Namen suchen"},
     {Code(kKeyEnter), kNoKey, Command::kEnter, "Enter", "Verzeichnis zeigen, Datei anh\x84ngen"},
+    {Code(kKeyIns), Char(' '), Command::kMark, "Einfg Leertaste",
+     "Markierung an/aus, Enter h\x84ngt alle an"},
     {Code(kKeyRight), kNoKey, Command::kOpenDirectory, "\x1A", "Verzeichnis zeigen"},
     {Code(kKeyLeft), Code(kKeyBackspace), Command::kParent,
      "\x1B R\x81"
@@ -49,11 +51,6 @@ constexpr SelectorKey kSelectorKeys[] = {
     {{By::kTerminal, kKeyCtrlL}, kNoKey, Command::kRepaint, "Strg+L", "Bildschirm neu zeichnen"},
 };
 
-bool IsMouseClick(const KeyPress& key) {
-  auto scan = static_cast<std::uint8_t>(key.Code >> 8);
-  return scan == kMouseClickScan || scan == kMouseDoubleClickScan;
-}
-
 }  // namespace
 
 bool IsLetterSearchChar(std::uint8_t upper_char) {
@@ -61,8 +58,6 @@ bool IsLetterSearchChar(std::uint8_t upper_char) {
 }
 
 bool KeyMatch::Matches(const KeyPress& key) const {
-  // A click's character byte is its row, never a character typed.
-  if (IsMouseClick(key)) return by == By::kMouseClick;
   switch (by) {
     case By::kCode:
       return key.Code == value;

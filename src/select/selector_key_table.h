@@ -29,6 +29,7 @@ enum class SelectorCommand {
   kAttached,       ///< the box of the files attached so far
   kLeaveUnsent,    ///< end without sending, once confirmed
   kFinish,         ///< leave the selector: the message goes with what is attached
+  kMark,           ///< mark the file or take the mark away, and move down
   kMouseClick,     ///< highlight the row clicked; a double click is Enter on it
   kMouseWheel,     ///< the terminal turns the wheel into Up and Down keys
   kRepaint,        ///< the terminal draws the page anew and passes no key on
@@ -42,13 +43,13 @@ struct KeyMatch {
     kChar,        ///< `KeyPress::Char` is `value`, whatever the scan code (the keypad's /)
     kSearchChar,  ///< `KeyPress::UpperChar` is 0 to 9 or A to Z
     kAltLetter,   ///< Alt with a letter A to Z
-    kMouseClick,  ///< a click or a double click of the mouse
+    kMouseClick,  ///< a click or a double click of the mouse: an event, no key press
     kTerminal,    ///< seen to by the terminal: the selector gets no key for it
   };
   By by = By::kNone;
   std::uint16_t value = 0;
 
-  /// True when `key` is this key (never for `kNone` and `kTerminal`).
+  /// True when `key` is this key (never for `kNone`, `kMouseClick` and `kTerminal`).
   bool Matches(const KeyPress& key) const;
 };
 

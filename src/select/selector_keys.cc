@@ -10,6 +10,15 @@
 namespace korvaxi {
 namespace {
 
+// Whether `mark` is `entry` of the directory shown: the very host file where the listing
+// found the directory on the host, else the same name in the same directory.
+bool IsSameFile(const SelectorState& state, const MarkedEntry& mark, const DirEntry& entry) {
+  if (!mark.HostDirectory.empty() || !state.HostDirectory.empty()) {
+    return mark.HostDirectory == state.HostDirectory && mark.Entry.HostName == entry.HostName;
+  }
+  return mark.Directory == state.Directory && mark.Entry.Name == entry.Name;
+}
+
 // Highlights the first file whose name starts with `wanted` or a later character, or the
 // last file when there is none; directories are never reached this way.
 void LetterSearch(SelectorState& state, std::uint8_t wanted) {
@@ -57,22 +66,36 @@ void Move(SelectorState& state, SelectorCommand command) {
   }
 }
 
+// Marks the highlighted file, or takes its mark away; a directory is never marked.
+void ToggleMark(SelectorState& state) {
+  if (state.Entries.empty()) return;
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+  if (entry.IsDirectory()) return;
+  auto same = std::find_if(state.Marks.begin(), state.Marks.end(),
+                           [&](const MarkedEntry& mark) { return IsSameFile(state, mark, entry); });
+  if (same != state.Marks.end()) {
+    state.Marks.erase(same);
+  } else {
+    state.Marks.push_back(MarkedEntry{state.Directory, state.HostDirectory, entry});
+  }
+}
+
 bool OnDirectory(const SelectorState& state) {
   return !state.Entries.empty() && state.Entries.IsDirectory(state.CurrentIndex - 1);
 }
 
 // A click on a list row highlights its entry, a double click also enters it; a click
 // elsewhere, or on a row below the last entry, changes nothing.
-SelectorAction MouseAction(SelectorState& state, const KeyPress& key) {
-  auto scan = static_cast<std::uint8_t>(key.Code >> 8);
-  int list_row = (key.Code & 0xFF) - kFirstListRow;
+SelectorAction MouseAction(SelectorState& state, const platform::InputEvent& click) {
+  int list_row = click.row - kFirstListRow;
   if (list_row < 0 || static_cast<std::size_t>(list_row) >= state.ListRows) {
     return SelectorAction::kStay;
   }
   std::size_t index = state.TopIndex + static_cast<std::size_t>(list_row);
   if (index > state.Entries.size()) return SelectorAction::kStay;
   state.CurrentIndex = index;
-  return scan == kMouseDoubleClickScan ? SelectorAction::kEnter : SelectorAction::kStay;
+  return click.kind == platform::InputEvent::Kind::kDoubleClick ? SelectorAction::kEnter
+                                                                : SelectorAction::kStay;
 }
 
 SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyPress& key) {
@@ -92,8 +115,10 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
       return state.Entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
     case SelectorCommand::kOpenDirectory:  // Right never chooses a file
       return OnDirectory(state) ? SelectorAction::kEnter : SelectorAction::kStay;
-    case SelectorCommand::kMouseClick:
-      return MouseAction(state, key);
+    case SelectorCommand::kMark:
+      ToggleMark(state);
+      Move(state, SelectorCommand::kLineDown);
+      return SelectorAction::kStay;
     case SelectorCommand::kSearch:
       return SelectorAction::kSearch;
     case SelectorCommand::kParent:
@@ -110,6 +135,7 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
       return SelectorAction::kLeaveUnsent;
     case SelectorCommand::kFinish:
       return SelectorAction::kEscape;
+    case SelectorCommand::kMouseClick:  // an event of its own, no key
     case SelectorCommand::kMouseWheel:
     case SelectorCommand::kRepaint:
       return SelectorAction::kStay;
@@ -118,6 +144,18 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
 }
 
 }  // namespace
+
+bool IsMarked(const SelectorState& state, const DirEntry& entry) {
+  return !entry.IsDirectory() &&
+         std::any_of(state.Marks.begin(), state.Marks.end(),
+                     [&](const MarkedEntry& mark) { return IsSameFile(state, mark, entry); });
+}
+
+std::uint64_t MarkedSize(const SelectorState& state) {
+  std::uint64_t total = 0;
+  for (const MarkedEntry& mark : state.Marks) total += mark.Entry.Size;
+  return total;
+}
 
 void KeepHighlightVisible(SelectorState& state) {
   if (state.CurrentIndex < state.TopIndex) {
@@ -133,6 +171,22 @@ SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
   SelectorAction action = Execute(state, entry->command, key);
   KeepHighlightVisible(state);
   return action;
+}
+
+SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEvent& event) {
+  switch (event.kind) {
+    case platform::InputEvent::Kind::kKey:
+      return HandleSelectorKey(state, MakeKeyPress(event.key));
+    case platform::InputEvent::Kind::kClick:
+    case platform::InputEvent::Kind::kDoubleClick: {
+      SelectorAction action = MouseAction(state, event);
+      KeepHighlightVisible(state);
+      return action;
+    }
+    case platform::InputEvent::Kind::kPaste:
+      break;
+  }
+  return SelectorAction::kStay;
 }
 
 bool SearchNames(SelectorState& state, std::string_view text) {

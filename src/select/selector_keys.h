@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/keyboard.h"
 #include "select/directory_listing.h"
@@ -15,6 +17,14 @@ namespace korvaxi {
 inline constexpr std::size_t kPageStep = 20;
 /// The screen row of the first list row.
 inline constexpr int kFirstListRow = 2;
+
+/// A file marked in the selector: the directory where it was listed, as shown and as the
+/// host spells it, and its entry there.
+struct MarkedEntry {
+  std::string Directory;  ///< ends with a backslash
+  std::string HostDirectory;
+  DirEntry Entry;
+};
 
 /// The selector's own state: the directory shown, its entries, the first shown and the
 /// highlighted entry (from 1), and the number of list rows on the screen.
@@ -33,6 +43,8 @@ struct SelectorState {
   std::string HighlightName;  ///< the entry to highlight once the directory is read
   /// Its own name on the host when known: of names that show alike, that one is meant.
   std::string HighlightHostName;
+  /// The files marked, in the order they were marked; kept in every directory shown.
+  std::vector<MarkedEntry> Marks;
 };
 
 /// What a key asks of the dialog once the list has been moved.
@@ -53,8 +65,19 @@ enum class SelectorAction {
 /// letter search, a mouse click on a list row), keeps it visible and says what the dialog
 /// does next. A key not in the table only redraws; Enter on an empty list only redraws;
 /// Right acts as Enter on a directory and only redraws on a file; a double click on an
-/// entry acts as Enter on it.
+/// entry acts as Enter on it. Insert and Space mark the highlighted file, or take its mark
+/// away, and move the highlight down (on a directory they only move it).
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
+/// As `HandleSelectorKey` for a key; a click on a list row highlights its entry (a double
+/// click acts as Enter on it), a click elsewhere or below the last entry only redraws, and
+/// pasted text only redraws.
+SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEvent& event);
+
+/// Whether `entry` of the directory shown is marked.
+bool IsMarked(const SelectorState& state, const DirEntry& entry);
+
+/// The listed sizes of the marked files, added up.
+std::uint64_t MarkedSize(const SelectorState& state);
 
 /// Scrolls the list so that the highlighted entry is on one of its rows.
 void KeepHighlightVisible(SelectorState& state);

@@ -1,6 +1,7 @@
 #include "text/text_helpers.h"
 
 #include <array>
+#include <charconv>
 
 #include "text/ascii.h"
 
@@ -20,13 +21,6 @@ constexpr std::array<std::uint8_t, 256> MakeUpcaseTable() {
 
 constexpr std::array<std::uint8_t, 256> kUpcase = MakeUpcaseTable();
 
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
-
 // The number conversion: blanks, optional sign, then "$" and hex digits or decimal digits up
 // to the end. Returns 0 on success, else the 1-based position of the first unusable character.
 std::size_t ConvertNumber(std::string_view text, std::int32_t& value) {
@@ -40,13 +34,11 @@ std::size_t ConvertNumber(std::string_view text, std::int32_t& value) {
   bool hex = pos < text.size() && text[pos] == '$';
   if (hex) ++pos;
   if (pos >= text.size()) return text.size() + 1;
+  // At most 9 characters come here, so the digits always fit.
   std::uint32_t result = 0;
-  for (; pos < text.size(); ++pos) {
-    int digit =
-        hex ? HexValue(text[pos]) : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
-    if (digit < 0) return pos + 1;
-    result = result * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
-  }
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data() + pos, end, result, hex ? 16 : 10);
+  if (stop != end || error != std::errc()) return static_cast<std::size_t>(stop - text.data()) + 1;
   value = static_cast<std::int32_t>(negative ? 0u - result : result);
   return 0;
 }

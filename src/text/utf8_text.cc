@@ -1,5 +1,6 @@
 #include "text/utf8_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "text/ascii.h"
@@ -40,6 +41,37 @@ Utf8Char DecodeUtf8(std::string_view text) {
     code = code << 6 | (byte & 0x3F);
   }
   return {length, code};
+}
+
+void Utf8Check::Add(std::string_view bytes) {
+  if (!valid_) return;
+  if (!cut_.empty()) {
+    std::size_t length = Utf8LengthOfLead(static_cast<std::uint8_t>(cut_[0]));
+    std::size_t take = std::min(length - cut_.size(), bytes.size());
+    cut_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (cut_.size() < length) return;
+    valid_ = DecodeUtf8(cut_).length == length;
+    beyond_ascii_ = true;
+    cut_.clear();
+  }
+  while (valid_ && !bytes.empty()) {
+    auto lead = static_cast<std::uint8_t>(bytes[0]);
+    if (lead < 0x80) {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    std::size_t length = DecodeUtf8(bytes).length;
+    std::size_t wanted = Utf8LengthOfLead(lead);
+    if (length == 0 && wanted > bytes.size()) {
+      // Cut by the end of the piece: judged once the next piece completes it.
+      cut_ = bytes;
+      return;
+    }
+    valid_ = length != 0;
+    beyond_ascii_ = true;
+    bytes.remove_prefix(length);
+  }
 }
 
 std::string ValidUtf8(std::string_view bytes) {

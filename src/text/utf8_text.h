@@ -34,6 +34,21 @@ constexpr bool IsBidiControl(char32_t code) {
          (code >= 0x2066 && code <= 0x2069);
 }
 
+/// Whether bytes that arrive in pieces, a character possibly cut between two, are valid
+/// UTF-8 with at least one character beyond ASCII.
+class Utf8Check {
+ public:
+  /// Looks at the next piece.
+  void Add(std::string_view bytes);
+  /// After the last piece: valid UTF-8 that holds a character beyond ASCII.
+  bool IsUtf8BeyondAscii() const { return valid_ && cut_.empty() && beyond_ascii_; }
+
+ private:
+  std::string cut_;  ///< the start of a character that the last piece cut off
+  bool valid_ = true;
+  bool beyond_ascii_ = false;
+};
+
 /// `bytes` as valid UTF-8: each byte that begins no well-formed character becomes U+FFFD.
 std::string ValidUtf8(std::string_view bytes);
 /// UTF-8 text with a to z and ä, ö, ü in capitals; nothing else changes.

@@ -82,6 +82,22 @@ class TerminalTypesTest(unittest.TestCase):
                     if term not in ("linux", "vt100"):  # a full-screen view of its own
                         self.assertEqual(result.screen[0].rstrip(), h.BANNER)
 
+    def test_a_terminal_that_wraps_at_once_keeps_its_page_in_place(self):
+        # Writing the bottom-right cell of these would scroll them: it is inserted from the
+        # left (cygwin, cons25) or left blank (pcansi, which cannot insert).
+        for term in ("cygwin", "cons25", "pcansi"):
+            with self.subTest(term=term), h.XpDir() as xp, \
+                    h.Session(xp, env=locale_env(term, "C.UTF-8")) as s:
+                expected = selector_screen("X:\\FILES\\", sample_files(xp))
+                if term == "pcansi":
+                    expected[-1] = expected[-1][:-1]  # a cell never written
+                s.wait_for_screen(lambda _: s.shown_screen() == expected, "the selector page")
+                s.send_keys("End")
+                s.wait_for_highlight("telefon.csv")
+                self.assertEqual(s.shown_screen()[-1], expected[-1])
+                s.send_keys("Escape")
+                self.assertEqual(s.wait_for_exit().exit_code, 0)
+
     def test_a_terminal_that_cannot_place_the_cursor_is_no_terminal(self):
         cases = [("dumb", "the terminal type TERM=dumb cannot place the cursor, so no file "
                           "can be chosen (start korvaxi in a terminal that can, such as "
@@ -210,6 +226,18 @@ class TerminalEventsTest(unittest.TestCase):
             s.wait_for_highlight("Bericht")
             s._tmux("set-buffer", "-b", "pasted", "telefon\r\n")
             s._tmux("paste-buffer", "-p", "-b", "pasted", "-t", "korvaxi")
+            s.send_keys("Down")  # typed after the paste: it still counts
+            s.wait_for_highlight("notizen.txt")
+            self.leave(s, xp)
+
+    def test_keys_sent_with_a_paste_after_its_end_mark_go_with_it(self):
+        with h.XpDir() as xp:
+            s = self.start(xp)
+            s.send_keys("Down", "Down")
+            s.wait_for_highlight("Bericht")
+            # Pasted text that holds the end mark, then End and Enter: no key of them counts.
+            s._tmux("set-buffer", "-b", "pasted", "telefon\x1b[201~\x1b[F\r")
+            s._tmux("paste-buffer", "-p", "-r", "-b", "pasted", "-t", "korvaxi")
             s.send_keys("Down")  # typed after the paste: it still counts
             s.wait_for_highlight("notizen.txt")
             self.leave(s, xp)

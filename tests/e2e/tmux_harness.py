@@ -158,7 +158,7 @@ def run_without_terminal(xp: XpDir, *args: str, program: str = "./korvaxi",
                          ) -> subprocess.CompletedProcess:
     """The program in XP's directory with no terminal, as from a script; `path` goes in
     front of PATH; `drives` is KORVAXI_DRIVES (default C: the root and X: the directory)."""
-    env = dict(os.environ, LANG="C.UTF-8",
+    env = dict(os.environ, LANG="C.UTF-8", KORVAXI_MIME_TYPES="",
                KORVAXI_DRIVES=drives if drives is not None else f"C=/;X={xp.path}")
     if path is not None:
         env["PATH"] = path + os.pathsep + env.get("PATH", "")
@@ -348,7 +348,10 @@ class Session:
         self._stderr = self._dir / "stderr"
         if drives is None:
             drives = f"C=/;X={xp.path}"
-        run_env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "KORVAXI_DRIVES": drives}
+        # No table of content types but the test's own: the machine's /etc/mime.types is
+        # not the test's to rely on.
+        run_env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "KORVAXI_DRIVES": drives,
+                   "KORVAXI_MIME_TYPES": ""}
         run_env.update(env or {})
         command = command or "./korvaxi"
         script = self._dir / "pane.sh"
@@ -500,7 +503,8 @@ class Session:
 
     def highlighted(self) -> str:
         """The selector's highlighted list row (rows 2 to 22): the one entry row whose
-        colours differ from those of the other entry rows; empty when none can be told."""
+        colours differ from those of the other entry rows, a row not marked where a marked
+        one differs as well; empty when none can be told."""
         # Both captures of one frame: a frame may arrive between them.
         styled = self.styled_screen()
         while True:
@@ -514,6 +518,9 @@ class Session:
             return plain[rows[0]]
         counts = collections.Counter(signature.values())
         unique = [r for r in rows if counts[signature[r]] == 1]
+        if len(unique) > 1:
+            # A marked file's row (a star before its name) has colours of its own too.
+            unique = [r for r in unique if plain[r][20:21] != "*"]
         return plain[unique[0]] if len(unique) == 1 else ""
 
     def wait_for_highlight(self, text: str, timeout: float = TIMEOUT) -> str:

@@ -90,6 +90,51 @@ class UserNamesTest(unittest.TestCase):
         self.assertEqual(written, expected)
 
 
+class UserTypesTest(unittest.TestCase):
+    def test_types_come_from_the_ini_then_the_systems_table(self):
+        """The files of a desktop user, typed by KORVAXI.INI's MIME: lines first, then by the
+        system's table for their whole extension; a UTF-8 text says so."""
+        files = {  # name: (bytes, content type, charset)
+            "bericht.docx": (b"PK\x03\x04docx", "application/vnd.openxmlformats-officedocument"
+                             ".wordprocessingml.document", None),
+            "foto.JPEG": (b"\xff\xd8\xff\xe0", "image/jpeg", None),
+            "seite.html": ("<p>Grüße</p>".encode(), "text/html", "utf-8"),
+            "notiz.txt": (b"plain ASCII", "text/plain", None),
+            "latin1.txt": (b"Gr\xfc\xdfe", "text/plain", None),
+            "gruss.txt": ("Grüße".encode(), "text/plain", "utf-8"),
+            "daten.xyz": (b"\x00\x01", "application/octet-stream", None),
+        }
+        with h.XpDir() as xp:
+            ini = xp.read("KORVAXI.INI").replace(b"SOURCEDIR=X:\\FILES", b"SOURCEDIR=X:\\TYPEN")
+            xp.write("KORVAXI.INI", ini + b"MIME:TXT=text/plain\r\nMIME:JPG=image/x-ini\r\n")
+            (xp.path / "TYPEN").mkdir()
+            for name, (data, _, _) in files.items():
+                (xp.path / "TYPEN" / name).write_bytes(data)
+            table = xp.path / "types"
+            table.write_text("# the test's own table\n"
+                             "application/vnd.openxmlformats-officedocument.wordprocessingml"
+                             ".document docx\nimage/jpeg jpeg jpg\ntext/html html htm\n"
+                             "text/x-never txt\n")
+            with h.Session(xp, env={"KORVAXI_MIME_TYPES": f"/nowhere:{table}"}) as s:
+                s.wait_for_text(" Directory X:\\TYPEN\\ ")
+                for number in range(1, len(files) + 1):
+                    s.wait_for_highlight("[..]")
+                    s.send_keys(*["Down"] * number, "Enter")
+                s.wait_for_highlight("[..]")
+                s.send_keys("Escape")
+                result = s.wait_for_exit()
+                self.assertEqual(result.exit_code, 0, result.stderr)
+            delivered = xp.delivered().read_bytes()
+        h.check_length(delivered)
+        for policy in (email.policy.default, email.policy.compat32):
+            with self.subTest(policy=policy):
+                message = email.message_from_bytes(h.as_rfc822(delivered), policy=policy)
+                got = {p.get_filename(): (p.get_payload(decode=True), p.get_content_type(),
+                                          p.get_param("charset"))
+                       for p in message.get_payload()[1:]}
+                self.assertEqual(got, files)
+
+
 class UnpackNamesTest(unittest.TestCase):
     def test_names_are_made_safe_as_file_names(self):
         # Each part a name that would leave the directory, hold a control character, be far

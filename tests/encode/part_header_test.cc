@@ -46,6 +46,31 @@ TEST(ContentTypeOfTest, TableWalk) {
   EXPECT_EQ(ContentTypeOf("photo.jpg", {}), "application/octet-stream");
 }
 
+TEST(ContentTypeOfTest, MimeLinesWinThenTheSystemsTypeByTheWholeExtension) {
+  const std::string_view docx =
+      "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+  TypeTable system;
+  system.AddLines("image/jpeg jpeg jpg jpe\ntext/plain txt\napplication/gzip gz\n" +
+                  std::string(docx) + " docx\n");
+  // MIME:JPEG=image/x-jpe keeps its rule: the extension is cut to JPE.
+  const std::vector<MimeTypeEntry> lines = {{"JPE", "image/x-jpe"}, {"TXT", "text/x-mine"}};
+  const std::pair<std::string, std::string> cases[] = {
+      {"photo.jpe", "image/x-jpe"},
+      {"photo.JPEG", "image/jpeg"},
+      {"photo.jpg", "image/jpeg"},
+      {"note.txt", "text/x-mine"},
+      {"  spaced name.docx  ", std::string(docx)},  // never cut, blanks at the end left out
+      {"archive.tar.gz", "application/gzip"},
+      {"README", "application/octet-stream"},
+      {"name.", "application/octet-stream"},
+      {"name.unknown", "application/octet-stream"},
+  };
+  for (const auto& [name, type] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ContentTypeOf(name, lines, system), type);
+  }
+}
+
 TEST(BuildPartHeaderTest, ExactBytes) {
   const auto table = Table({{"PDF", "application/pdf"}});
   EXPECT_EQ(BuildPartHeader("Mein Bericht (2004).pdf", table),

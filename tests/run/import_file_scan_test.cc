@@ -33,6 +33,11 @@ TEST(ImportFileScanTest, AFileEndsOnABoundaryOnlyWhereItsLenLinesSay) {
       {"X-LEN: 1\r\n\r\nz", false},
       {"LEN:\r\n\r\n", false},
       {"LEN: -1\r\n\r\n", false},
+      {"LEN: +1\r\n\r\nz", false},  // digits only: no sign, no blank or letter inside
+      {"LEN: 1 1\r\n\r\nz", false},
+      {"LEN: 1a\r\n\r\nz", false},
+      {"LEN: 0x1\r\n\r\nz", false},
+      {"LEN: 003\r\n\r\nabc", true},  // leading zeros count as digits
       {huge_number + "\r\n", false},
       {"LEN: 1\r\n\r\nzLEN: 1\r\n\r\nz", true},
       {"LEN: 1\r\n\r\nz\x1A", false},

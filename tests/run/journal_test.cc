@@ -41,6 +41,8 @@ TEST(JournalTest, ReadsBackWhatItWritesAndNothingElse) {
       With(kText, "BOXA.IPS", "BOXA.IPS%"),
       With(kText, "1234", "-1"),
       With(kText, "1234", "01234"),
+      With(kText, "1234", "+1234"),
+      With(kText, "1234", "12a4"),
       With(kText, "1234", "99999999999999999999"),
       With(kText, "0123456789abcdef", "0123456789ABCDEF"),
       With(kText, "0123456789abcdef", "0123456789abcde"),

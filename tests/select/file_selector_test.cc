@@ -1,19 +1,24 @@
 #include "select/file_selector.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {
@@ -120,10 +125,8 @@ TEST_F(FileSelector, ScreenLayoutAndTheScreenGivenBack) {
             "\xB3 Size          Attr Name" + std::string(54, ' ') + "\xB3");
   EXPECT_EQ(RowText(first_shown, 2), "\xB3 " + PadTo(DirLine(".."), 77) + "\xB3");
   EXPECT_EQ(RowText(first_shown, 3), "\xB3 " + PadTo(DirLine("FILES"), 77) + "\xB3");
-  int column = 0, row = 0;
-  terminal_.GetCursor(column, row);
-  EXPECT_EQ(column, 1);
-  EXPECT_EQ(row, 2);
+  EXPECT_EQ(screen_.cursor_column, 1);
+  EXPECT_EQ(screen_.cursor_row, 2);
   EXPECT_EQ(RowText(first_shown, 4),
             "\xB3 " + PadTo(FileLine(5, "...A", "notes.txt"), 77) + "\xB3");
   EXPECT_EQ(RowText(first_shown, 5), "\xB3" + std::string(78, ' ') + "\xB3");
@@ -299,6 +302,82 @@ TEST_F(FileSelector, TheChoiceNamesTheHostFileAndTheNameToTell) {
   EXPECT_EQ(chosen->ChosenName, "a\xFE.txt");
   EXPECT_EQ(chosen->AnnouncedName, "a\xE2\x96\xA0.txt");  // the stand-in's glyph
   EXPECT_EQ(chosen->HostName, "a\x01.txt");
+}
+
+// A socket at `path`, left in place once its descriptor is closed.
+void MakeSocket(const std::filesystem::path& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof(address.sun_path));
+  std::copy_n(path.string().c_str(), path.string().size() + 1, address.sun_path);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+}
+
+// Enter on a file that cannot be attached says why in a box; after a key the selector is
+// back with the highlight on that file, and nothing is chosen.
+TEST_F(FileSelector, AFileThatCannotBeAttachedIsRefusedWhereItIsChosen) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;  // makes BAD/zz, the last entry
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a broken link", [](const auto& at) { std::filesystem::create_symlink("gone.txt", at); },
+       "Die Verkn\x81pfung f\x81hrt zu keiner Datei."},
+      {"a link that leads to itself",
+       [](const auto& at) { std::filesystem::create_symlink("zz", at); },
+       "Die Verkn\x81pfung f\x81hrt zu keiner Datei."},
+      {"a FIFO", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "Das ist keine gew\x94hnliche Datei (eine Pipe, ein Ger\x84t oder ein Socket)."},
+      {"a device", [](const auto& at) { std::filesystem::create_symlink("/dev/null", at); },
+       "Das ist keine gew\x94hnliche Datei (eine Pipe, ein Ger\x84t oder ein Socket)."},
+      {"a socket", [](const auto& at) { MakeSocket(at); },
+       "Das ist keine gew\x94hnliche Datei (eine Pipe, ein Ger\x84t oder ein Socket)."},
+      {"gone since the listing",
+       [this](const auto& at) {
+         std::ofstream(at) << "soon gone";
+         terminal_.on_key_wait = [at](const platform::VirtualTerminal&) {
+           std::filesystem::remove(at);
+         };
+       },
+       "Die Datei gibt es nicht mehr."},
+      // Last: the refused opens stay for the rest of the test.
+      {"no permission",
+       [this](const auto& at) {
+         std::ofstream(at) << "secret";
+         refusing_->FailReadOpens("BAD\\ZZ", platform::kAccessDenied);
+       },
+       "Die Datei darf nicht gelesen werden (keine Leseberechtigung)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c_.Write("BAD/a.txt", "good");
+    std::filesystem::remove(c_.path() / "BAD" / "zz");
+    std::vector<platform::VideoMemory> screens;
+    terminal_.on_key_wait = nullptr;
+    c.make(c_.path() / "BAD" / "zz");
+    auto before_key = terminal_.on_key_wait;
+    terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) {
+      if (before_key) before_key(t);
+      screens.push_back(t.shown);
+    };
+    Run("C:\\BAD\\", {kKeyEnd, kKeyEnter, kKeyEnter, kKeyEsc});
+    EXPECT_FALSE(chosen_);
+    ASSERT_EQ(screens.size(), 4u);
+    std::string box;
+    for (int row = 0; row < platform::kScreenRows; ++row) box += RowText(screens[2], row) + "\n";
+    EXPECT_NE(box.find(" Datei nicht anh\x84ngbar "), std::string::npos) << box;
+    EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+    EXPECT_NE(box.find("Weiter mit beliebiger Taste"), std::string::npos);
+    // Back as before Enter: the very screen, the highlight on that file.
+    EXPECT_EQ(screens[3].cells, screens[1].cells);
+    EXPECT_EQ(screens[3].At(2, 4).attr, colours_.HighlightColour);
+    EXPECT_NE(RowText(screens[3], 4).find("zz"), std::string::npos);
+    EXPECT_EQ(screen_.chain.size(), 1u);
+  }
 }
 
 TEST_F(FileSelector, EscLeavesWithoutAFile) {
@@ -603,6 +682,91 @@ TEST_F(FileSelector, TheAttachedFilesBoxScrollsWithItsHighlight) {
   EXPECT_EQ(after[0], "  2          2.000  f2");
   EXPECT_EQ(after[11], " 13         13.000  f13");
   EXPECT_EQ(attached_.Files.size(), 13u);
+}
+
+constexpr std::uint16_t kSpace = 0x3920;
+
+// Marked files show a star before the name and their own colour, the bottom frame line
+// counts them, and marks stay while other directories are shown. Enter hands them over in
+// the order marked: this call and the next ones yield one each without showing the
+// selector, then it is shown again as before.
+TEST_F(FileSelector, MarkedFilesAreHandedOverInTheOrderMarked) {
+  c_.Write("MAIL/a.txt", "12345");
+  c_.Write("MAIL/b.txt", "1234567");
+  c_.Write("MAIL/FILES/c.txt", std::string(1000, 'c'));
+  colours_.TextColour = 0x1F;
+  colours_.HighlightColour = 0x2E;
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  // .., FILES, a.txt, b.txt: b marked, then c in FILES, then a back in MAIL.
+  Run("C:\\MAIL\\", {kKeyEnd, kKeyIns, kKeyHome, kKeyDown, kKeyEnter, kKeyDown, kSpace, kKeyHome,
+                     kKeyEnter, kKeyDown, kKeyDown, kSpace, kKeyEnter});
+  ASSERT_EQ(shown.size(), 13u);
+  const std::string frame(78, '\xC4');
+  EXPECT_EQ(RowText(shown[1], 24).substr(1, 78), frame);
+  auto mark_line = [](const std::string& text) {
+    return std::string(4, '\xC4') + text + std::string(74 - text.size(), '\xC4');
+  };
+  EXPECT_EQ(RowText(shown[2], 24).substr(1, 78), mark_line(" 1 Datei markiert (7 Bytes) "));
+  EXPECT_EQ(shown[2].At(5, 24).attr, colours_.FrameColour);
+  // b.txt on row 5, marked and highlighted; a.txt on row 4 neither.
+  EXPECT_EQ(Trimmed(RowText(shown[2], 5).substr(2, 77)), FormatSize(7) + " ...A*b.txt");
+  EXPECT_EQ(shown[2].At(3, 5).attr, 0x2F);
+  EXPECT_EQ(shown[2].At(3, 4).attr, 0x1F);
+  EXPECT_EQ(RowText(shown[7], 24).substr(1, 78), mark_line(" 2 Dateien markiert (1.007 Bytes) "));
+  // Back in MAIL: b.txt still marked, not highlighted.
+  EXPECT_EQ(Trimmed(RowText(shown[9], 5).substr(2, 77)), FormatSize(7) + " ...A*b.txt");
+  EXPECT_EQ(shown[9].At(3, 5).attr, 0x1E);
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\b.txt");
+  ASSERT_EQ(attached_.Queue.size(), 2u);
+  EXPECT_FALSE(attached_.LeaveAfterQueue);
+  shown.clear();
+  std::vector<std::string> next;
+  for (int k = 0; k < 2; ++k) {
+    Run("C:\\", {});
+    ASSERT_TRUE(chosen_);
+    next.push_back(chosen_->Path);
+    EXPECT_EQ(chosen_->ChosenName, NamePart(chosen_->Path));
+  }
+  EXPECT_EQ(next, (std::vector<std::string>{"C:\\MAIL\\FILES\\c.txt", "C:\\MAIL\\a.txt"}));
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(attached_.Queue.size(), 0u);
+  // The marks are gone: the selector shows itself again, without marks.
+  Run("C:\\MAIL\\", {kKeyEsc});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(RowText(shown[0], 24).substr(1, 78), frame);
+  EXPECT_FALSE(chosen_);
+}
+
+// Esc with marks asks first: J attaches them and then leaves, N leaves without them, Esc
+// goes back to the selector with the marks.
+TEST_F(FileSelector, EscWithMarksAsksWhetherToAttachThemFirst) {
+  c_.Write("MAIL/a.txt", "x");
+  c_.Write("MAIL/b.txt", "y");
+  Run("C:\\MAIL\\", {kKeyDown, kSpace, kSpace, kKeyEsc, kKeyEsc, kKeyEsc, kTypedJ});
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\a.txt");
+  EXPECT_TRUE(attached_.LeaveAfterQueue);
+  Run("C:\\MAIL\\", {});
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\b.txt");
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  Run("C:\\MAIL\\", {});
+  EXPECT_FALSE(chosen_);
+  EXPECT_FALSE(left_unsent_);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(attached_.LeaveAfterQueue);
+
+  Run("C:\\MAIL\\", {kKeyDown, kSpace, kKeyEsc, kTypedX, kTypedN});
+  EXPECT_FALSE(chosen_);
+  EXPECT_TRUE(attached_.Queue.empty());
+  EXPECT_FALSE(attached_.LeaveAfterQueue);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_NE(
+      Trimmed(RowText(shown[3], 12)).find("Die markierte Datei vor dem Senden anh\x84ngen? (J/N)"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -49,12 +49,16 @@ TEST(SelectorKeys, CursorKeysMoveWithinTheList) {
 // entry, the column header and the key help change nothing.
 TEST(SelectorKeys, MouseClicksOnListRows) {
   auto click = [](bool double_click, int row) {
-    std::uint8_t scan = double_click ? kMouseDoubleClickScan : kMouseClickScan;
-    return static_cast<std::uint16_t>(scan << 8 | row);
+    platform::InputEvent event;
+    event.kind = double_click ? platform::InputEvent::Kind::kDoubleClick
+                              : platform::InputEvent::Kind::kClick;
+    event.row = row;
+    event.column = 30;
+    return event;
   };
   struct Case {
     std::size_t count, top;
-    std::uint16_t code;
+    platform::InputEvent click;
     std::size_t to;
     SelectorAction action;
   } cases[] = {
@@ -68,15 +72,27 @@ TEST(SelectorKeys, MouseClicksOnListRows) {
       {0, 1, click(true, 2), 1, SelectorAction::kStay},    // an empty list
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << " from " << c.top << " " << std::hex << c.code);
+    SCOPED_TRACE(testing::Message() << c.count << " from " << c.top << " row " << c.click.row);
     SelectorState state = ListOf(c.count);
     state.TopIndex = c.top;
     state.CurrentIndex = c.count == 0 ? 1 : 2 + c.top - 1;
     if (c.count < 2) state.CurrentIndex = 1;
-    EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(c.code)), c.action);
+    EXPECT_EQ(HandleSelectorEvent(state, c.click), c.action);
     EXPECT_EQ(state.CurrentIndex, c.to);
     EXPECT_EQ(state.TopIndex, c.top);
   }
+}
+
+TEST(SelectorKeys, PastedTextChangesNothing) {
+  SelectorState state = ListOf(30);
+  state.CurrentIndex = 12;
+  state.TopIndex = 5;
+  platform::InputEvent paste;
+  paste.kind = platform::InputEvent::Kind::kPaste;
+  paste.text = "telefon\r\n";
+  EXPECT_EQ(HandleSelectorEvent(state, paste), SelectorAction::kStay);
+  EXPECT_EQ(state.CurrentIndex, 12u);
+  EXPECT_EQ(state.TopIndex, 5u);
 }
 
 TEST(SelectorKeys, TheHighlightStaysVisible) {
@@ -172,17 +188,15 @@ TEST(SelectorKeys, DialogKeysAndTheirSecondKeys) {
 // Every key that the dialog gives no meaning leaves the list as it is and asks only for
 // the redraw; an Alt+letter asks for its drive, which may be none.
 TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
-  const std::uint16_t named[] = {kKeyUp,    kKeyDown, kKeyPgUp, kKeyPgDn,      kKeyHome, kKeyEnd,
-                                 kKeyEnter, kKeyEsc,  kKeyF1,   kKeyF2,        kKeyF10,  kKeyCtrlD,
-                                 kKeyCtrlX, kKeyTab,  kKeyLeft, kKeyBackspace, kKeyRight};
+  const std::uint16_t named[] = {kKeyUp,    kKeyDown, kKeyPgUp, kKeyPgDn,      kKeyHome,  kKeyEnd,
+                                 kKeyEnter, kKeyEsc,  kKeyF1,   kKeyF2,        kKeyF10,   kKeyCtrlD,
+                                 kKeyCtrlX, kKeyTab,  kKeyLeft, kKeyBackspace, kKeyRight, kKeyIns};
   int unnamed = 0;
   for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
     KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
     bool search = (key.UpperChar >= '0' && key.UpperChar <= '9') ||
                   (key.UpperChar >= 'A' && key.UpperChar <= 'Z');
-    // The mouse's codes, which no keyboard gives, are clicks on the screen rows.
-    bool mouse = (code >> 8) == kMouseClickScan || (code >> 8) == kMouseDoubleClickScan;
-    if (search || mouse || key.Char == '?' || key.Char == '/' ||
+    if (search || key.Char == '?' || key.Char == '/' || key.Char == ' ' ||
         std::find(std::begin(named), std::end(named), key.Code) != std::end(named))
       continue;
     ++unnamed;
@@ -196,6 +210,58 @@ TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
     ASSERT_EQ(state.TopIndex, 5u) << std::hex << code;
   }
   EXPECT_GT(unnamed, 40000);
+}
+
+// Insert and Space mark the highlighted file and move down; again takes the mark away. A
+// directory is never marked, and a mark belongs to its file in its directory.
+TEST(SelectorKeys, InsertAndSpaceMarkFilesInTheOrderMarked) {
+  SelectorState state(kRows);
+  state.Entries.push_back(DirEntry{"SUB", 0x10, 0});
+  for (std::size_t k = 2; k <= 5; ++k) {
+    state.Entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
+  }
+  state.Directory = "C:\\FILES\\";
+  constexpr std::uint16_t kSpace = 0x3920;
+  struct Step {
+    std::uint16_t code;
+    std::size_t to;
+    std::vector<std::string> marked;
+  } steps[] = {
+      {kKeyIns, 2, {}},                           // on the directory: only the move
+      {kSpace, 3, {"F1002"}},                     //
+      {kKeyDown, 4, {"F1002"}},                   //
+      {kKeyIns, 5, {"F1002", "F1004"}},           //
+      {kKeyIns, 5, {"F1002", "F1004", "F1005"}},  // the last entry: the highlight stays
+      {kKeyHome, 1, {"F1002", "F1004", "F1005"}},
+      {kKeyDown, 2, {"F1002", "F1004", "F1005"}},
+      {kSpace, 3, {"F1004", "F1005"}},  // again: no longer marked
+      {kSpace, 4, {"F1004", "F1005", "F1003"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << std::hex << step.code << " to " << std::dec << step.to);
+    EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(step.code)), SelectorAction::kStay);
+    EXPECT_EQ(state.CurrentIndex, step.to);
+    std::vector<std::string> marked;
+    for (const MarkedEntry& mark : state.Marks) marked.push_back(mark.Entry.Name);
+    EXPECT_EQ(marked, step.marked);
+  }
+  EXPECT_EQ(MarkedSize(state), 4u + 5u + 3u);
+  EXPECT_FALSE(IsMarked(state, state.Entries[1]));
+  EXPECT_TRUE(IsMarked(state, state.Entries[2]));
+  // Another directory with a file of the same name: not that one.
+  state.Directory = "C:\\OTHER\\";
+  EXPECT_FALSE(IsMarked(state, state.Entries[2]));
+  state.Directory = "C:\\FILES\\";
+  // Where the host names are known, the very host file counts.
+  SelectorState host(kRows);
+  host.HostDirectory = "/srv/files";
+  host.Entries.push_back(DirEntry{"F1001", 0x20, 1, "f1001"});
+  host.Entries.push_back(DirEntry{"F1001", 0x20, 1, "f1001-other"});
+  HandleSelectorKey(host, MakeKeyPress(kSpace));
+  EXPECT_TRUE(IsMarked(host, host.Entries[0]));
+  EXPECT_FALSE(IsMarked(host, host.Entries[1]));
+  host.HostDirectory = "/srv/elsewhere";
+  EXPECT_FALSE(IsMarked(host, host.Entries[0]));
 }
 
 TEST(SelectorKeys, ParentDirectoryStopsAtTheRoot) {

@@ -15,13 +15,16 @@ namespace korvaxi::testing {
 
 class DosDrive {
  public:
-  /// Drive C: is the temporary directory; `extra` adds further drives (such as D: for /dev).
-  explicit DosDrive(std::vector<platform::DriveMapping> extra = {}) {
+  /// Drive C: is the temporary directory; `extra` adds further drives (such as D: for /dev);
+  /// `type_tables` are the host's tables of content types (none: the machine's are not read).
+  explicit DosDrive(std::vector<platform::DriveMapping> extra = {},
+                    std::vector<std::string> type_tables = {}) {
     std::vector<platform::DriveMapping> drives = {{'C', dir_.path().string(), true}};
     drives.insert(drives.end(), extra.begin(), extra.end());
     fs_ = platform::MakeHostFileSystem({.drives = drives,
                                         .program_file = (dir_.path() / "KORVAXI.EXE").string(),
-                                        .current_directory = dir_.path().string()});
+                                        .current_directory = dir_.path().string(),
+                                        .type_tables = std::move(type_tables)});
   }
 
   const ScopedTempDir& dir() const { return dir_; }

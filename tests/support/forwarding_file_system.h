@@ -54,8 +54,15 @@ class ForwardingFileSystem : public platform::Host {
   DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override {
     return inner_.WaitForDirectoryLock(directory, lock);
   }
+  platform::LockHolder HolderOfLock(std::string_view directory) override {
+    return inner_.HolderOfLock(directory);
+  }
   void UnlockDirectory(Handle lock) override { inner_.UnlockDirectory(lock); }
   void RemoveOnSignal(std::string_view path) override { inner_.RemoveOnSignal(path); }
+  DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                     platform::EntryInfo& info) override {
+    return inner_.StatListed(host_dir, host_name, info);
+  }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     return inner_.Stat(path, info);
   }
@@ -79,6 +86,7 @@ class ForwardingFileSystem : public platform::Host {
   bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string ProgramFile() override { return inner_.ProgramFile(); }
+  std::vector<std::string> TypeTables() override { return inner_.TypeTables(); }
   std::string WhyUnusable(std::string_view path, platform::Need need) override {
     return inner_.WhyUnusable(path, need);
   }

@@ -1,6 +1,6 @@
 """Builds the Debian package of a build tree into a scratch directory, as `cpack -G DEB` does
-in the README, and has lintian check it: passes when lintian reports no error and no
-warning. Skipped (exit status 77) where lintian is not installed.
+in the README, and has lintian check it: passes when the package depends on media-types
+and lintian reports no error and no warning. Skipped (exit status 77) where lintian is not installed.
 
     lint_package.py CPACK BUILD_DIR
 """
@@ -31,6 +31,12 @@ def main() -> int:
         if made.returncode != 0 or len(packages) != 1:
             print(f"cpack failed (exit status {made.returncode}, packages {packages}):\n"
                   f"{made.stdout}{made.stderr}")
+            return 1
+        depends = subprocess.run(["dpkg-deb", "--field", str(packages[0]), "Depends"],
+                                 capture_output=True, text=True, timeout=TIMEOUT).stdout
+        # /etc/mime.types gives the content types that KORVAXI.INI does not.
+        if "media-types" not in re.split(r"[,\s]+", depends):
+            print(f"the package does not depend on media-types: Depends: {depends}")
             return 1
         # lintian leaves a file behind in its temporary directory: this one goes with tmp.
         checked = subprocess.run([lintian, str(packages[0])], capture_output=True, text=True,

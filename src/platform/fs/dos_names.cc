@@ -1,5 +1,8 @@
 #include "platform/fs/dos_names.h"
 
+#include <fnmatch.h>
+#include <locale.h>
+
 #include <map>
 #include <set>
 
@@ -95,23 +98,24 @@ std::string ElevenPlaces(std::string_view text, bool is_pattern) {
   return places;
 }
 
+// Whether `name` fits `pattern`, in which `*` stands for any run of bytes, `?` for any one
+// byte, and every other byte for itself: fnmatch byte by byte (in the C locale), with `[`
+// made literal and no escapes. Host names hold no NUL, so a pattern with one fits none.
 bool Glob(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p, ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
+  if (pattern.find('\0') != std::string_view::npos) return false;
+  std::string wanted;
+  for (char ch : pattern) {
+    if (ch == '[') {
+      wanted += "[[]";
     } else {
-      return false;
+      wanted += ch;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  static const locale_t bytes = newlocale(LC_ALL_MASK, "C", nullptr);
+  locale_t before = uselocale(bytes);
+  bool fits = fnmatch(wanted.c_str(), std::string(name).c_str(), FNM_NOESCAPE) == 0;
+  uselocale(before);
+  return fits;
 }
 
 // The length of the plain ASCII start of `host_name`, which a DOS name carries as it is.

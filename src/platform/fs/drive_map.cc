@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "text/ascii.h"
 
@@ -116,6 +118,22 @@ bool ParseDriveMap(std::string_view text, std::vector<DriveMapping>& drives) {
   return ParseMap(text, drives).empty();
 }
 
+std::vector<std::string> TypeTablesFrom(const char* list, const char* home) {
+  std::vector<std::string> tables;
+  if (list == nullptr) {
+    // The system's table first (Debian's media-types), then the user's own.
+    tables.push_back("/etc/mime.types");
+    if (home != nullptr && *home == '/') tables.push_back(std::string(home) + "/.mime.types");
+    return tables;
+  }
+  for (std::string_view rest = list; !rest.empty();) {
+    std::string_view path = rest.substr(0, rest.find(':'));
+    rest.remove_prefix(std::min(rest.size(), path.size() + 1));
+    if (!path.empty()) tables.emplace_back(path);
+  }
+  return tables;
+}
+
 HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0,
                                                  std::string& drive_map_problem) {
   HostFileSystemOptions options;
@@ -135,6 +153,7 @@ HostFileSystemOptions HostOptionsFromEnvironment(const char* argv0,
   }
   options.current_directory = WorkingDirectory();
   options.program_file = ProgramFileFrom(argv0, options.current_directory);
+  options.type_tables = TypeTablesFrom(std::getenv("KORVAXI_MIME_TYPES"), std::getenv("HOME"));
   return options;
 }
 

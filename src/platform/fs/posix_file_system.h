@@ -48,8 +48,11 @@ class PosixFileSystem final : public Host {
   DosCode LockDirectory(std::string_view directory) override;
   DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override;
   void UnlockDirectory(Handle lock) override;
+  LockHolder HolderOfLock(std::string_view directory) override;
   void RemoveOnSignal(std::string_view path) override;
   DosCode Stat(std::string_view path, EntryInfo& info) override;
+  DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                     EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
   DosCode ListEntries(std::string_view pattern, bool long_names, HostListing& listing) override;
@@ -61,6 +64,7 @@ class PosixFileSystem final : public Host {
   bool DriveExists(char drive) override;
   std::string CurrentDirectory() override;
   std::string ProgramFile() override;
+  std::vector<std::string> TypeTables() override { return type_tables_; }
   std::string WhyUnusable(std::string_view path, Need need) override {
     return diagnostics_.WhyUnusable(path, need);
   }
@@ -108,6 +112,7 @@ class PosixFileSystem final : public Host {
   std::vector<std::string> resolved_dirs_;  ///< each drive's host directory, links resolved
   std::string program_file_;
   std::string current_directory_;
+  std::vector<std::string> type_tables_;
   std::map<Handle, int> files_;
   std::map<Handle, std::shared_ptr<AsideReader>> readers_;  ///< of the files read watched
   PosixSearches searches_;

@@ -102,6 +102,7 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
     : drives_(std::move(options.drives)),
       program_file_(std::move(options.program_file)),
       current_directory_(std::move(options.current_directory)),
+      type_tables_(std::move(options.type_tables)),
       lock_wait_ms_(options.lock_wait_ms) {
   if (drives_.empty()) drives_.push_back(DriveMapping{'C', "/", true});
   for (DriveMapping& drive : drives_) {

@@ -3,6 +3,30 @@
 #include <string>
 
 namespace korvaxi::platform {
+namespace {
+
+// The way the terminal's bottom-right cell can be written, in the order a terminal library
+// tries them.
+void SetCorner(const TerminalCaps& caps, RenderStrings& strings) {
+  if (!caps.auto_margins || caps.wrap_waits) return;
+  if (!caps.margins_off.empty() && !caps.margins_on.empty()) {
+    strings.corner = CornerWrite::kMarginsOff;
+    strings.margins_off = caps.margins_off;
+    strings.margins_on = caps.margins_on;
+  } else if (!caps.insert_on.empty() && !caps.insert_off.empty()) {
+    strings.corner = CornerWrite::kInsert;
+    strings.insert_before = caps.insert_on;
+    strings.insert_after = caps.after_insert + caps.insert_off;
+  } else if (!caps.insert_one.empty()) {
+    strings.corner = CornerWrite::kInsert;
+    strings.insert_before = caps.insert_one;
+    strings.insert_after = caps.after_insert;
+  } else {
+    strings.corner = CornerWrite::kLeave;
+  }
+}
+
+}  // namespace
 
 RenderStrings FrameStrings(const TerminalCaps& caps, ColourMode mode, int screen_rows) {
   RenderStrings strings;
@@ -46,6 +70,7 @@ RenderStrings FrameStrings(const TerminalCaps& caps, ColourMode mode, int screen
       return caps.ScrollRows(top, bottom, count, screen_rows);
     };
   }
+  SetCorner(caps, strings);
   return strings;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <string_view>
 
@@ -45,6 +46,16 @@ CsiParams ParseParams(std::string_view text) {
   }
   finish();
   return params;
+}
+
+// A number of a mouse report: digits only, none for 0, at most 10000 however many.
+bool ReportNumber(std::string_view digits, int& value) {
+  unsigned number = 0;
+  auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (stop != digits.data() + digits.size()) return false;
+  value =
+      error == std::errc::result_out_of_range ? 10000 : static_cast<int>(std::min(number, 10000u));
+  return true;
 }
 
 // A sequence's final letter, or its number before "~", and the key it stands for.
@@ -118,18 +129,41 @@ KeyDecoder::KeyDecoder(std::vector<TerminalKeyString> terminal_keys) {
   }
 }
 
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 // Pasted text is no key: a newline in it must not choose a file, a letter not search.
 bool KeyDecoder::SkipPasted(std::uint8_t byte) {
   if (!pasting_) return false;
-  static constexpr std::string_view kPasteEnd = "\x1b[201~";
   paste_quiet_ms_ = 0;
   paste_tail_ += static_cast<char>(byte);
   if (paste_tail_.size() > kPasteEnd.size()) paste_tail_.erase(0, 1);
-  if (paste_tail_ == kPasteEnd) {
-    pasting_ = false;
-    paste_tail_.clear();
-  }
+  if (paste_text_.size() < kPasteLimit + kPasteEnd.size()) paste_text_ += static_cast<char>(byte);
+  if (paste_tail_ == kPasteEnd) EndPaste(true);
   return true;
+}
+
+void KeyDecoder::EndPaste(bool marked) {
+  pasting_ = false;
+  paste_tail_.clear();
+  if (marked && std::string_view(paste_text_).ends_with(kPasteEnd)) {
+    paste_text_.resize(paste_text_.size() - kPasteEnd.size());
+  }
+  if (paste_text_.size() > kPasteLimit) paste_text_.resize(kPasteLimit);
+  keys_.push_back({0, std::nullopt, std::move(paste_text_)});
+  paste_text_.clear();
+}
+
+void KeyDecoder::AddRead(const std::uint8_t* bytes, std::size_t count) {
+  const std::string_view read(reinterpret_cast<const char*>(bytes), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bool was_pasting = pasting_;
+    Add(bytes[i]);
+    if (!was_pasting || pasting_) continue;
+    std::size_t next_paste = read.find(kPasteStart, i + 1);
+    if (next_paste == std::string_view::npos) return;
+    i = next_paste - 1;
+  }
 }
 
 void KeyDecoder::Add(std::uint8_t byte) {
@@ -147,22 +181,12 @@ void KeyDecoder::Timeout(int elapsed_ms) {
   if (elapsed_ms >= kEscapeWaitMs && Pending()) Process(true);
   // An end mark that never comes (lost, or the start typed by hand) must not swallow the
   // keys for good.
-  if (pasting_ && (paste_quiet_ms_ += elapsed_ms) >= kPasteQuietMs) {
-    pasting_ = false;
-    paste_tail_.clear();
-  }
-}
-
-std::optional<std::uint16_t> KeyDecoder::TakeKey() {
-  while (std::optional<DecodedInput> input = TakeInput()) {
-    if (!input->mouse) return input->key;
-  }
-  return std::nullopt;
+  if (pasting_ && (paste_quiet_ms_ += elapsed_ms) >= kPasteQuietMs) EndPaste(false);
 }
 
 std::optional<DecodedInput> KeyDecoder::TakeInput() {
   if (keys_.empty()) return std::nullopt;
-  DecodedInput input = keys_.front();
+  DecodedInput input = std::move(keys_.front());
   keys_.pop_front();
   return input;
 }
@@ -295,17 +319,17 @@ std::size_t KeyDecoder::DecodeMouse(std::size_t params_end, char final) {
   if (params.empty() || params.front() != '<') return params_end + 1;
   int numbers[3] = {0, 0, 0};
   int index = 0;
-  for (char ch : params.substr(1)) {
-    if (ch == ';') {
-      if (++index == 3) return params_end + 1;  // not a report of ours
-    } else if (ch >= '0' && ch <= '9') {
-      numbers[index] = std::min(numbers[index] * 10 + (ch - '0'), 10000);
-    } else {
-      return params_end + 1;
+  for (std::string_view rest = params.substr(1);; ++index) {
+    std::size_t end = rest.find(';');
+    if (index == 3 || !ReportNumber(rest.substr(0, end), numbers[index])) {
+      return params_end + 1;  // not a report of ours
     }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
   if (index == 2 && numbers[1] >= 1 && numbers[2] >= 1) {
-    keys_.push_back({0, MouseReport{numbers[0], final == 'M', numbers[1] - 1, numbers[2] - 1}});
+    keys_.push_back(
+        {0, MouseReport{numbers[0], final == 'M', numbers[1] - 1, numbers[2] - 1}, std::nullopt});
   }
   return params_end + 1;
 }

@@ -62,9 +62,10 @@ ShownRows Known(const VideoMemory& cells) {
 // style are after them.
 class FrameWriter {
  public:
-  FrameWriter(const RenderStrings& strings, int terminal_columns, const Pen& pen)
+  FrameWriter(const RenderStrings& strings, int terminal_columns, int terminal_rows, const Pen& pen)
       : strings_(strings),
         terminal_columns_(terminal_columns),
+        terminal_rows_(terminal_rows),
         have_style_(pen.known),
         style_(pen.style),
         row_(pen.row),
@@ -116,6 +117,43 @@ class FrameWriter {
     Advance(1);
   }
 
+  // Whether (row, column) is the terminal's bottom-right cell and must be written as
+  // `strings_.corner` says.
+  bool IsCorner(int row, int column) const {
+    return strings_.corner != CornerWrite::kDirect && row == terminal_rows_ - 1 &&
+           column == terminal_columns_ - 1;
+  }
+
+  // The cells that `PutCorner` writes: the corner, and by insertion the cell before it.
+  int CornerCells() const { return strings_.corner == CornerWrite::kInsert ? 2 : 1; }
+
+  void PutCorner(int row, int column, const VideoMemory& next) {
+    const Cell& corner = next.At(column, row);
+    if (strings_.corner == CornerWrite::kLeave ||
+        (strings_.corner == CornerWrite::kInsert && column == 0)) {
+      return;
+    }
+    if (strings_.corner != CornerWrite::kInsert) {
+      MoveTo(row, column, next);
+      SetStyle(StyleOf(corner.attr, strings_.mode));
+      out_ += strings_.margins_off;
+      Put(corner);
+      out_ += strings_.margins_on;
+      return;
+    }
+    // Written one cell to the left, then pushed into the corner by inserting the
+    // character meant for that cell before it.
+    const Cell& before = next.At(column - 1, row);
+    MoveTo(row, column - 1, next);
+    SetStyle(StyleOf(corner.attr, strings_.mode));
+    Put(corner);
+    MoveTo(row, column - 1, next);
+    SetStyle(StyleOf(before.attr, strings_.mode));
+    out_ += strings_.insert_before;
+    Put(before);
+    out_ += strings_.insert_after;
+  }
+
   // Bytes that write `columns` cells, outside the line-drawing set.
   void Append(const std::string& bytes, int columns) {
     EndCells();
@@ -148,7 +186,7 @@ class FrameWriter {
   }
 
   const RenderStrings& strings_;
-  const int terminal_columns_;
+  const int terminal_columns_, terminal_rows_;
   std::string out_;
   bool have_style_;
   CellStyle style_;
@@ -175,7 +213,10 @@ class RowDrawer {
   void Draw(int row, const Cell* shown) {
     row_ = row;
     shown_ = shown;
-    for (int c = 0; c < columns_;) {
+    end_ = columns_;
+    bool corner = writer_.IsCorner(row, columns_ - 1);
+    if (corner) end_ = Changed(columns_ - 1) ? columns_ - writer_.CornerCells() : columns_ - 1;
+    for (int c = 0; c < end_;) {
       if (!Changed(c)) {
         ++c;
         continue;
@@ -194,6 +235,7 @@ class RowDrawer {
       writer_.Put(cell);
       ++c;
     }
+    if (corner && Changed(columns_ - 1)) writer_.PutCorner(row, columns_ - 1, next_);
   }
 
  private:
@@ -204,7 +246,7 @@ class RowDrawer {
   // The end of the blanks in `attr` from `column` on, after the last of them that changed.
   int BlankRunEnd(int column, std::uint8_t attr) const {
     int end = column + 1;
-    for (int c = column + 1; c < columns_; ++c) {
+    for (int c = column + 1; c < end_; ++c) {
       const Cell& cell = next_.At(c, row_);
       if (cell.attr != attr || !IsBlank(cell)) break;
       if (Changed(c)) end = c + 1;
@@ -253,6 +295,7 @@ class RowDrawer {
   const RenderStrings& strings_;
   const int columns_;
   int row_ = 0;
+  int end_ = 0;  // the row's cells drawn as any other: all, or all but the corner's
   const Cell* shown_ = nullptr;
 };
 
@@ -340,15 +383,18 @@ ShownRows Scrolled(ShownRows rows, const Scroll& scroll) {
 // The changed cells, after the scroll that makes them fewest bytes, if any does; `pen`
 // goes from the style before them to the one after.
 std::string ChangedCells(const VideoMemory& shown, const VideoMemory& next, const Visible& visible,
-                         int columns, const RenderStrings& strings, Pen& pen) {
+                         int columns, int terminal_rows, const RenderStrings& strings, Pen& pen) {
   ShownRows rows = Known(shown);
-  FrameWriter in_place(strings, columns, pen);
+  FrameWriter in_place(strings, columns, terminal_rows, pen);
   DrawCells(in_place, rows, next, visible, strings);
   std::string best = std::move(in_place.out());
   Pen best_pen = in_place.pen();
   if (strings.scroll) {
     for (const Scroll& scroll : ScrollCandidates(rows, next, visible)) {
-      FrameWriter writer(strings, columns, pen);
+      // A bottom-right cell left unwritten must not move up into view as if it were.
+      bool moves_corner = scroll.count > 0 && scroll.bottom == terminal_rows - 1;
+      if (moves_corner && strings.corner == CornerWrite::kLeave) continue;
+      FrameWriter writer(strings, columns, terminal_rows, pen);
       // Rows scroll in blank in the present colours; the default ones keep the columns
       // past the 80 of the screen as they were.
       if (columns > visible.columns) writer.SetStyle(CellStyle{});
@@ -363,6 +409,39 @@ std::string ChangedCells(const VideoMemory& shown, const VideoMemory& next, cons
   }
   pen = best_pen;
   return best;
+}
+
+// The hint to enlarge the terminal in its row below the visible part, cut to the
+// terminal's width, and the terminal's bottom-right cell written as `strings.corner` says.
+std::string HintRow(const RenderStrings& strings, const Visible& visible, int columns, int rows) {
+  std::vector<std::string_view> glyphs;
+  std::string_view text =
+      strings.hint.empty() ? std::string_view(kTooSmallHint) : std::string_view(strings.hint);
+  for (std::size_t at = 0; at < text.size() && glyphs.size() < std::size_t(visible.columns);) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    glyphs.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  std::size_t count = glyphs.size();
+  bool corner = strings.corner != CornerWrite::kDirect && visible.rows == rows - 1 &&
+                static_cast<int>(count) == columns;
+  CellStyle hint;
+  hint.reverse = true;
+  std::string out = strings.move(visible.rows, 0) + strings.style(hint);
+  for (std::size_t i = 0; i + (corner ? 1 : 0) < count; ++i) out += glyphs[i];
+  if (corner && strings.corner == CornerWrite::kMarginsOff) {
+    out += strings.margins_off;
+    out.append(glyphs[count - 1]);
+    out += strings.margins_on;
+  } else if (corner && strings.corner == CornerWrite::kInsert && count >= 2) {
+    out.resize(out.size() - glyphs[count - 2].size());
+    out.append(glyphs[count - 1]);
+    out += strings.move(visible.rows, static_cast<int>(count) - 2) + strings.insert_before;
+    out.append(glyphs[count - 2]);
+    out += strings.insert_after;
+  }
+  return out + strings.style(CellStyle{});
 }
 
 }  // namespace
@@ -430,29 +509,16 @@ std::string RenderFrame(const VideoMemory* shown, const VideoMemory& next, int c
   Pen& style = pen != nullptr ? *pen : own;
   std::string out;
   if (shown != nullptr) {
-    out = ChangedCells(*shown, next, visible, columns, strings, style);
+    out = ChangedCells(*shown, next, visible, columns, rows, strings, style);
   } else {
     out = strings.clear;
-    FrameWriter writer(strings, columns, Pen{});  // the clear leaves style and cursor unknown
+    FrameWriter writer(strings, columns, rows, Pen{});  // the clear leaves style and cursor unknown
     DrawCells(writer, Unknown(), next, visible, strings);
     out += writer.out();
     style = writer.pen();
   }
   if (shown == nullptr && visible.hint) {
-    out += strings.move(visible.rows, 0);
-    CellStyle hint;
-    hint.reverse = true;
-    out += strings.style(hint);
-    std::string cut;  // the hint cut to the terminal's width, by glyphs
-    int glyphs = 0;
-    const char* text = strings.hint.empty() ? kTooSmallHint : strings.hint.c_str();
-    for (const char* p = text; *p != 0; ++p) {
-      bool starts_glyph = (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
-      if (starts_glyph && glyphs++ == visible.columns) break;
-      cut += *p;
-    }
-    out += cut;
-    out += strings.style(CellStyle{});
+    out += HintRow(strings, visible, columns, rows);
     style = Pen{true, CellStyle{}, -1, -1};
   }
   return out;

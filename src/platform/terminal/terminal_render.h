@@ -11,6 +11,12 @@
 
 namespace korvaxi::platform {
 
+/// How the terminal's bottom-right cell is written. Where writing it would scroll the
+/// terminal (automatic margins that wrap at once after the last column): with the margins
+/// switched off around it, or one cell to its left with that cell's character then
+/// inserted before it, or not at all, as a terminal library does.
+enum class CornerWrite { kDirect, kMarginsOff, kInsert, kLeave };
+
 /// What the terminal can show: 16 colours, 8 colours, or none (the monochrome form).
 enum class ColourMode { kMonochrome, kEight, kSixteen };
 
@@ -53,6 +59,11 @@ struct RenderStrings {
   /// the terminal, the rows that come in blank in the terminal's present colours; the rows
   /// outside stay as they are, the cursor is left anywhere.
   std::function<std::string(int top, int bottom, int count)> scroll;
+  CornerWrite corner = CornerWrite::kDirect;
+  std::string margins_off, margins_on;  ///< for kMarginsOff
+  /// For kInsert: the bytes before the character inserted (insert mode on, or a blank
+  /// inserted) and after it (insert mode off, padding).
+  std::string insert_before, insert_after;
 };
 
 /// `bytes` with each row of back-to-back video attribute sequences (ESC [ n ; ... m) made

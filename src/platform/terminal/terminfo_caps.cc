@@ -9,23 +9,35 @@
 #include "platform/terminal/key_tables.h"
 
 namespace korvaxi::platform {
+
+struct TerminfoEntry {
+  explicit TerminfoEntry(TERMINAL* entry) : term(entry) {}
+  TerminfoEntry(const TerminfoEntry&) = delete;
+  TerminfoEntry& operator=(const TerminfoEntry&) = delete;
+  ~TerminfoEntry() { del_curterm(term); }
+  TERMINAL* const term;
+};
+
 namespace {
 
-// Drops the delays ("$<5>", "$<2*/>") that terminfo writes for slow terminals: they are
-// meant for tputs, and written as they stand they would show as text.
-std::string WithoutPadding(const char* text) {
+// The entry's strings, its delays ("$<5>", "$<2*/>") handled by tputs as for a write to
+// the terminal: padding characters where the entry and the line's speed ask for them,
+// else nothing. Written as they stand, the delays would show as text.
+thread_local std::string* padded_into = nullptr;
+
+int AppendPadded(int ch) {
+  padded_into->push_back(static_cast<char>(ch));
+  return ch;
+}
+
+std::string Padded(TERMINAL* entry, const char* text) {
   std::string out;
-  for (const char* p = text; *p != 0; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = p + 2;
-      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
-      if (*end == '>') {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
+  if (entry == nullptr) return text;
+  TERMINAL* before = set_curterm(entry);
+  padded_into = &out;
+  tputs(text, 1, AppendPadded);
+  padded_into = nullptr;
+  set_curterm(before);
   return out;
 }
 
@@ -35,13 +47,16 @@ std::string Cap(const char* name) {
   return value;
 }
 
-// An output capability, ready to be written.
-std::string Out(const char* name) { return WithoutPadding(Cap(name).c_str()); }
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
-std::string Param(const std::string& cap, int a, int b = 0) {
+// An output capability of the entry being read, ready to be written.
+std::string Out(const char* name) { return Padded(cur_term, Cap(name).c_str()); }
+
+// A capability with its parameters filled in, ready to be written to the terminal of `caps`.
+std::string Param(const TerminalCaps& caps, const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return {};
   char* value = tiparm(cap.c_str(), a, b);
-  return value != nullptr ? WithoutPadding(value) : std::string();
+  return value != nullptr ? Padded(caps.entry ? caps.entry->term : nullptr, value) : std::string();
 }
 
 void AnsiDefaults(TerminalCaps& caps) {
@@ -112,8 +127,8 @@ void ReadMouseAndPaste(TerminalCaps& caps) {
   bool xterm_like = !Cap("kmous").empty();
   std::string mouse = Cap("XM");
   if (!mouse.empty()) {
-    caps.mouse_on = Param(mouse, 1);
-    caps.mouse_off = Param(mouse, 0);
+    caps.mouse_on = Param(caps, mouse, 1);
+    caps.mouse_off = Param(caps, mouse, 0);
   } else if (xterm_like) {
     caps.mouse_on = "\x1b[?1000h\x1b[?1006h";
     caps.mouse_off = "\x1b[?1006l\x1b[?1000l";
@@ -124,6 +139,18 @@ void ReadMouseAndPaste(TerminalCaps& caps) {
     caps.paste_on = "\x1b[?2004h";
     caps.paste_off = "\x1b[?2004l";
   }
+}
+
+void ReadCorner(TerminalCaps& caps) {
+  caps.auto_margins = Flag("am");
+  caps.wrap_waits = Flag("xenl");
+  caps.margins_off = Out("rmam");
+  caps.margins_on = Out("smam");
+  caps.insert_on = Out("smir");
+  caps.insert_off = Out("rmir");
+  caps.insert_one = Param(caps, Cap("ich"), 1);
+  if (caps.insert_one.empty()) caps.insert_one = Out("ich1");
+  caps.after_insert = Out("ip");
 }
 
 // The entry's control strings; the ANSI defaults stay where it has none to give.
@@ -154,11 +181,12 @@ void ReadEntry(TerminalCaps& caps) {
   std::string setaf = Cap("setaf"), setab = Cap("setab");
   if (setaf.empty() || setab.empty()) caps.colours = 0;
   for (int n = 0; n < 16; ++n) {
-    caps.foreground[n] = n < caps.colours ? Param(setaf, n) : std::string();
-    caps.background[n] = n < caps.colours ? Param(setab, n) : std::string();
+    caps.foreground[n] = n < caps.colours ? Param(caps, setaf, n) : std::string();
+    caps.background[n] = n < caps.colours ? Param(caps, setab, n) : std::string();
   }
   for (int r = 0; r < kMoveRows; ++r) {
-    for (int c = 0; c < kMoveColumns; ++c) caps.moves[r * kMoveColumns + c] = Param(cup, r, c);
+    for (int c = 0; c < kMoveColumns; ++c)
+      caps.moves[r * kMoveColumns + c] = Param(caps, cup, r, c);
   }
   caps.scroll_region = Cap("csr");
   caps.scroll_up = Out("ind");
@@ -176,6 +204,7 @@ void ReadEntry(TerminalCaps& caps) {
   caps.erase_cells = Cap("ech");
   caps.repeat_glyph = Cap("rep");
   caps.erase_keeps_background = tigetflag(const_cast<char*>("bce")) > 0;
+  ReadCorner(caps);
   caps.line_drawing = Cap("acsc");
   caps.enter_line_drawing = Out("smacs");
   caps.exit_line_drawing = Out("rmacs");
@@ -184,12 +213,13 @@ void ReadEntry(TerminalCaps& caps) {
 }
 
 // `count` times `one`, or `many` with the count where that is shorter.
-std::string Repeated(const std::string& one, const std::string& many, int count) {
+std::string Repeated(const TerminalCaps& caps, const std::string& one, const std::string& many,
+                     int count) {
   std::string out;
   if (!one.empty()) {
     for (int n = 0; n < count; ++n) out += one;
   }
-  std::string at_once = Param(many, count);
+  std::string at_once = Param(caps, many, count);
   if (!at_once.empty() && (out.empty() || at_once.size() < out.size())) return at_once;
   return out;
 }
@@ -197,14 +227,16 @@ std::string Repeated(const std::string& one, const std::string& many, int count)
 }  // namespace
 
 std::string TerminalCaps::MoveInRow(int column, int from_column) const {
-  std::string best = Param(to_column, column);
+  std::string best = Param(*this, to_column, column);
   auto consider = [&best](std::string way) {
     if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
   };
-  if (!to_row_start.empty()) {
-    consider(column == 0 ? to_row_start : to_row_start + Param(right_by, column));
+  if (!to_row_start.empty() && column == 0) consider(to_row_start);
+  // Without cuf (the Sun console) a CR alone would stay in the first column.
+  if (std::string right = Param(*this, right_by, column); !to_row_start.empty() && !right.empty()) {
+    consider(to_row_start + right);
   }
-  if (column > from_column) consider(Param(right_by, column - from_column));
+  if (column > from_column) consider(Param(*this, right_by, column - from_column));
   if (column < from_column && !left_one.empty() && from_column - column <= 4) {
     std::string back;
     for (int n = column; n < from_column; ++n) back += left_one;
@@ -213,24 +245,26 @@ std::string TerminalCaps::MoveInRow(int column, int from_column) const {
   return best;
 }
 
-std::string TerminalCaps::EraseChars(int count) const { return Param(erase_cells, count); }
+std::string TerminalCaps::EraseChars(int count) const { return Param(*this, erase_cells, count); }
 
-std::string TerminalCaps::RepeatBlank(int count) const { return Param(repeat_glyph, ' ', count); }
+std::string TerminalCaps::RepeatBlank(int count) const {
+  return Param(*this, repeat_glyph, ' ', count);
+}
 
 std::string TerminalCaps::ScrollRows(int top, int bottom, int count, int screen_rows) const {
   int rows = count > 0 ? count : -count;
   std::string by_region;
   const std::string& one = count > 0 ? scroll_up : scroll_down;
-  std::string shift = Repeated(one, count > 0 ? scroll_up_by : scroll_down_by, rows);
+  std::string shift = Repeated(*this, one, count > 0 ? scroll_up_by : scroll_down_by, rows);
   if (!scroll_region.empty() && !shift.empty()) {
     // The cursor at the region's edge that the rows leave by, and the whole screen
     // scrolling again afterwards.
-    by_region = Param(scroll_region, top, bottom) + Move(count > 0 ? bottom : top, 0) + shift +
-                Param(scroll_region, 0, screen_rows - 1);
+    by_region = Param(*this, scroll_region, top, bottom) + Move(count > 0 ? bottom : top, 0) +
+                shift + Param(*this, scroll_region, 0, screen_rows - 1);
   }
   std::string by_lines;
-  std::string remove = Repeated(delete_row, delete_rows, rows);
-  std::string add = Repeated(insert_row, insert_rows, rows);
+  std::string remove = Repeated(*this, delete_row, delete_rows, rows);
+  std::string add = Repeated(*this, insert_row, insert_rows, rows);
   if (!remove.empty() && !add.empty()) {
     // Rows taken out where the region's rows leave and as many put in where new ones come,
     // so that the rows below the region end where they were.
@@ -252,8 +286,9 @@ TerminalCaps LoadTerminalCaps(int fd) {
   int error = 0;
   if (setupterm(nullptr, fd, &error) != OK) return caps;
   caps.known = true;
+  caps.entry = std::make_shared<TerminfoEntry>(cur_term);
   ReadEntry(caps);
-  del_curterm(cur_term);  // everything needed is copied out
+  set_curterm(nullptr);  // the entry is the caps' own now, current only inside tputs
   return caps;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace korvaxi::platform {
 /// Rows and columns addressed by the precomputed cursor moves (the screen and a hint row).
 inline constexpr int kMoveRows = 26;
 inline constexpr int kMoveColumns = 80;
+
+/// The terminal's entry as the terminfo library holds it, kept for `tputs`.
+struct TerminfoEntry;
 
 struct TerminalCaps {
   std::string enter_full_screen, leave_full_screen;    ///< smcup, rmcup
@@ -42,6 +46,14 @@ struct TerminalCaps {
   std::string erase_cells;                   ///< ech
   std::string repeat_glyph;                  ///< rep
   bool erase_keeps_background = false;       ///< bce
+  // The bottom-right cell: on a terminal with automatic margins (am) that wraps at once
+  // after the last column (no xenl), writing it scrolls the screen.
+  bool auto_margins = false;               ///< am
+  bool wrap_waits = false;                 ///< xenl
+  std::string margins_off, margins_on;     ///< rmam, smam
+  std::string insert_on, insert_off;       ///< smir, rmir
+  std::string insert_one, after_insert;  ///< ich of 1 (else ich1), ip
+  std::shared_ptr<TerminfoEntry> entry;    ///< none without an entry
 
   const std::string& Move(int row, int column) const { return moves[row * kMoveColumns + column]; }
 

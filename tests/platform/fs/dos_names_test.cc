@@ -101,13 +101,48 @@ TEST(DosNames, ShortPatterns) {
 }
 
 TEST(DosNames, LongPatterns) {
-  EXPECT_TRUE(MatchesLongPattern("*.*", "no extension"));
-  EXPECT_TRUE(MatchesLongPattern("*.txt", "Notes From Ann.TXT"));
-  EXPECT_TRUE(MatchesLongPattern("read*", "ReadMe.md"));
-  EXPECT_TRUE(MatchesLongPattern("readme.*", "README"));
-  EXPECT_TRUE(MatchesLongPattern("a?c", "abc"));
-  EXPECT_FALSE(MatchesLongPattern("a?c", "abbc"));
-  EXPECT_FALSE(MatchesLongPattern("*.txt", "a.txt.gz"));
+  struct Row {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Row rows[] = {
+      {"*.*", "no extension", true},
+      {"*.txt", "Notes From Ann.TXT", true},
+      {"read*", "ReadMe.md", true},
+      {"readme.*", "README", true},  // NAME.* also finds a NAME without extension
+      {"readme.*", "README.", true},
+      {"a?c", "abc", true},
+      {"a?c", "abbc", false},
+      {"*.txt", "a.txt.gz", false},
+      {"*", ".hidden", true},  // a leading dot is a byte like any other
+      {"?hidden", ".hidden", true},
+      {"**a*b*", "xaxxbx", true},
+      {"*a*b", "xbxa", false},
+      {"", "", true},
+      {"", "a", false},
+      {"*", "", true},
+      // Only * and ? are wild: brackets and backslashes stand for themselves.
+      {"[ab].txt", "[AB].TXT", true},
+      {"[ab].txt", "a.txt", false},
+      {"a\\*", "a\\b", true},
+      {"a\\*", "ab", false},
+      {"[!a]", "[!A]", true},
+      {"a]", "a]", true},
+      // Bytes, not characters: ? takes one byte of a code page 437 name.
+      {"gr??e",
+       "gr\x81\xE1"
+       "e",
+       true},
+      {"\xC3?", "\xC3\xA4", true},
+      {"?", "\xC3\xA4", false},
+      {"\x84*", "\x8E.TXT", true},  // folded: \x84 (a umlaut) is \x8E in upper case
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.pattern) + " " + row.name);
+    EXPECT_EQ(MatchesLongPattern(row.pattern, row.name), row.match);
+  }
+  EXPECT_FALSE(MatchesLongPattern(std::string("a\0*", 3), "a"));
 }
 
 }  // namespace

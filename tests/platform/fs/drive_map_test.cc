@@ -116,6 +116,16 @@ TEST(HostOptions, DriveMapFromTheEnvironment) {
   EXPECT_EQ(problem.rfind("KORVAXI_DRIVES=nonsense is malformed: ", 0), 0u) << problem;
 }
 
+TEST(HostOptions, TablesOfContentTypes) {
+  using Tables = std::vector<std::string>;
+  EXPECT_EQ(TypeTablesFrom(nullptr, "/home/ann"),
+            (Tables{"/etc/mime.types", "/home/ann/.mime.types"}));
+  EXPECT_EQ(TypeTablesFrom(nullptr, nullptr), Tables{"/etc/mime.types"});
+  EXPECT_EQ(TypeTablesFrom(nullptr, "relative"), Tables{"/etc/mime.types"});
+  EXPECT_EQ(TypeTablesFrom("", "/home/ann"), Tables{});
+  EXPECT_EQ(TypeTablesFrom("/a/types::/b/types:", "/home/ann"), (Tables{"/a/types", "/b/types"}));
+}
+
 TEST(HostOptions, ProgramFileAsItWasStarted) {
   ScopedTempDir tmp;
   std::filesystem::path program = tmp.Write("bin/korvaxi", "#!/bin/sh\n");

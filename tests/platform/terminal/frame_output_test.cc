@@ -134,7 +134,14 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
     strings.hint = glyphs.ConsoleText(kTooSmallHintCp437);
   }
   bool utf8 = t.codeset == nullptr;
-  TerminalEmulator terminal(columns, rows, caps.erase_keeps_background, utf8);
+  // An entry driven in the ANSI forms ("dumb") is taken for a terminal that understands them.
+  bool wrap_waits = caps.wrap_waits || !caps.auto_margins;
+  TerminalEmulator terminal(columns, rows, caps.erase_keeps_background, utf8, wrap_waits);
+  // A terminal that can neither switch its margins off nor insert keeps its bottom-right
+  // cell as it was; every other cell must be right, none scrolled away.
+  auto skipped = [&](int c, int r) {
+    return strings.corner == CornerWrite::kLeave && c == columns - 1 && r == rows - 1;
+  };
   terminal.Feed(caps.enable_line_drawing);
   std::mt19937 rng(seed);
   ListScreen list(rng, static_cast<int>(rng() % 120));
@@ -165,11 +172,12 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
     have_shown = true;
     ASSERT_TRUE(terminal.unknown.empty()) << terminal.unknown.front();
     // The same cells as the whole frame drawn on a cleared terminal.
-    TerminalEmulator whole(columns, rows, caps.erase_keeps_background, utf8);
+    TerminalEmulator whole(columns, rows, caps.erase_keeps_background, utf8, wrap_waits);
     whole.Feed(caps.enable_line_drawing);
     whole.Feed(RenderFrame(nullptr, next, columns, rows, strings));
     for (int r = 0; r < visible_rows; ++r) {
       for (int c = 0; c < columns; ++c) {
+        if (skipped(c, r)) continue;
         ASSERT_TRUE(LooksAlike(terminal.At(c, r), whole.At(c, r)))
             << "frame " << frame << " cell " << c << "," << r << " unlike a whole redraw: U+"
             << std::hex << static_cast<int>(terminal.At(c, r).glyph) << " for U+"
@@ -179,7 +187,9 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
     if (t.codeset != nullptr) continue;
     for (int r = 0; r < visible_rows; ++r) {
       for (int c = 0; c < visible_columns; ++c) {
+        if (skipped(c, r)) continue;
         EmulatedCell meant{Cp437ToUnicode(next.At(c, r).ch), StyleOf(next.At(c, r).attr, t.mode)};
+        meant.style.bold = meant.style.bold && !caps.bold.empty();  // the Sun console has none
         const EmulatedCell& seen = terminal.At(c, r);
         ASSERT_TRUE(LooksAlike(seen, meant))
             << "frame " << frame << " cell " << c << "," << r << ": U+" << std::hex
@@ -197,6 +207,7 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
                                     &terminal.At(0, visible_rows) + columns);
       if (redraw) hint_row = row;
       for (int c = 0; c < columns; ++c) {
+        if (skipped(c, visible_rows)) continue;
         ASSERT_TRUE(LooksAlike(row[c], hint_row[c])) << "frame " << frame << " hint " << c;
       }
     }
@@ -216,6 +227,12 @@ TEST(FrameOutputTest, EveryFrameShowsTheMeantCellsOnEachKindOfTerminal) {
       {"ansi", ColourMode::kEight},
       {"vt220", ColourMode::kMonochrome},
       {"dumb", ColourMode::kMonochrome},
+      // Automatic margins that wrap at once: the bottom-right cell inserted, or left.
+      {"cygwin", ColourMode::kEight},
+      {"cons25", ColourMode::kEight},
+      {"sun", ColourMode::kMonochrome},
+      {"pcansi", ColourMode::kEight},
+      {"cons25", ColourMode::kEight, "ISO-8859-1"},
       // Locales that are not UTF-8: the frame lines from the terminal's line-drawing set.
       {"xterm-256color", ColourMode::kSixteen, "ANSI_X3.4-1968"},
       {"linux", ColourMode::kEight, "ISO-8859-1"},

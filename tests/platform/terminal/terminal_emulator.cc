@@ -52,11 +52,13 @@ int ShownBackground(const CellStyle& s) {
 
 }  // namespace
 
-TerminalEmulator::TerminalEmulator(int columns, int rows, bool erase_keeps_background, bool utf8)
+TerminalEmulator::TerminalEmulator(int columns, int rows, bool erase_keeps_background, bool utf8,
+                                   bool wrap_waits)
     : columns_(columns),
       rows_(rows),
       erase_keeps_background_(erase_keeps_background),
       utf8_(utf8),
+      wrap_waits_(wrap_waits),
       cells_(static_cast<std::size_t>(columns * rows)),
       bottom_(rows - 1) {}
 
@@ -118,6 +120,11 @@ void TerminalEmulator::Feed(std::string_view bytes) {
         wrap_pending_ = false;
         column_ = std::max(column_ - 1, 0);
         break;
+      case '\f':  // a form feed clears the screen (the Sun console's clear)
+        for (int r = 0; r < rows_; ++r) EraseCells(r, 0, columns_);
+        row_ = column_ = 0;
+        wrap_pending_ = false;
+        break;
       case 0x0E:
       case 0x0F:
         shifted_ = b == 0x0E;
@@ -140,13 +147,17 @@ void TerminalEmulator::Glyph(char32_t glyph) {
     LineFeed();
     wrap_pending_ = false;
   }
+  if (insert_mode_) InsertBlanks(1);
   cells_[row_ * columns_ + column_] = {
       glyph, pen_, glyph != U' ' && (g0_line_drawing_ || shifted_ || font_line_drawing_)};
   last_glyph_ = glyph;
-  if (column_ == columns_ - 1) {
-    wrap_pending_ = true;
-  } else {
+  if (column_ < columns_ - 1) {
     ++column_;
+  } else if (auto_wrap_ && wrap_waits_) {
+    wrap_pending_ = true;
+  } else if (auto_wrap_) {
+    column_ = 0;
+    LineFeed();
   }
 }
 
@@ -155,6 +166,8 @@ void TerminalEmulator::Control(std::string_view params, char final, bool is_priv
   if (is_private) {
     if (final != 'h' && final != 'l') {
       unknown.push_back(std::string(1, '?').append(params).append(1, final));
+    } else if (params == "7") {
+      auto_wrap_ = final == 'h';
     }
     return;
   }
@@ -167,6 +180,7 @@ void TerminalEmulator::Control(std::string_view params, char final, bool is_priv
       column_ = clamp_column(Count(n, 1) - 1);
       break;
     case 'G':
+    case '`':
       column_ = clamp_column(Count(n) - 1);
       break;
     case 'd':
@@ -221,6 +235,17 @@ void TerminalEmulator::Control(std::string_view params, char final, bool is_priv
       break;
     case 'm':
       Sgr(params);
+      break;
+    case '@':
+      InsertBlanks(Count(n));
+      break;
+    case 'h':
+    case 'l':
+      if (params == "4") {
+        insert_mode_ = final == 'h';
+      } else {
+        unknown.push_back(std::string(params) + final);
+      }
       break;
     case 't':  // window operations
       break;
@@ -300,6 +325,13 @@ void TerminalEmulator::ScrollDown(int top, int bottom, int count) {
 
 void TerminalEmulator::EraseCells(int row, int from, int to) {
   for (int c = from; c < to; ++c) cells_[row * columns_ + c] = Blank();
+}
+
+void TerminalEmulator::InsertBlanks(int count) {
+  auto row = cells_.begin() + row_ * columns_;
+  count = std::min(count, columns_ - column_);
+  std::move_backward(row + column_, row + columns_ - count, row + columns_);
+  std::fill(row + column_, row + column_ + count, Blank());
 }
 
 bool LooksAlike(const EmulatedCell& a, const EmulatedCell& b) {

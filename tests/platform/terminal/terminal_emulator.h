@@ -21,7 +21,10 @@ class TerminalEmulator {
  public:
   /// `erase_keeps_background`: erased and scrolled-in cells take the present background.
   /// Bytes are UTF-8, or with `utf8` false each byte one ISO-8859-1 character.
-  TerminalEmulator(int columns, int rows, bool erase_keeps_background, bool utf8 = true);
+  /// `wrap_waits`: a character in the last column leaves the cursor there until the next
+  /// one (xenl); else the cursor wraps at once, and in the bottom row scrolls the screen.
+  TerminalEmulator(int columns, int rows, bool erase_keeps_background, bool utf8 = true,
+                   bool wrap_waits = true);
 
   /// Takes bytes; a sequence it does not know is recorded in `unknown`.
   void Feed(std::string_view bytes);
@@ -40,10 +43,12 @@ class TerminalEmulator {
   void ScrollUp(int top, int bottom, int count);
   void ScrollDown(int top, int bottom, int count);
   void EraseCells(int row, int from, int to);
+  void InsertBlanks(int count);
   EmulatedCell Blank() const;
 
   int columns_, rows_;
-  bool erase_keeps_background_, utf8_;
+  bool erase_keeps_background_, utf8_, wrap_waits_;
+  bool auto_wrap_ = true, insert_mode_ = false;
   std::vector<EmulatedCell> cells_;
   int row_ = 0, column_ = 0;
   bool wrap_pending_ = false;

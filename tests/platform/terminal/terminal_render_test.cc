@@ -124,5 +124,41 @@ TEST_F(RenderFrameTest, SmallTerminalGetsWhatFitsAndTheHint) {
   EXPECT_EQ(RenderFrame(&shown, next, 40, 20, strings_), "");
 }
 
+// Where writing the bottom-right cell would scroll the terminal, it is written with the
+// margins off, or left of its place and pushed there by inserting its neighbour, or not
+// at all; the same for the hint's last glyph on a terminal narrower than the hint.
+TEST_F(RenderFrameTest, BottomRightCellNeverScrollsTheTerminal) {
+  strings_.margins_off = "[am-]";
+  strings_.margins_on = "[am+]";
+  strings_.insert_before = "[ins]";
+  strings_.insert_after = "[/ins]";
+  VideoMemory shown;
+  VideoMemory next = shown;
+  next.At(78, 24) = Cell{'y', 0x07};
+  next.At(79, 24) = Cell{'z', 0x70};
+  VideoMemory hint;
+  for (auto& cell : hint.cells) cell = Cell{'x', 0x07};
+  struct Case {
+    CornerWrite corner;
+    std::string cells, hint;
+  };
+  const Case cases[] = {
+      {CornerWrite::kDirect, "<24,78>{7/0}y{0/7}z", "{-1/-1r}Bitte{-1/-1}"},
+      {CornerWrite::kMarginsOff, "<24,78>{7/0}y{0/7}[am-]z[am+]", "{-1/-1r}Bitt[am-]e[am+]{-1/-1}"},
+      {CornerWrite::kInsert, "<24,78>{0/7}z<24,78>{7/0}[ins]y[/ins]",
+       "{-1/-1r}Bite<4,3>[ins]t[/ins]{-1/-1}"},
+      {CornerWrite::kLeave, "<24,78>{7/0}y", "{-1/-1r}Bitt{-1/-1}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.corner));
+    strings_.corner = c.corner;
+    EXPECT_EQ(RenderFrame(&shown, next, 80, 25, strings_), c.cells);
+    // Not the terminal's corner: written as any cell.
+    EXPECT_EQ(RenderFrame(&shown, next, 80, 26, strings_), "<24,78>{7/0}y{0/7}z");
+    std::string out = RenderFrame(nullptr, hint, 5, 5, strings_);
+    EXPECT_EQ(out.substr(out.find("<4,0>") + 5), c.hint);
+  }
+}
+
 }  // namespace
 }  // namespace korvaxi::platform

@@ -1,0 +1,92 @@
+// Files marked in the selector and attached at once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "run/mime_reader.h"
+#include "run/xp_fixture.h"
+#include "screen/keyboard.h"
+
+namespace korvaxi {
+namespace {
+
+using testing::kDown;
+using testing::kEnter;
+using testing::kEsc;
+using testing::XpDir;
+
+constexpr std::uint16_t kTypedJ = 0x246A;
+constexpr std::uint16_t kSpace = 0x3920;
+
+void WriteFiles(const XpDir& xp) {
+  xp.SetMessage(testing::Message());
+  const char* names[] = {"a.txt", "b.bin", "c.txt", "d.txt"};
+  for (int k = 0; k < 4; ++k) {
+    xp.Write(std::string("FILES/") + names[k], std::string(100 + 37 * k, char('a' + k)));
+  }
+}
+
+// The keys from the top of C:\FILES\ to its `entry`th entry (1 is "..") and `last`.
+void At(std::deque<std::uint16_t>& keys, int entry, std::uint16_t last) {
+  keys.push_back(kKeyHome);
+  for (int k = 1; k < entry; ++k) keys.push_back(kDown);
+  keys.push_back(last);
+}
+
+std::string WithoutMid(const std::string& message) {
+  std::size_t at = message.find("\r\nMID: ");
+  std::size_t end = message.find("\r\n", at + 2);
+  return message.substr(0, at) + message.substr(end);
+}
+
+// d, b and a marked (b's mark taken away and given again) and attached with Enter make the
+// message that choosing them one by one in that order makes, each with its own notice.
+TEST(RunMarks, MarkedFilesGoAsIfEachWereChosenInTheOrderMarked) {
+  XpDir direct;
+  WriteFiles(direct);
+  std::deque<std::uint16_t> keys;
+  for (int entry : {5, 3, 2}) At(keys, entry, kEnter);
+  keys.push_back(kEsc);
+  platform::VirtualTerminal one_by_one;
+  direct.Run(keys, nullptr, &one_by_one);
+
+  for (bool with_esc : {false, true}) {
+    SCOPED_TRACE(with_esc ? "Esc and J" : "Enter");
+    XpDir marked;
+    WriteFiles(marked);
+    keys.clear();
+    for (int entry : {5, 3, 3, 3, 2}) At(keys, entry, kKeyIns);
+    if (with_esc) {
+      keys.insert(keys.end(), {kEsc, kTypedJ});
+    } else {
+      keys.insert(keys.end(), {kEnter, kEsc});
+    }
+    platform::VirtualTerminal terminal;
+    testing::RunOutcome outcome = marked.Run(keys, nullptr, &terminal);
+    std::string delivered = marked.Read("AUTOEXEC/BOXA.IPS");
+    EXPECT_EQ(WithoutMid(delivered), WithoutMid(direct.Read("AUTOEXEC/BOXA.IPS")));
+    EXPECT_EQ(marked.Names("TEMP"), std::vector<std::string>{});
+    // The notices of three files; every key was read, none waited for a selector that did
+    // not come.
+    EXPECT_EQ(terminal.paused_ms, one_by_one.paused_ms);
+    EXPECT_EQ(outcome.key_waits, static_cast<int>(keys.size()));
+  }
+}
+
+// Esc with marks and N sends the message without them.
+TEST(RunMarks, EscWithMarksAndNoSendsWithoutThem) {
+  XpDir xp;
+  WriteFiles(xp);
+  std::deque<std::uint16_t> keys;
+  At(keys, 2, kSpace);
+  keys.insert(keys.end(), {kEsc, std::uint16_t{0x316E} /* n */});
+  xp.Run(keys);
+  testing::Delivered split = testing::Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  EXPECT_EQ(split.body.find("a.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvaxi
