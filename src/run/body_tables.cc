@@ -104,7 +104,7 @@ struct SecondCharacter {
 
 // Beside the German letters, which are spelt as GermanSpelling says.
 constexpr SecondCharacter kSecondCharacters[] = {
-    {0x91, 'e'}, {0x92, 'e'}, {0xAE, '<'}, {0xAF, '>'}, {0xE3, 'i'}, {0xE6, 'y'}, {0xE8, 'h'},
+    {0x91, 'e'}, {0x92, 'e'}, {0xAE, '<'},  {0xAF, '>'}, {0xE3, 'i'}, {0xE6, 'y'}, {0xE8, 'h'},
     {0xE9, 'h'}, {0xED, 'h'}, {0xEF, '\\'}, {0xF2, '='}, {0xF3, '='}, {0xFC, 'n'}, {0xFD, '2'},
 };
 
