@@ -46,7 +46,7 @@ TEST_F(WindowsTest, WriteAtClipsToTheScreenRelativeToTheWindow) {
 }
 
 TEST_F(WindowsTest, WriteAtIsRelativeToTheTopWindowAndStopsAtTheRightEdge) {
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
   WriteAt(screen_, 2, 3, 0x4F, "hi");
   EXPECT_EQ(screen_.video.At(20, 12), (Cell{'h', 0x4F}));
   EXPECT_EQ(screen_.video.At(21, 12), (Cell{'i', 0x4F}));
@@ -68,7 +68,7 @@ TEST_F(WindowsTest, WriteAtIsRelativeToTheTopWindowAndStopsAtTheRightEdge) {
 TEST_F(WindowsTest, BusyBoxGeometry) {
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
 
   EXPECT_EQ(screen_.TopWindow().X, 18);
   EXPECT_EQ(screen_.TopWindow().Y, 9);
@@ -98,10 +98,10 @@ TEST_F(WindowsTest, BusyBoxGeometry) {
 TEST_F(WindowsTest, NestedBoxesGiveBackTheScreenExactly) {
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
   WriteAt(screen_, 2, 2, 0x70, "box A");
   platform::VideoMemory with_a = screen_.video;
-  CenteredBox(screen_, 30, 12, 0x1E, 1);  // overlaps A and both shadows
+  CenteredBox(screen_, 30, 12, 0x1E);  // overlaps A and both shadows
   WriteAt(screen_, 1, 1, 0x1E, "box B");
 
   CloseWindow(screen_);
@@ -118,7 +118,7 @@ TEST_F(WindowsTest, NestedBoxesGiveBackTheScreenExactly) {
 TEST_F(WindowsTest, FullScreenBoxHasNoShadowAndSavesOnlyScreenCells) {
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 80, 25, 0x70, 0);
+  CenteredBox(screen_, 80, 25, 0x70);
   EXPECT_EQ(screen_.TopWindow().X, 0);
   EXPECT_EQ(screen_.TopWindow().Y, 0);
   EXPECT_EQ(screen_.TopWindow().Cells.size(), 80u * 25u);
@@ -126,7 +126,7 @@ TEST_F(WindowsTest, FullScreenBoxHasNoShadowAndSavesOnlyScreenCells) {
   EXPECT_EQ(CellText(screen_.video, 0, 24, 80), "\xC0" + std::string(78, '\xC4') + "\xD9");
   for (const Cell& cell : screen_.video.cells) EXPECT_NE(cell.ch, 0xB1);
 
-  CenteredBox(screen_, 44, 7, 0x70, 0);  // a status box over the selector
+  CenteredBox(screen_, 44, 7, 0x70);  // a status box over the selector
   CloseWindow(screen_);
   CloseWindow(screen_);
   EXPECT_EQ(screen_.video.cells, before.cells);
@@ -136,32 +136,21 @@ TEST_F(WindowsTest, WideBoxNearTheEdgeLeavesNothingBehind) {
   // Width 79 starts at column 1; its shadow would reach column 80 and 81.
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 79, 10, 0x70, 0);
+  CenteredBox(screen_, 79, 10, 0x70);
   EXPECT_EQ(screen_.video.At(0, 8), before.At(0, 8));
   CloseWindow(screen_);
   EXPECT_EQ(screen_.video.cells, before.cells);
 }
 
-TEST_F(WindowsTest, kFrameStyles) {
-  struct Case {
-    int style;
-    std::string top, middle;
-  };
-  const Case cases[] = {
-      {0, "\xDA\xC4\xC4\xBF", "\xB3  \xB3"},
-      {1, "\xC9\xCD\xCD\xBB", "\xBA  \xBA"},
-      {2, "    ", "    "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
-    DrawFrame(screen_, 5, 5, 4, 3, 0x70, c.style);
-    EXPECT_EQ(CellText(screen_.video, 5, 5, 4), c.top);
-    EXPECT_EQ(CellText(screen_.video, 5, 6, 4), c.middle);
-  }
+TEST_F(WindowsTest, TheFrameIsASingleLine) {
+  DrawFrame(screen_, 5, 5, 4, 3, 0x70);
+  EXPECT_EQ(CellText(screen_.video, 5, 5, 4), "\xDA\xC4\xC4\xBF");
+  EXPECT_EQ(CellText(screen_.video, 5, 6, 4), "\xB3  \xB3");
+  EXPECT_EQ(CellText(screen_.video, 5, 7, 4), "\xC0\xC4\xC4\xD9");
 }
 
 TEST_F(WindowsTest, BoxChangesAndWritesReachTheTerminal) {
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
   EXPECT_TRUE(terminal_.shown_boxes_open);
   EXPECT_EQ(terminal_.shown.cells, screen_.video.cells);
   WriteAt(screen_, 11, 3, 0x70, "Einen Moment bitte");

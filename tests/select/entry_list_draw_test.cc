@@ -18,7 +18,7 @@ std::string RowText(const platform::VideoMemory& video, int row) {
 
 class EntryListDraw : public ::testing::Test {
  protected:
-  EntryListDraw() { CenteredBox(screen_, 80, 25, colours_.FrameColour, 0); }
+  EntryListDraw() { CenteredBox(screen_, 80, 25, colours_.FrameColour); }
 
   void Fill(std::size_t count) {
     for (std::size_t k = 1; k <= count; ++k) {
