@@ -45,6 +45,15 @@ TEST_F(MouseClicksTest, LateOrElsewhereIsAClickOfItsOwn) {
   EXPECT_EQ(At(800ms, Press(11, 6)), std::vector{Click(Kind::kClick, 6, 11)});
 }
 
+// The visible part may move between two presses: what counts is the screen's cell each
+// one hit, not the terminal's.
+TEST_F(MouseClicksTest, ADoubleClickIsTwoPressesOnTheSameScreenCell) {
+  EXPECT_EQ(At(0ms, Press(30, 2), 6), std::vector{Click(Kind::kClick, 8, 30)});
+  EXPECT_EQ(At(100ms, Press(30, 2), 0), std::vector{Click(Kind::kClick, 2, 30)});
+  EXPECT_EQ(At(1000ms, Press(30, 8), 0), std::vector{Click(Kind::kClick, 8, 30)});
+  EXPECT_EQ(At(1100ms, Press(30, 2), 6), std::vector{Click(Kind::kDoubleClick, 8, 30)});
+}
+
 TEST_F(MouseClicksTest, RowsCountFromTheVisiblePartAndOffTheScreenIsNothing) {
   EXPECT_EQ(At(0ms, Press(2, 3), 6), std::vector{Click(Kind::kClick, 9, 2)});
   EXPECT_TRUE(At(0ms, Press(2, 20), 6).empty());
