@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/key_tables.h"
+#include "platform/terminal/video_memory.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -23,8 +24,8 @@ InputEvent Click(Kind kind, int row, int column) {
 class MouseClicksTest : public ::testing::Test {
  protected:
   std::vector<InputEvent> At(std::chrono::milliseconds when, const MouseReport& report,
-                             int view_top = 0) {
-    return clicks_.Take(report, view_top, MouseClicks::Clock::time_point{} + 1h + when);
+                             int view_top = 0, int view_rows = kScreenRows) {
+    return clicks_.Take(report, view_top, view_rows, MouseClicks::Clock::time_point{} + 1h + when);
   }
   MouseClicks clicks_;
 };
@@ -57,6 +58,9 @@ TEST_F(MouseClicksTest, ADoubleClickIsTwoPressesOnTheSameScreenCell) {
 TEST_F(MouseClicksTest, RowsCountFromTheVisiblePartAndOffTheScreenIsNothing) {
   EXPECT_EQ(At(0ms, Press(2, 3), 6), std::vector{Click(Kind::kClick, 9, 2)});
   EXPECT_TRUE(At(0ms, Press(2, 20), 6).empty());
+  // The hint's row below the 19 rows shown holds no screen row.
+  EXPECT_EQ(At(0ms, Press(2, 18), 6, 19), std::vector{Click(Kind::kClick, 24, 2)});
+  EXPECT_TRUE(At(0ms, Press(2, 19), 0, 19).empty());
 }
 
 TEST_F(MouseClicksTest, TheWheelIsThreeKeysAndOtherReportsNothing) {
