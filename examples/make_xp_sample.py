@@ -55,6 +55,10 @@ ADDHEADER=U-X-Attached-With: KORVAXI v1.28
 ;   U capitals, D small letters, anything else the names as found.
 FILENAMES=N
 ;
+; MAXSIZE: the size in kilobytes above which Esc asks before the message is
+; sent, so that F2 can take files back; 0 sets no limit. Without the line:
+;MAXSIZE=20480
+;
 ; MIME:<extension>=<content type>: the content type of an attachment by the
 ; extension of its name (at most three letters, any case; the first line for an
 ; extension wins). Other files get the type that the system's table

@@ -48,6 +48,10 @@ struct RefusedStatement {
   std::string_view Reason;  ///< why it was not applied
 };
 
+/// The size in kilobytes that a message may have before Esc asks whether to send it, unless
+/// MAXSIZE says otherwise: 20 MB.
+inline constexpr std::uint64_t kDefaultMaxSizeKb = 20480;
+
 /// The run's configuration from KORVAXI.INI, read once at start-up.
 struct Settings {
   /// The SOURCEDIR statement without a trailing backslash; \\, the current drive's root,
@@ -61,7 +65,10 @@ struct Settings {
   ShortText<255> AddHeader;                          ///< header line to add, as written
   std::uint8_t FileNameMode = 0;                     ///< 0 as found, 1 capitals, 2 small letters
   std::vector<MimeTypeEntry> MimeTypes;              ///< in file order
-  RefusedStatement Refused;                          ///< the first statement not applied, if any
+  /// MAXSIZE: the size in kilobytes above which Esc asks before the message is sent; 0 for
+  /// no limit.
+  std::uint64_t MaxSizeKb = kDefaultMaxSizeKb;
+  RefusedStatement Refused;  ///< the first statement not applied, if any
   /// The system's content types, for files that no MIME: line names (not from KORVAXI.INI:
   /// the run reads them with `ReadTypeTables`).
   TypeTable SystemTypes;

@@ -41,6 +41,11 @@ class FileServices {
   bool DriveExists(char drive) { return fs_.DriveExists(drive); }
   /// Status of one entry: attributes, size, whether it is a plain file.
   DosCode Status(std::string_view path, platform::EntryInfo& info) { return fs_.Stat(path, info); }
+  /// The same of the very entry a search listed (`LongSearchRec::HostDirectory`, `HostName`).
+  DosCode StatusListed(std::string_view host_dir, std::string_view host_name,
+                       platform::EntryInfo& info) {
+    return fs_.StatListed(host_dir, host_name, info);
+  }
   DosCode Delete(std::string_view path) { return fs_.Delete(path); }
   /// Gives `from` the name `to`, replacing an existing `to` in one step.
   DosCode Replace(std::string_view from, std::string_view to) { return fs_.Replace(from, to); }

@@ -70,11 +70,22 @@ void CheckBoundary(std::string_view line, RunState& state) {
   }
 }
 
+// A line written into the header that the true LEN line will replace: what the message
+// weighs before its parts are known leaves it out.
+void NoteLenLine(std::string_view start, bool whole, RunState& state) {
+  if (!IsLenLine(start)) return;
+  ++state.LenLines;
+  state.LenLineBytes += start.size() + kLineEnd.size();
+  // A line longer than is held is not measured: the message's size is then not known.
+  if (!whole) state.LenLineTooLong = true;
+}
+
 // Rows written once the header's empty line is met.
 void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& state) {
   if (WritesIso1Line(settings, state)) writer.WriteLine("CHARSET: ISO1");
   if (!settings.AddHeader.empty() && !state.AddHeaderPresent) {
     writer.WriteLine(settings.AddHeader.view());
+    NoteLenLine(settings.AddHeader.view(), true, state);
   }
   writer.WriteLine("U-MIME-Version: 1.0");
   writer.WriteLine("U-Content-Type: multipart/mixed; boundary=\"" + state.Boundary + "\"");
@@ -130,6 +141,7 @@ HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Setting
       if (!whole) reader.SkipRestOfLine();
       continue;
     }
+    NoteLenLine(line, whole, state);
     FinishLine(reader, writer, line, whole);
   }
   return HeaderResult::kRewritten;

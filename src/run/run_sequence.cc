@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/colours.h"
 #include "config/settings.h"
@@ -15,6 +16,7 @@
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/run_context.h"
+#include "run/size_warning.h"
 #include "run/version.h"
 #include "select/file_selector.h"
 
@@ -31,7 +33,8 @@ std::string CurrentDrive(FileServices& files) { return files.CurrentDirectory().
 void StartUp(RunContext& run) {
   HideCursor(run.screen, run.exits);
   WriteConsoleLine(run.terminal, kBanner);
-  run.terminal.GetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  run.terminal.GetConsoleCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  run.screen.SetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
@@ -238,7 +241,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   std::string part_file = run.work.PartFile(run.state.AttachmentCount);
   run.files.RemoveOnSignal(part_file);
   NoteAttached(run, chosen);
-  EncodeContext encode{run.files,    run.screen,           run.colours,
+  EncodeContext encode{run.files,    run.screen,           run.terminal,      run.colours,
                        run.settings, std::move(part_file), run.state.Boundary};
   EncodeResult result = EncodeAttachment(encode, chosen);
   if (result == EncodeResult::kCancelled) {
@@ -260,18 +263,31 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
     run.state.Dropped.push_back(chosen.Path);
     return;
   }
+  platform::EntryInfo part;
+  if (run.files.Status(run.state.Attached.Files.back().PartPath, part) == platform::kOk) {
+    run.state.Attached.Files.back().PartSize = part.size;
+  }
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
 }
 
 // The next file to attach; none when the user left the selector or nothing can be chosen.
-std::optional<ChosenFile> ChooseFile(RunContext& run) {
+// The selector starts at `place` when it names one, and `place` becomes where it was left.
+std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place) {
   if (!run.terminal.Interactive()) return std::nullopt;
   SelectContext select{run.files, run.screen, run.colours, run.settings, &run.state.Attached};
+  select.resume = std::exchange(place, {});
   std::optional<ChosenFile> chosen = SelectFile(select);
   run.state.LeftUnsent = select.left_unsent;
+  place = std::move(select.left);
   return chosen;
+}
+
+// Whether the user, having left the selector, is done: a message larger than MAXSIZE asks
+// first, and a No goes back to where the selector was left.
+bool DoneChoosing(RunContext& run) {
+  return run.state.LeftUnsent || !run.terminal.Interactive() || SendDespiteSize(run);
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
@@ -279,18 +295,23 @@ std::optional<ChosenFile> ChooseFile(RunContext& run) {
 void SelectionLoop(RunContext& run) {
   RunState& state = run.state;
   state.AttachmentCount = 0;
+  state.Size = MeasureMessage(run);
   // SOURCEDIR written with an empty value leaves no directory to offer.
   const bool offered = !run.settings.SourceDir.empty();
+  SelectorPlace place;
   while (offered && state.Error == ErrorCode::kNone) {
     CloseWindow(run.screen);
-    std::optional<ChosenFile> chosen = ChooseFile(run);
-    if (!chosen) break;
-    AttachChosenFile(run, *chosen);
+    std::optional<ChosenFile> chosen = ChooseFile(run, place);
+    if (chosen) {
+      AttachChosenFile(run, *chosen);
+    } else if (DoneChoosing(run)) {
+      break;
+    }
   }
   // The error box stands over the screen as the selector left it.
   if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
-  run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
+  run.screen.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
 
 // The user left without sending: XP's message stays as it is, nothing goes into the import

@@ -230,6 +230,18 @@ class TerminalEventsTest(unittest.TestCase):
             s.wait_for_highlight("notizen.txt")
             self.leave(s, xp)
 
+    def test_keys_sent_with_a_paste_after_its_end_mark_go_with_it(self):
+        with h.XpDir() as xp:
+            s = self.start(xp)
+            s.send_keys("Down", "Down")
+            s.wait_for_highlight("Bericht")
+            # Pasted text that holds the end mark, then End and Enter: no key of them counts.
+            s._tmux("set-buffer", "-b", "pasted", "telefon\x1b[201~\x1b[F\r")
+            s._tmux("paste-buffer", "-p", "-r", "-b", "pasted", "-t", "korvaxi")
+            s.send_keys("Down")  # typed after the paste: it still counts
+            s.wait_for_highlight("notizen.txt")
+            self.leave(s, xp)
+
     def test_a_low_terminal_keeps_the_highlighted_row_in_view(self):
         with h.XpDir() as xp:
             for k in range(30):

@@ -108,9 +108,12 @@ void ExpectMessageSafe(const XpDir& xp, bool earlier, const std::string& message
     ASSERT_TRUE(out.complete);
     EXPECT_EQ(out.Value("LEN"), std::to_string(out.body.size()));
     std::string got = WithoutMid(bytes);
-    bool whole = got == expected.with_attachment ||
-                 (may_lack_attachment && got == expected.without &&
-                  told.find("Es trat ein Fehler auf:") != std::string::npos);
+    // Without the file only when the user was told: by the error box that ended the choice,
+    // or by the box that refused the file where it was chosen.
+    bool said = told.find("Es trat ein Fehler auf:") != std::string::npos ||
+                told.find(" Datei nicht anh\x84ngbar ") != std::string::npos;
+    bool whole =
+        got == expected.with_attachment || (may_lack_attachment && got == expected.without && said);
     EXPECT_TRUE(whole) << "not the complete message:\n" << bytes.substr(0, 400);
   }
   if (kept) {

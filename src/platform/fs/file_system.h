@@ -145,6 +145,10 @@ class FileSystem {
 
   /// Status of one entry; `info.name` is its name as the host spells it, in code page 437.
   virtual DosCode Stat(std::string_view path, EntryInfo& info) = 0;
+  /// The status of the entry `host_name` of `host_dir`, exactly as a search reported them,
+  /// as `Stat` tells it: a link is told as a link, with its target's kind.
+  virtual DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                             EntryInfo& info) = 0;
 
   /// Starts a search for `pattern` (a directory and a DOS wildcard name). With `long_names`
   /// the entries come under their long names, otherwise under their 8.3 forms. Entries whose

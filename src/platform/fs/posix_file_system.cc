@@ -438,6 +438,19 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   return kOk;
 }
 
+DosCode PosixFileSystem::StatListed(std::string_view host_dir, std::string_view host_name,
+                                    EntryInfo& info) {
+  if (!IsListedName(host_dir, host_name)) return kFileNotFound;
+  std::string host = JoinHost(std::string(host_dir), host_name);
+  struct stat st;
+  bool link = false;
+  if (!HostStatus(AT_FDCWD, host.c_str(), st, link)) return LastError();
+  info = DescribeHostEntry(host_name, &st);
+  info.link = link;
+  info.name = HostNameToDos(std::string(host_name));
+  return kOk;
+}
+
 std::unique_ptr<Host> MakeHostFileSystem(HostFileSystemOptions options) {
   return std::make_unique<PosixFileSystem>(std::move(options));
 }

@@ -51,6 +51,8 @@ class PosixFileSystem final : public Host {
   LockHolder HolderOfLock(std::string_view directory) override;
   void RemoveOnSignal(std::string_view path) override;
   DosCode Stat(std::string_view path, EntryInfo& info) override;
+  DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                     EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
   DosCode ListEntries(std::string_view pattern, bool long_names, HostListing& listing) override;
