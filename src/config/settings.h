@@ -22,8 +22,8 @@ inline constexpr std::string_view kSettingsFile = "KORVAXI.INI";
 /// line is skipped.
 inline constexpr std::size_t kLineLimit = 255;
 
-/// What CONVCHAR asks of the message text. Every use is a switch over all four, so that the
-/// compiler names each place a new value must reach.
+/// What CONVCHAR asks of the message text; what each value means for the message is tabled
+/// once, in `RulesOf` (run/conversion_rules.h).
 enum class CharConversion {
   kOther,  ///< any other value, or none: the text is copied as it is
   kNo,     ///< NO: the text is copied as it is, and a declared ISO-8859-1 stays declared

@@ -90,9 +90,13 @@ void DrawMarkLine(const SelectorState& state, Screen& screen, const DialogColour
   if (count == 0) return;
   std::string size = FormatSize(MarkedSize(state));
   size.erase(0, size.find_first_not_of(' '));
-  WriteAt(screen, 5, kBottomRow, colours.FrameColour,
-          " " + NumberText(static_cast<std::int64_t>(count)) +
-              (count == 1 ? " Datei" : " Dateien") + " markiert (" + size + " Bytes) ");
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+  std::string line = " ";
+  line += NumberText(static_cast<std::int64_t>(count));
+  line += count == 1 ? " Datei markiert (" : " Dateien markiert (";
+  line += size;
+  line += " Bytes) ";
+  WriteAt(screen, 5, kBottomRow, colours.FrameColour, line);
 }
 
 // Esc while files are marked asks whether they go with the message: J attaches them and

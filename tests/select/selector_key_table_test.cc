@@ -14,7 +14,9 @@ SelectorState Sample() {
   SelectorState state(21);
   state.Entries.push_back(DirEntry{"BRIEFE", 0x10, 0});
   for (std::size_t k = 2; k <= 40; ++k) {
-    state.Entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
+    std::string name = "F";  // appended: GCC 12 warns falsely (-Wrestrict) on "F" + string
+    name += std::to_string(1000 + k);
+    state.Entries.push_back(DirEntry{name, 0x20, k});
   }
   state.CurrentIndex = 12;
   state.TopIndex = 5;
