@@ -169,9 +169,9 @@ TEST_F(WindowsTest, TheTopBoxOrTheCursorRowIsInFocus) {
   screen_.SetCursor(1, 20);
   screen_.Update(platform::UpdateReason::kKeyWait);
   EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
-  CenteredBox(screen_, 80, 25, 0x70, 0);
+  CenteredBox(screen_, 80, 25, 0x70);
   EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
-  CenteredBox(screen_, 44, 7, 0x70, 0);  // rows 9 to 15, and its shadow below
+  CenteredBox(screen_, 44, 7, 0x70);  // rows 9 to 15, and its shadow below
   EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{9, 16, 20}));
   OpenWindow(screen_, 10, 22, 30, 6);  // reaching past the bottom row
   screen_.Update(platform::UpdateReason::kKeyWait);
