@@ -5,6 +5,7 @@
 
 #include "files/paths.h"
 #include "select/selector_key_table.h"
+#include "select/shown_names.h"
 #include "text/ascii.h"
 
 namespace korvaxi {
@@ -31,7 +32,7 @@ void LetterSearch(SelectorState& state, std::uint8_t wanted) {
   }
   state.CurrentIndex = first_file + 1;
   while (state.CurrentIndex < entries.size()) {
-    std::string_view name = entries.Name(state.CurrentIndex - 1);
+    std::string name = ShownName(state, state.CurrentIndex - 1);
     auto first = static_cast<std::uint8_t>(name.empty() ? 0 : UpperAscii(name[0]));
     if (first >= wanted) break;
     ++state.CurrentIndex;
@@ -178,7 +179,7 @@ bool SearchNames(SelectorState& state, std::string_view text) {
   if (text.empty()) return false;
   auto same = [](char a, char b) { return UpperAscii(a) == UpperAscii(b); };
   for (std::size_t i = 0; i < state.Entries.size(); ++i) {
-    std::string_view name = state.Entries.Name(i);
+    std::string name = ShownName(state, i);
     if (std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end()) {
       state.CurrentIndex = i + 1;
       KeepHighlightVisible(state);

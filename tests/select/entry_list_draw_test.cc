@@ -87,5 +87,54 @@ TEST_F(EntryListDraw, LongNamesAreCutAtTheScreenEdge) {
   EXPECT_EQ(row.substr(21), std::string(59, 'n'));  // over the right frame column too
 }
 
+// Where the terminal shows Unicode, a name shows as the host spells it: a wide character
+// across two cells, marks with their letter, what DOS names lack as it is; the columns
+// after it and the right frame where they are. Elsewhere every cell as before.
+TEST_F(EntryListDraw, NamesShowAsTheHostSpellsThemWhereTheTerminalCan) {
+  state_.Entries.push_back(DirEntry{"\xFE\xFE.txt", 0x20, 1, "\xE6\x97\xA5\xE6\x9C\xAC.txt"});
+  state_.Entries.push_back(DirEntry{"x\xFEy?", 0x20, 2, "x\xCC\x81y?"});
+  state_.Entries.push_back(DirEntry{"what\xFE.txt", 0x20, 3, "what?.txt"});
+  state_.Entries.push_back(DirEntry{"\xFE\xFE", 0x10, 0, "\xE4\xB8\xAD\xE6\x96\x87"});
+  DrawEntryList(state_, screen_, colours_);
+  EXPECT_EQ(RowText(screen_.video, 2).substr(21, 6), "\xFE\xFE.txt");
+  EXPECT_EQ(RowText(screen_.video, 4).substr(21, 9), "what\xFE.txt");
+  EXPECT_EQ(screen_.video.At(21, 2).text[0], 0u);
+
+  state_.ShownNames = true;
+  DrawEntryList(state_, screen_, colours_);
+  const platform::VideoMemory& v = screen_.video;
+  EXPECT_EQ(v.At(21, 2).text[0], U'\u65E5');
+  EXPECT_TRUE(v.At(21, 2).wide);
+  EXPECT_EQ(v.At(22, 2).text[0], platform::kRightHalf);
+  EXPECT_EQ(v.At(23, 2).text[0], U'\u672C');
+  EXPECT_EQ(RowText(v, 2).substr(21, 9), "\xFE \xFE .txt ");
+  EXPECT_EQ(v.At(21, 3).text, (std::array<char32_t, 4>{U'x', 0x0301, 0, 0}));
+  EXPECT_EQ(RowText(v, 3).substr(21, 4), "xy? ");
+  EXPECT_EQ(RowText(v, 4).substr(21, 10), "what?.txt ");
+  EXPECT_EQ(v.At(4, 4).text[0], 0u);  // a name that code page 437 holds: bytes only
+  EXPECT_EQ(RowText(v, 5).substr(16, 6), "[\xFE \xFE ]");
+  EXPECT_EQ(v.At(17, 5).text[0], U'\u4E2D');
+  for (int row = 2; row <= 5; ++row) {
+    SCOPED_TRACE(row);
+    std::uint8_t attr = row == 2 ? colours_.HighlightColour : colours_.TextColour;
+    EXPECT_EQ(v.At(78, row), (platform::Cell{' ', attr}));
+    EXPECT_EQ(v.At(79, row).ch, 0xB3);
+  }
+}
+
+// A name longer than the row is cut at the screen's edge as today, a wide character that
+// would stand half past it left out.
+TEST_F(EntryListDraw, AWideCharacterNeverStandsHalfPastTheEdge) {
+  std::string host = "ab";
+  for (int k = 0; k < 40; ++k) host += "\xE6\x97\xA5";
+  state_.Entries.push_back(DirEntry{"ab" + std::string(40, '\xFE'), 0x20, 1, host});
+  state_.ShownNames = true;
+  DrawEntryList(state_, screen_, colours_);
+  // The name begins in column 21: ab, then characters at 23, 25, ... 77; 79 would be half.
+  EXPECT_EQ(screen_.video.At(77, 2).text[0], U'\u65E5');
+  EXPECT_EQ(screen_.video.At(78, 2).text[0], platform::kRightHalf);
+  EXPECT_EQ(screen_.video.At(79, 2), (platform::Cell{' ', colours_.HighlightColour}));
+}
+
 }  // namespace
 }  // namespace korvaxi

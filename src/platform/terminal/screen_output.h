@@ -32,6 +32,7 @@ class ScreenOutput {
   /// The next frame draws every cell.
   void Forget() { have_shown_ = false; }
   bool FullScreen() const { return full_screen_; }
+  bool ShowsUnicode() const { return glyphs_.Utf8(); }
   /// The first screen row the terminal shows.
   int ViewTop() const { return view_top_; }
   /// Mouse reports on or off, where the full-screen view is shown.

@@ -67,6 +67,10 @@ class Terminal {
   /// Asks for mouse clicks and the wheel as keys while the screen is shown, or no longer.
   virtual void ReportMouse(bool /*on*/) {}
 
+  /// Whether the screen shows the cells' Unicode `text` (a UTF-8 locale), so that names may
+  /// show characters code page 437 lacks.
+  virtual bool ShowsUnicode() { return false; }
+
   /// True when the display has no colours (the monochrome adapter's form).
   virtual bool Monochrome() = 0;
   /// False when nothing can be chosen (standard input or output is not a terminal).

@@ -26,6 +26,7 @@ class VirtualTerminal : public Terminal {
   void GuardBreakKeys() override { breaks_guarded = true; }
   void RestoreBreakKeys() override { breaks_guarded = false; }
   bool Monochrome() override { return monochrome; }
+  bool ShowsUnicode() override { return unicode; }
   bool Interactive() override { return interactive; }
 
   /// Keys still to come, as BIOS codes.
@@ -45,6 +46,7 @@ class VirtualTerminal : public Terminal {
   bool cursor_hidden = false;
   bool breaks_guarded = false;
   bool monochrome = false;
+  bool unicode = false;  ///< as a terminal in a UTF-8 locale
   bool interactive = true;
 
  private:
