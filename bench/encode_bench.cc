@@ -8,8 +8,8 @@
 #include <string>
 
 #include "encode/attachment.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "support/dos_drive.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {
@@ -43,7 +43,7 @@ void BM_EncodeAttachment(benchmark::State& state) {
   Settings settings;
   settings.TempDir = "C:\\TEMP";
   for (auto _ : state) {
-    EncodeContext context{files, screen, colours, settings, "C:\\TEMP\\KVXMA1.TMP"};
+    EncodeContext context{files, screen, terminal, colours, settings, "C:\\TEMP\\KVXMA1.TMP"};
     ErrorCode error =
         ErrorOf(EncodeAttachment(context, ChosenFile{"C:\\INPUT.BIN", "INPUT.BIN", kFileSize}));
     if (error != ErrorCode::kNone) state.SkipWithError("EncodeAttachment failed");

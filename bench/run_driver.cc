@@ -16,9 +16,9 @@
 
 #include "platform/fs/host_file_system.h"
 #include "platform/terminal/exit_chain.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "run/run.h"
 #include "screen/screen.h"
+#include "support/virtual_terminal.h"
 
 namespace {
 

@@ -15,13 +15,18 @@ HERE = pathlib.Path(__file__).resolve().parent
 XP = HERE / "xp"
 
 INI = """\
-; KORVAXI.INI - configuration of KORVAXI, read from the program's own directory.
+; KORVAXI.INI - configuration of KORVAXI, read from the program's own directory:
+; copy it into XP's directory, beside a link to the installed program
+; (ln -s /usr/bin/korvaxi korvaxi; /usr/local/bin/korvaxi when built yourself),
+; and set the directories below to XP's own.
 ;
 ; A line that begins with ";" is a comment; empty lines are skipped. Every other
 ; line is a statement KEY=value. Keys may be written in any case, but nothing is
 ; trimmed: no blank before the key, and blanks after a value belong to it.
 ; Directories are DOS paths. Under Linux, KORVAXI_DRIVES ties drive letters to
-; host directories; scripts/try.sh maps X: to the copy of this sample directory.
+; host directories (without it, C: is /); this file has X: stand for XP's
+; directory (KORVAXI_DRIVES='C=/;X=/home/ann/xp'). korvaxi --dos-path DIR
+; prints the DOS path of the host directory DIR under the drive map.
 ;
 ; SOURCEDIR: the directory in which the file selector starts (required).
 SOURCEDIR=X:\\FILES
@@ -50,9 +55,15 @@ ADDHEADER=U-X-Attached-With: KORVAXI v1.28
 ;   U capitals, D small letters, anything else the names as found.
 FILENAMES=N
 ;
+; MAXSIZE: the size in kilobytes above which Esc asks before the message is
+; sent, so that F2 can take files back; 0 sets no limit. Without the line:
+;MAXSIZE=20480
+;
 ; MIME:<extension>=<content type>: the content type of an attachment by the
 ; extension of its name (at most three letters, any case; the first line for an
-; extension wins). Other files are sent as application/octet-stream.
+; extension wins). Other files get the type that the system's table
+; /etc/mime.types (then ~/.mime.types) gives their extension, or else
+; application/octet-stream.
 MIME:TXT=text/plain
 MIME:PNG=image/png
 MIME:GIF=image/gif

@@ -4,8 +4,10 @@
 // journal (TEMP/KVXJRNL.TMP). Whatever the input, the run ends with exit code 0, an earlier
 // result stays byte for byte in front of what the run adds, and XP's message is either
 // delivered whole (LEN true) or kept as it was: never both missing. It may go without a new
-// delivery only where a journal notes it delivered: its true size and hash (worked out here
-// on their own) and a MID line that the earlier result holds.
+// delivery only where a journal notes it delivered: its true size and fingerprint (worked out
+// here on their own) and, in the journal's current format, a place in the earlier result with
+// the fingerprint of the bytes there; in the first format a MID line that the earlier result
+// holds.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/fingerprint.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/terminal/exit_chain.h"
 #include "platform/terminal/virtual_terminal.h"
@@ -98,30 +101,64 @@ void CheckBoundaryLines(const std::string& header, const std::string& body) {
   }
 }
 
-// The journal line with the size and the FNV-1a hash of `message`.
-std::string FingerprintLine(std::string_view message) {
+std::string Hex(std::uint64_t value) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
+  return hex;
+}
+
+// The journal line with the size and the fingerprint of `message`: FNV-1a in the first
+// format, XXH3 in the current one.
+std::string FingerprintLine(std::string_view message, bool first_format) {
   std::uint64_t hash = 14695981039346656037ull;
   for (char byte : message) {
     hash ^= static_cast<unsigned char>(byte);
     hash *= 1099511628211ull;
   }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return "message=" + std::to_string(message.size()) + " " + hex + "\r\n";
+  if (!first_format) hash = korvaxi::platform::FingerprintOf(message);
+  return "message=" + std::to_string(message.size()) + " " + Hex(hash) + "\r\n";
 }
 
-// Whether `journal` holds at least the true fingerprint of `message` and the MID line of the
-// earlier result: without both, no run may take the message for delivered.
+constexpr std::string_view kFirstFormat = "KORVAXI journal 1\r\n";
+
+// Whether a journal of the current format names a place in the earlier result and the
+// fingerprint of the header there that the earlier result holds.
+bool PlaceHolds(std::string_view journal) {
+  unsigned long long offset = 0, length = 0, size = 0, hash = 0;
+  std::size_t at = journal.find("\r\ndelivered=");
+  std::size_t header = journal.find("\r\nheader=");
+  if (at == std::string_view::npos || header == std::string_view::npos) return false;
+  std::string lines(journal.substr(at));
+  if (std::sscanf(lines.c_str(), "\r\ndelivered=%llu %llu", &offset, &length) != 2) return false;
+  lines = journal.substr(header);
+  if (std::sscanf(lines.c_str(), "\r\nheader=%llu %llx", &size, &hash) != 2) return false;
+  return offset <= kEarlierResult.size() && length <= kEarlierResult.size() - offset &&
+         size <= length &&
+         korvaxi::platform::FingerprintOf(kEarlierResult.substr(offset, size)) == hash;
+}
+
+// Whether `journal` holds at least the true fingerprint of `message` and what proves the
+// delivery in the earlier result: without both, no run may take the message for delivered.
 bool MayNoteDelivered(std::string_view journal, std::string_view message) {
-  return journal.find(FingerprintLine(message)) != std::string_view::npos &&
-         journal.find("mid=" + std::string(kSeenMid) + "\r\n") != std::string_view::npos;
+  if (journal.substr(0, kFirstFormat.size()) == kFirstFormat)
+    return journal.find(FingerprintLine(message, true)) != std::string_view::npos &&
+           journal.find("mid=" + std::string(kSeenMid) + "\r\n") != std::string_view::npos;
+  return journal.find(FingerprintLine(message, false)) != std::string_view::npos &&
+         PlaceHolds(journal);
 }
 
-// Whether `journal` is exactly the one a run writes for `message` delivered into the
-// earlier result: then the message must not be sent again.
+// Whether `journal` is exactly the one a run writes for `message` delivered as the earlier
+// result, in either format: then the message must not be sent again.
 bool NotesDelivered(std::string_view journal, std::string_view message) {
-  return journal == "KORVAXI journal 1\r\nresult=C:\\AUTOEXEC\\BOXA.IPS\r\nmid=" +
-                        std::string(kSeenMid) + "\r\n" + FingerprintLine(message);
+  const std::string result = "result=C:\\AUTOEXEC\\BOXA.IPS\r\n";
+  if (journal == std::string(kFirstFormat) + result + "mid=" + std::string(kSeenMid) + "\r\n" +
+                     FingerprintLine(message, true))
+    return true;
+  std::string_view header = kEarlierResult.substr(0, kEarlierResult.find("\r\n\r\n") + 4);
+  return journal == "KORVAXI journal 2\r\n" + result + FingerprintLine(message, false) +
+                        "delivered=0 " + std::to_string(kEarlierResult.size()) +
+                        "\r\nheader=" + std::to_string(header.size()) + " " +
+                        Hex(korvaxi::platform::FingerprintOf(header)) + "\r\n";
 }
 
 // LEN of a delivered file, checked against the bytes after its header's empty line.

@@ -1,6 +1,8 @@
 // KORVAXI.INI: the directories, conversion options and content-type table of a run.
 #include "config/settings.h"
 
+#include <charconv>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,7 @@ enum class Key {
   kDelHeader,
   kAddHeader,
   kFileNames,
+  kMaxSize,
   kMime,
   kUnknown
 };
@@ -33,7 +36,8 @@ constexpr KeyRow kKeys[] = {
     {"SOURCEDIR", Key::kSourceDir}, {"AUTOEXECDIR", Key::kAutoexecDir},
     {"XPTEMPDIR", Key::kTempDir},   {"CONVCHAR", Key::kConvChar},
     {"DELHEADER", Key::kDelHeader}, {"ADDHEADER", Key::kAddHeader},
-    {"FILENAMES", Key::kFileNames}, {"MIME:", Key::kMime},
+    {"FILENAMES", Key::kFileNames}, {"MAXSIZE", Key::kMaxSize},
+    {"MIME:", Key::kMime},
 };
 
 // The text from 0-based `start` to the end; empty when the text is shorter.
@@ -82,10 +86,23 @@ bool HoldsControlCharacter(std::string_view text) {
 constexpr std::string_view kApplied;
 constexpr std::string_view kUnknownKey =
     "it begins with none of the keys SOURCEDIR, AUTOEXECDIR, XPTEMPDIR, CONVCHAR, DELHEADER, "
-    "ADDHEADER, FILENAMES and MIME: (nothing may stand before the key)";
+    "ADDHEADER, FILENAMES, MAXSIZE and MIME: (nothing may stand before the key)";
 constexpr std::string_view kBadMimeLine =
     "a MIME: line needs an extension and '=', as in MIME:PDF=application/pdf";
 constexpr std::string_view kControlInHeader = "the ADDHEADER= value holds a control character";
+constexpr std::string_view kBadMaxSize =
+    "the MAXSIZE= value must be a number of kilobytes, as in MAXSIZE=20480 (0: no limit)";
+
+// A MAXSIZE value: decimal digits only, few enough that the bytes they stand for fit.
+bool ParseKilobytes(std::string_view value, std::uint64_t& kilobytes) {
+  std::uint64_t number = 0;
+  const char* end = value.data() + value.size();
+  auto [stop, error] = std::from_chars(value.data(), end, number);
+  if (value.empty() || error != std::errc() || stop != end) return false;
+  if (number > std::numeric_limits<std::uint64_t>::max() / 1024) return false;
+  kilobytes = number;
+  return true;
+}
 
 // Applies one statement line; for a line that is no known statement or a value that cannot
 // be used, why it was not applied.
@@ -120,6 +137,8 @@ std::string_view ApplyStatement(std::string_view line, Settings& settings) {
     case Key::kFileNames:
       settings.FileNameMode = FileNameModeOf(upper_value);
       return kApplied;
+    case Key::kMaxSize:
+      return ParseKilobytes(value, settings.MaxSizeKb) ? kApplied : kBadMaxSize;
     case Key::kMime:
       return AddMimeType(line, capitals, settings) ? kApplied : kBadMimeLine;
     case Key::kUnknown:
@@ -170,12 +189,14 @@ ErrorCode ReadSettings(FileServices& files, Settings& settings) {
   ErrorCode error = ErrorCode::kNone;
   settings.SourceDir.clear();
   settings.Refused = {};
+  settings.MaxSizeKb = kDefaultMaxSizeKb;
   std::string program_dir = DirectoryPart(files.ProgramFile());
   settings.AutoexecDir = DefaultDirectory(files, program_dir, "AUTOEXEC");
   settings.TempDir = DefaultDirectory(files, program_dir, "TEMP");
 
   FileReader reader(files);
-  if (reader.Open(program_dir + std::string(kSettingsFile)) != platform::kOk) {
+  settings.OpenCode = reader.Open(program_dir + std::string(kSettingsFile));
+  if (settings.OpenCode != platform::kOk) {
     error = ErrorCode::kIniUnreadable;
   } else {
     error = ReadStatements(reader, settings);

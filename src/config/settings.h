@@ -22,8 +22,8 @@ inline constexpr std::string_view kSettingsFile = "KORVAXI.INI";
 /// line is skipped.
 inline constexpr std::size_t kLineLimit = 255;
 
-/// What CONVCHAR asks of the message text. Every use is a switch over all four, so that the
-/// compiler names each place a new value must reach.
+/// What CONVCHAR asks of the message text; what each value means for the message is tabled
+/// once, in `RulesOf` (run/conversion_rules.h).
 enum class CharConversion {
   kOther,  ///< any other value, or none: the text is copied as it is
   kNo,     ///< NO: the text is copied as it is, and a declared ISO-8859-1 stays declared
@@ -48,6 +48,10 @@ struct RefusedStatement {
   std::string_view Reason;  ///< why it was not applied
 };
 
+/// The size in kilobytes that a message may have before Esc asks whether to send it, unless
+/// MAXSIZE says otherwise: 20 MB.
+inline constexpr std::uint64_t kDefaultMaxSizeKb = 20480;
+
 /// The run's configuration from KORVAXI.INI, read once at start-up.
 struct Settings {
   /// The SOURCEDIR statement without a trailing backslash; \\, the current drive's root,
@@ -61,10 +65,14 @@ struct Settings {
   ShortText<255> AddHeader;                          ///< header line to add, as written
   std::uint8_t FileNameMode = 0;                     ///< 0 as found, 1 capitals, 2 small letters
   std::vector<MimeTypeEntry> MimeTypes;              ///< in file order
-  RefusedStatement Refused;                          ///< the first statement not applied, if any
+  /// MAXSIZE: the size in kilobytes above which Esc asks before the message is sent; 0 for
+  /// no limit.
+  std::uint64_t MaxSizeKb = kDefaultMaxSizeKb;
+  RefusedStatement Refused;  ///< the first statement not applied, if any
   /// The system's content types, for files that no MIME: line names (not from KORVAXI.INI:
   /// the run reads them with `ReadTypeTables`).
   TypeTable SystemTypes;
+  DosCode OpenCode = platform::kOk;  ///< why KORVAXI.INI did not open, for kIniUnreadable
 };
 
 /// Reads KORVAXI.INI beside the program into `settings`; returns what was wrong with it

@@ -43,12 +43,12 @@ std::size_t EncodeEnd(const std::uint8_t* rest, std::size_t count, bool any_byte
 // never ends.
 class EscapeWatch final : public platform::ReadWatch {
  public:
-  explicit EscapeWatch(platform::Terminal& terminal) : terminal_(terminal) {}
-  bool Wait() override { return !terminal_.WaitForWakeOrKey(kKeyEsc); }
-  void Wake() override { terminal_.Wake(); }
+  explicit EscapeWatch(platform::BusyKeys& keys) : keys_(keys) {}
+  bool Wait() override { return !keys_.WaitForWakeOrKey(kKeyEsc); }
+  void Wake() override { keys_.Wake(); }
 
  private:
-  platform::Terminal& terminal_;
+  platform::BusyKeys& keys_;
 };
 
 // The part's header as it is known before the file is read, and, for a text type, whether
@@ -64,7 +64,7 @@ struct PartHeading {
 // base64 lines; `utf8` looks at every byte. An end before that is a file that changed.
 EncodeResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out, std::uint64_t size,
                         std::uint64_t listed_size, std::optional<Utf8Check>& utf8) {
-  EscapeWatch watch(context.screen.terminal);
+  EscapeWatch watch(context.keys);
   std::vector<std::uint8_t> input(kBlockBytes);
   std::vector<char> output(kBlockLines * kFullLineSize + kFullLineSize + kLineEnd.size());
   std::size_t carry = 0;
@@ -72,7 +72,7 @@ EncodeResult EncodeBody(EncodeContext& context, FileReader& in, FileWriter& out,
   while (bytes_read < size) {
     if (listed_size > 0) ShowProgress(context.screen, context.colours, bytes_read, listed_size);
     // Blocks read ahead need no wait, where Esc would be seen: it is looked for at each one.
-    if (context.screen.terminal.TakeTypedKey(kKeyEsc)) return EncodeResult::kCancelled;
+    if (context.keys.TakeTypedKey(kKeyEsc)) return EncodeResult::kCancelled;
     std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes - carry, size - bytes_read));
     ReadResult read = in.Read(input.data() + carry, wanted, watch);

@@ -18,6 +18,7 @@ namespace korvaxi {
 struct EncodeContext {
   FileServices& files;
   Screen& screen;
+  platform::BusyKeys& keys;  ///< Esc while the file is read gives it up
   const DialogColours& colours;
   const Settings& settings;
   std::string part_file;                  ///< the part file to write, named by the run

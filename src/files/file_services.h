@@ -13,6 +13,7 @@
 #include "files/paths.h"
 #include "files/search.h"
 #include "platform/fs/host.h"
+#include "platform/fs/host_errors.h"
 
 namespace korvaxi {
 
@@ -40,6 +41,11 @@ class FileServices {
   bool DriveExists(char drive) { return fs_.DriveExists(drive); }
   /// Status of one entry: attributes, size, whether it is a plain file.
   DosCode Status(std::string_view path, platform::EntryInfo& info) { return fs_.Stat(path, info); }
+  /// The same of the very entry a search listed (`LongSearchRec::HostDirectory`, `HostName`).
+  DosCode StatusListed(std::string_view host_dir, std::string_view host_name,
+                       platform::EntryInfo& info) {
+    return fs_.StatListed(host_dir, host_name, info);
+  }
   DosCode Delete(std::string_view path) { return fs_.Delete(path); }
   /// Gives `from` the name `to`, replacing an existing `to` in one step.
   DosCode Replace(std::string_view from, std::string_view to) { return fs_.Replace(from, to); }
@@ -54,6 +60,9 @@ class FileServices {
   std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) {
     return diagnostics_.WhyListedUnreadable(host_dir, host_name);
   }
+  /// The host's own words for the cause that the failure `code` carries from the call that
+  /// failed ("No space left on device"); empty when it carries none.
+  std::string CauseOf(DosCode code) { return platform::HostErrorText(code); }
   /// The host path that `path` leads to, for messages to the user.
   std::string HostPathOf(std::string_view path) { return diagnostics_.HostPathOf(path); }
   /// Takes the lock of `directory` for the rest of the run; 32 when another run holds it.
@@ -64,6 +73,10 @@ class FileServices {
     return duties_.WaitForDirectoryLock(directory, lock);
   }
   void UnlockDirectory(platform::Handle lock) { duties_.UnlockDirectory(lock); }
+  /// Who holds the lock of `directory`, as far as the host can tell.
+  platform::LockHolder HolderOfLock(std::string_view directory) {
+    return duties_.HolderOfLock(directory);
+  }
   /// Marks the work file `path` to be removed should a signal end the program.
   void RemoveOnSignal(std::string_view path) { duties_.RemoveOnSignal(path); }
 

@@ -40,7 +40,7 @@ DosCode FileWriter::Open(std::string_view path, platform::OpenKind kind) {
 void FileWriter::Put(const char* data, std::size_t size) {
   std::size_t done = 0;
   DosCode code = HostAccess::Fs(files_).Write(handle_, data, size, done);
-  if (code == platform::kOk && done < size) code = platform::kShortWrite;
+  if (code == platform::kOk && done < size) code = DosCode(platform::kShortWrite, code.HostError());
   if (code != platform::kOk) error_ = code;
 }
 

@@ -43,7 +43,8 @@ struct ChosenFile {
 /// One file attached so far and the part file that holds it.
 struct AttachedFile {
   ChosenFile File;
-  std::string PartPath;  ///< KVXMA<n>.TMP in the temporary directory
+  std::string PartPath;        ///< KVXMA<n>.TMP in the temporary directory
+  std::uint64_t PartSize = 0;  ///< the part file's size once it is written
 };
 
 /// The files attached so far, in the order they follow the text: the run adds each one it

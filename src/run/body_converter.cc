@@ -141,9 +141,11 @@ std::string ConvertedStart(BodyTreatment treatment, std::string_view piece, std:
       for (char ch : out) ascii.append(table[Byte(ch)].text.data(), table[Byte(ch)].length);
       return ascii;
     }
-    default:
-      return out;
+    case BodyTreatment::kCopy:
+    case BodyTreatment::kBoundaries:
+      break;
   }
+  return out;
 }
 
 // The first character that `ch` becomes.
@@ -155,9 +157,11 @@ char FirstConverted(BodyTreatment treatment, char ch) {
       return AsciiFrom437()[Byte(ch)].text[0];
     case BodyTreatment::kAsciiFromIso:
       return AsciiFromIso()[Byte(ch)].text[0];
-    default:
-      return ch;
+    case BodyTreatment::kCopy:
+    case BodyTreatment::kBoundaries:
+      break;
   }
+  return ch;
 }
 
 void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view piece) {
@@ -171,8 +175,10 @@ void WritePiece(FileWriter& writer, BodyTreatment treatment, std::string_view pi
     case BodyTreatment::kAsciiFromIso:
       WriteAscii(writer, piece, AsciiFromIso());
       break;
-    default:
+    case BodyTreatment::kCopy:
+    case BodyTreatment::kBoundaries:
       writer.Write(piece);
+      break;
   }
 }
 
@@ -290,16 +296,8 @@ void AppendAscii(std::string& out, std::string_view text) {
 
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
   if (state.WasMultipart) return BodyTreatment::kBoundaries;
-  switch (settings.ConvChar) {
-    case CharConversion::kIso:
-      return state.DeclaredIso1 ? BodyTreatment::kCopy : BodyTreatment::kIso;
-    case CharConversion::kYes:
-      return state.DeclaredIso1 ? BodyTreatment::kAsciiFromIso : BodyTreatment::kAsciiFrom437;
-    case CharConversion::kNo:
-    case CharConversion::kOther:
-      return BodyTreatment::kCopy;
-  }
-  return BodyTreatment::kCopy;
+  ConversionRules rules = RulesOf(settings.ConvChar);
+  return state.DeclaredIso1 ? rules.body_when_iso1 : rules.body;
 }
 
 void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings,

@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "files/file_reader.h"
 #include "files/file_writer.h"
+#include "run/conversion_rules.h"
 #include "run/run_state.h"
 
 namespace korvaxi {
@@ -21,8 +22,6 @@ void MapIsoToCp437(std::string& text);
 /// Appends the ASCII form of the code page 437 text `text` to `out`.
 void AppendAscii(std::string& out, std::string_view text);
 
-/// How the body's lines are treated.
-enum class BodyTreatment { kBoundaries, kIso, kCopy, kAsciiFrom437, kAsciiFromIso };
 /// The treatment that `ConvChar` and what the header declared call for.
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state);
 

@@ -374,6 +374,23 @@ bool TargetIsOwnFile(RunContext& run) {
   return false;
 }
 
+MessageSize MeasureMessage(RunContext& run) {
+  MessageSize size;
+  const RunState& state = run.state;
+  platform::EntryInfo head, body;
+  if (state.LenLineTooLong || run.files.Status(run.work.Head, head) != platform::kOk ||
+      run.files.Status(run.work.Body, body) != platform::kOk || head.size < state.LenLineBytes) {
+    return size;
+  }
+  // The header without the lines that the true LEN line replaces, as RewriteHeader noted them.
+  size.Fixed = head.size - state.LenLineBytes + body.size + ClosingLine(state.Boundary).size();
+  size.LenLines = state.LenLines;
+  size.LenBase = state.LenCorrection +
+                 static_cast<std::int64_t>(body.size + LenConstant(run.settings, state.Boundary));
+  size.Known = true;
+  return size;
+}
+
 FileFailure WriteLengthHeader(RunContext& run) {
   platform::EntryInfo body;
   if (DosCode code = run.files.Status(run.work.Body, body))
@@ -384,7 +401,7 @@ FileFailure WriteLengthHeader(RunContext& run) {
   for (const PartFile& part : state.Parts) state.BodySize += part.Size;
   state.LenCorrection +=
       static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
-  state.LenLine = "LEN: " + NumberText(state.LenCorrection);
+  state.LenLine = std::string(kLenLineStart) + NumberText(state.LenCorrection);
   state.HadLenLine = false;
   const std::string& len_line = state.LenLine;
   FileReader reader(run.files);
@@ -396,7 +413,7 @@ FileFailure WriteLengthHeader(RunContext& run) {
   while (!reader.AtEnd()) {
     bool whole = false;
     std::string start = reader.ReadLineStart(kPieceSize, whole);
-    if (BeginsWith(start, "LEN")) {
+    if (IsLenLine(start)) {
       state.HadLenLine = true;
       writer.WriteLine(len_line);
       if (!whole) reader.SkipRestOfLine();

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "mail/message_size.h"
 #include "run/file_failure.h"
 
 namespace korvaxi {
@@ -19,6 +20,9 @@ bool FindBoxName(RunContext& run);
 /// Whether <BoxName>.TMP or <BoxName>.IPS would be one of the run's own files, as when the
 /// import directory is the temporary directory and the box is named KVXHEAD1.
 bool TargetIsOwnFile(RunContext& run);
+/// What the delivered message weighs beside its part files, from the header's and the text's
+/// work files as XP's message left them; not `Known` when they cannot be read.
+MessageSize MeasureMessage(RunContext& run);
 /// Writes the header with the true LEN line; what failed when it could not be written.
 FileFailure WriteLengthHeader(RunContext& run);
 

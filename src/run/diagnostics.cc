@@ -49,8 +49,8 @@ void NoteSettingsProblem(RunContext& run) {
   const Settings& settings = run.settings;
   switch (run.state.Error) {
     case ErrorCode::kIniUnreadable:
-      NoteUnusable(run, "cannot read", InProgramDirectory(run, kSettingsFile),
-                   platform::Need::kReadableFile);
+      NoteFileProblem(run, FailureOf(FileAction::kRead, settings.OpenCode,
+                                     InProgramDirectory(run, kSettingsFile)));
       break;
     case ErrorCode::kBadSourceDir:
       if (settings.SourceDir.empty()) {
@@ -103,15 +103,34 @@ std::string CodeMeaning(DosCode code) {
   }
 }
 
-// "<verb> <host path>: <cause>", with the host's own reason where it knows one.
+// The cause of a failure: the host's words for the error of the call that failed, or what
+// its DOS code means.
+std::string Cause(RunContext& run, DosCode code) {
+  std::string cause = run.files.CauseOf(code);
+  return cause.empty() ? CodeMeaning(code) : cause;
+}
+
+// "<verb> <host path>: <cause>": a drive that is not mapped as it should be, or the cause that
+// the failed call met, or else the host's reason why the path cannot serve now.
 std::string OperationText(RunContext& run, std::string_view verb, const std::string& path,
                           DosCode code, platform::Need need) {
+  if (std::string drive = run.files.WhyUnusable(path, platform::Need::kMappedDrive);
+      !drive.empty()) {
+    return std::string(verb) + " " + drive;
+  }
   // A full disk is the cause however the file looks; otherwise the host may tell more.
-  if (code != platform::kShortWrite) {
+  if (code != platform::kShortWrite && run.files.CauseOf(code).empty()) {
     std::string why = run.files.WhyUnusable(path, need);
     if (!why.empty()) return std::string(verb) + " " + why;
   }
-  return std::string(verb) + " " + run.files.HostPathOf(path) + ": " + CodeMeaning(code);
+  return std::string(verb) + " " + run.files.HostPathOf(path) + ": " + Cause(run, code);
+}
+
+// A lock's holder that is not known to be a run of this program, as far as the host knows it.
+std::string HolderText(const platform::LockHolder& holder) {
+  if (holder.pid == 0) return "a process that the host does not name";
+  return "another program (" + (holder.program.empty() ? std::string("?") : holder.program) +
+         ", process " + std::to_string(holder.pid) + ")";
 }
 
 std::string FailureText(RunContext& run, const FileFailure& failure) {
@@ -125,7 +144,7 @@ std::string FailureText(RunContext& run, const FileFailure& failure) {
       return OperationText(run, "cannot write", path, failure.code, platform::Need::kWritableFile);
     case FileAction::kCopy:
       return "cannot copy " + run.files.HostPathOf(failure.source) + " into " +
-             run.files.HostPathOf(path) + ": " + CodeMeaning(failure.code);
+             run.files.HostPathOf(path) + ": " + Cause(run, failure.code);
     case FileAction::kMeasure:
       return OperationText(run, "cannot take the size of", path, failure.code,
                            platform::Need::kReadableFile);
@@ -133,10 +152,10 @@ std::string FailureText(RunContext& run, const FileFailure& failure) {
       return run.files.HostPathOf(path) + " changed while the message was delivered";
     case FileAction::kRename:
       return "cannot rename " + run.files.HostPathOf(failure.source) + " to " +
-             run.files.HostPathOf(path) + ": " + CodeMeaning(failure.code);
+             run.files.HostPathOf(path) + ": " + Cause(run, failure.code);
     case FileAction::kSyncDirectory:
       return "cannot sync the directory " + run.files.HostPathOf(path) + ": " +
-             CodeMeaning(failure.code);
+             Cause(run, failure.code);
     case FileAction::kNone:
       break;
   }
@@ -148,7 +167,7 @@ std::string FailureText(RunContext& run, const FileFailure& failure) {
 void NoteUnusable(RunContext& run, std::string_view what, std::string_view path,
                   platform::Need need) {
   std::string why = run.files.WhyUnusable(path, need);
-  if (why.empty()) why = Cp437TextToUtf8(path);
+  if (why.empty()) why = run.files.HostPathOf(path);
   run.state.Diagnostics.push_back(std::string(what) + " " + why);
 }
 
@@ -186,8 +205,8 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen, DosCode pa
   }
 }
 
-void NoteUnreadableMessage(RunContext& run) {
-  NoteUnusable(run, "cannot read", run.work.Message, platform::Need::kReadableFile);
+void NoteUnreadableMessage(RunContext& run, DosCode code) {
+  NoteFileProblem(run, FailureOf(FileAction::kRead, code, run.work.Message));
   if (!run.settings.TempDir.empty()) return;
   std::string ini = InProgramDirectory(run, kSettingsFile);
   if (!run.files.WhyUnusable(ini, platform::Need::kReadableFile).empty()) {
@@ -206,6 +225,27 @@ void NoteUnreadableMessage(RunContext& run) {
       "the current drive: add an XPTEMPDIR= line to " +
       run.files.HostPathOf(ini) + " or create " +
       run.files.HostPathOf(InProgramDirectory(run, "TEMP")));
+}
+
+void NoteFileProblem(RunContext& run, const FileFailure& failure) {
+  run.state.Diagnostics.push_back(FailureText(run, failure));
+}
+
+void NoteBinaryMessage(RunContext& run) {
+  run.state.Diagnostics.push_back(run.files.HostPathOf(run.work.Message) +
+                                  " is a binary message (TYP: BIN), to which korvaxi attaches "
+                                  "no file; write it anew in XP");
+}
+
+void NoteIncompleteHeader(RunContext& run, const FileFailure& failure) {
+  std::string message = run.files.HostPathOf(run.work.Message);
+  if (failure.Failed()) {
+    run.state.Diagnostics.push_back(FailureText(run, failure) + "; " + message + " stays");
+    return;
+  }
+  run.state.Diagnostics.push_back(message +
+                                  " ends within its header (no empty line follows the header "
+                                  "lines); it stays there");
 }
 
 void NoteTextAfterEndMark(RunContext& run) {
@@ -238,9 +278,11 @@ void NoteMessageReplaced(RunContext& run) {
       "delivered, the file there now was neither sent nor changed");
 }
 
-void NoteAnotherRun(RunContext& run) {
-  run.state.Diagnostics.push_back("another korvaxi is at work in " +
-                                  run.files.HostPathOf(run.work.TempDir) +
+void NoteAnotherRun(RunContext& run, const platform::LockHolder& holder) {
+  std::string directory = run.files.HostPathOf(run.work.TempDir);
+  run.state.Diagnostics.push_back((holder.same_program
+                                       ? "another korvaxi is at work in " + directory
+                                       : directory + " is locked by " + HolderText(holder)) +
                                   "; this run changed nothing there and ended");
 }
 
@@ -275,9 +317,11 @@ void NoteDeliveredEarlier(RunContext& run) {
       run.files.HostPathOf(run.work.Message) + "; it was removed now and not sent again");
 }
 
-void NoteImportBusy(RunContext& run) {
+void NoteImportBusy(RunContext& run, const platform::LockHolder& holder) {
+  std::string directory = run.files.HostPathOf(run.settings.AutoexecDir);
   run.state.Diagnostics.push_back(
-      "another korvaxi kept delivering into " + run.files.HostPathOf(run.settings.AutoexecDir) +
+      (holder.same_program ? "another korvaxi kept delivering into " + directory
+                           : directory + " was locked by " + HolderText(holder)) +
       " all the time this run waited for its turn; " + run.files.HostPathOf(run.work.Message) +
       " stays: send it again later");
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mail/mail_parts.h"
+#include "platform/fs/host.h"
 #include "platform/fs/host_diagnostics.h"
 #include "run/file_failure.h"
 
@@ -22,9 +23,16 @@ void NoteStartUpProblems(RunContext& run);
 void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen,
                            DosCode part_code = platform::kOk);
 
-/// Notes why XP's message cannot be read, and where XP's temporary directory should have
-/// been named when none is known.
-void NoteUnreadableMessage(RunContext& run);
+/// Notes why XP's message cannot be read (`code`, the failed open's), and where XP's
+/// temporary directory should have been named when none is known.
+void NoteUnreadableMessage(RunContext& run, DosCode code);
+/// Notes what failed, in host terms: the operation, the file and the cause.
+void NoteFileProblem(RunContext& run, const FileFailure& failure);
+/// Notes that XP's message is a binary one, to which no file can be attached.
+void NoteBinaryMessage(RunContext& run);
+/// Notes that XP's message ended before its header did, or the read that `failure` says
+/// failed in it, and that it stays where it is.
+void NoteIncompleteHeader(RunContext& run, const FileFailure& failure);
 /// Notes that the message holds text after a 1Ah byte and stays where it is.
 void NoteTextAfterEndMark(RunContext& run);
 /// Notes that the chosen file `path` changed while it was read, so it is not attached.
@@ -36,8 +44,8 @@ void NoteMessageLeftBehind(RunContext& run);
 /// Notes that XP's message was replaced by another file while the run worked: the message as
 /// read was delivered, the file now at its name neither sent nor changed.
 void NoteMessageReplaced(RunContext& run);
-/// Notes that another run holds the temporary directory.
-void NoteAnotherRun(RunContext& run);
+/// Notes that `holder` (another run, as far as it is known) holds the temporary directory.
+void NoteAnotherRun(RunContext& run, const platform::LockHolder& holder);
 /// Notes that no box was found for the message, and where the box files were looked for.
 void NoteMissingBox(RunContext& run);
 /// Notes what failed on the way into the import directory.
@@ -47,8 +55,8 @@ void NoteDeliveryProblem(RunContext& run, const FileFailure& failure);
 void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure, bool copy_kept);
 /// Notes that the message was found delivered by an earlier run and removed.
 void NoteDeliveredEarlier(RunContext& run);
-/// Notes that another run held the import directory all the time this one waited.
-void NoteImportBusy(RunContext& run);
+/// Notes that `holder` held the import directory all the time this run waited.
+void NoteImportBusy(RunContext& run, const platform::LockHolder& holder);
 /// Notes that the box would give the import file the name of one of the run's own files.
 void NoteTargetIsOwnFile(RunContext& run);
 /// Notes that the earlier result in the import directory is damaged and was left alone.

@@ -6,6 +6,7 @@
 #include "mail/mail_parts.h"
 #include "platform/fs/fingerprint.h"
 #include "run/console.h"
+#include "run/conversion_rules.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
 #include "text/ascii.h"
@@ -15,32 +16,11 @@ namespace korvaxi {
 
 namespace {
 
-// An "X-Charset: ISO-8859-1" line stays only where the text is copied under NO.
-bool KeepsCharsetLine(const Settings& settings) {
-  switch (settings.ConvChar) {
-    case CharConversion::kNo:
-      return true;
-    case CharConversion::kOther:
-    case CharConversion::kIso:
-    case CharConversion::kYes:
-      return false;
-  }
-  return false;
-}
-
 // XP's own charset line for the text: ISO-8859-1 after the conversion to it, or as declared
-// under NO.
+// where the text is copied under NO.
 bool WritesIso1Line(const Settings& settings, const RunState& state) {
-  switch (settings.ConvChar) {
-    case CharConversion::kIso:
-      return true;
-    case CharConversion::kNo:
-      return state.DeclaredIso1;
-    case CharConversion::kOther:
-    case CharConversion::kYes:
-      return false;
-  }
-  return false;
+  Iso1Line line = RulesOf(settings.ConvChar).iso1_line;
+  return line == Iso1Line::kAlways || (line == Iso1Line::kWhenDeclared && state.DeclaredIso1);
 }
 
 bool Dropped(std::string_view line, bool whole, const Settings& settings) {
@@ -50,7 +30,9 @@ bool Dropped(std::string_view line, bool whole, const Settings& settings) {
     return true;
   }
   if (whole && !settings.DelHeader.empty() && line == settings.DelHeader.view()) return true;
-  return BeginsWith(line, "X-Charset: ISO-8859-1") && !KeepsCharsetLine(settings);
+  // An "X-Charset: ISO-8859-1" line stays only where the text is copied under NO.
+  return BeginsWith(line, "X-Charset: ISO-8859-1") &&
+         !RulesOf(settings.ConvChar).keeps_x_charset_line;
 }
 
 // A usable boundary makes the message multipart; a later one replaces an earlier one.
@@ -70,11 +52,22 @@ void CheckBoundary(std::string_view line, RunState& state) {
   }
 }
 
+// A line written into the header that the true LEN line will replace: what the message
+// weighs before its parts are known leaves it out.
+void NoteLenLine(std::string_view start, bool whole, RunState& state) {
+  if (!IsLenLine(start)) return;
+  ++state.LenLines;
+  state.LenLineBytes += start.size() + kLineEnd.size();
+  // A line longer than is held is not measured: the message's size is then not known.
+  if (!whole) state.LenLineTooLong = true;
+}
+
 // Rows written once the header's empty line is met.
 void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& state) {
   if (WritesIso1Line(settings, state)) writer.WriteLine("CHARSET: ISO1");
   if (!settings.AddHeader.empty() && !state.AddHeaderPresent) {
     writer.WriteLine(settings.AddHeader.view());
+    NoteLenLine(settings.AddHeader.view(), true, state);
   }
   writer.WriteLine("U-MIME-Version: 1.0");
   writer.WriteLine("U-Content-Type: multipart/mixed; boundary=\"" + state.Boundary + "\"");
@@ -130,6 +123,7 @@ HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Setting
       if (!whole) reader.SkipRestOfLine();
       continue;
     }
+    NoteLenLine(line, whole, state);
     FinishLine(reader, writer, line, whole);
   }
   return HeaderResult::kRewritten;

@@ -2,22 +2,13 @@
 
 #include "files/file_writer.h"
 #include "mail/mail_parts.h"
+#include "run/conversion_rules.h"
 
 namespace korvaxi {
 namespace {
 
 // The text part is 7-bit ASCII only after the conversion to it.
-bool IsAscii(const Settings& settings) {
-  switch (settings.ConvChar) {
-    case CharConversion::kYes:
-      return true;
-    case CharConversion::kNo:
-    case CharConversion::kIso:
-    case CharConversion::kOther:
-      return false;
-  }
-  return false;
-}
+bool IsAscii(const Settings& settings) { return RulesOf(settings.ConvChar).ascii_text; }
 
 }  // namespace
 

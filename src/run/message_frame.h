@@ -23,6 +23,10 @@ std::array<std::string, 5> TextPartHeader(const Settings& settings,
 /// Bytes that the text part's header adds after the header's empty line, CR LF included.
 std::size_t TextPartHeaderSize(const Settings& settings, std::string_view boundary = kBoundary);
 
+/// Whether a header line is one that the true LEN line replaces when the header is written
+/// with it.
+inline bool IsLenLine(std::string_view start) { return BeginsWith(start, "LEN"); }
+
 /// What LEN counts beyond the joined body for a message that was not multipart: the text
 /// part's header and the closing line.
 std::uint64_t LenConstant(const Settings& settings, std::string_view boundary = kBoundary);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/colours.h"
 #include "config/settings.h"
@@ -15,6 +16,7 @@
 #include "run/console.h"
 #include "run/header_rewriter.h"
 #include "run/run_context.h"
+#include "run/size_warning.h"
 #include "run/version.h"
 #include "select/file_selector.h"
 
@@ -31,7 +33,8 @@ std::string CurrentDrive(FileServices& files) { return files.CurrentDirectory().
 void StartUp(RunContext& run) {
   HideCursor(run.screen, run.exits);
   WriteConsoleLine(run.terminal, kBanner);
-  run.terminal.GetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  run.terminal.GetConsoleCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  run.screen.SetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
@@ -40,6 +43,12 @@ void StartUp(RunContext& run) {
   AnchorDirectories(run.files, run.settings);
   run.work = MakeWorkFiles(run.settings, CurrentDrive(run.files));
   run.ids = platform::CurrentIdSource();
+}
+
+// The console's words for a directory whose lock a process holds that is not known to be a
+// run of this program.
+std::string LockedByAnotherProgram(std::string_view directory) {
+  return "Ein anderes Programm sperrt " + std::string(directory) + ".";
 }
 
 void RefuseUnreadableMessage(RunContext& run) {
@@ -55,66 +64,49 @@ void RefuseUnreadableMessage(RunContext& run) {
 // ends before it touches any of them.
 bool OwnsWorkDirectory(RunContext& run) {
   if (run.files.LockDirectory(run.work.TempDir) != platform::kSharingViolation) return true;
-  WriteConsoleLine(run.terminal,
-                   "Ein anderes KORVAXI arbeitet bereits in " + run.work.TempDir + ".");
+  // Only a holder known to be a run of this program is called one.
+  platform::LockHolder holder = run.files.HolderOfLock(run.work.TempDir);
+  WriteConsoleLine(run.terminal, holder.same_program ? "Ein anderes KORVAXI arbeitet bereits in " +
+                                                           run.work.TempDir + "."
+                                                     : LockedByAnotherProgram(run.work.TempDir));
   WriteConsoleLine(run.terminal, "Programm beendet, es wurde nichts ver\x84ndert.");
   PromptForAnyKey(run.terminal);
-  NoteAnotherRun(run);
+  NoteAnotherRun(run, holder);
   return false;
 }
 
 enum class ReadOutcome { kRead, kEnded };
 
 // Reads what is left of XP's message after the text's end (line ends and 1Ah bytes after the
-// end mark), so that the fingerprint covers the whole file; false when a read fails.
-bool ReadToTheEnd(FileReader& reader) {
+// end mark), so that the fingerprint covers the whole file; the code of a read that fails.
+DosCode ReadToTheEnd(FileReader& reader) {
   auto block = std::make_unique_for_overwrite<char[]>(platform::kCopyBlock);
   for (;;) {
     DosCode code = reader.Read(block.get(), platform::kCopyBlock).code;
-    if (code != platform::kOk) return code == platform::kShortRead;
+    if (code != platform::kOk) return code == platform::kShortRead ? platform::kOk : code;
   }
 }
 
-// The header and the body of XP's message into their work files, with the boundary in
-// `run.state.Boundary`.
-ReadOutcome ReadMessageWith(RunContext& run) {
-  FileReader reader(run.files);
-  FileWriter writer(run.files);
-  if (reader.Open(run.work.Message) != platform::kOk) {
-    NoteUnreadableMessage(run);
-    RefuseUnreadableMessage(run);
-    return ReadOutcome::kEnded;
-  }
-  // What was read is what is delivered; its fingerprint comes with this one pass.
-  platform::Fingerprint fingerprint;
-  reader.FingerprintInto(&fingerprint);
-  reader.Stamp(run.state.Read.Stamp);
-  if (writer.Create(run.work.Head) != platform::kOk) {
-    NoteUnusable(run, "cannot create", run.work.Head, platform::Need::kWritableFile);
-    RefuseUnreadableMessage(run);
-    return ReadOutcome::kEnded;
-  }
-  OpenNoticeBox(run, kWaitNotice);
-  if (RewriteHeader(reader, writer, run.settings, run.state, run.ids) == HeaderResult::kBinary) {
-    // Nothing of a refused message stays behind but XP's own file.
-    writer.Close();
-    run.files.Delete(run.work.Head);
-    RefuseBinaryMessage(run.terminal);
-    return ReadOutcome::kEnded;
-  }
-  // A read that fails ends the text early; what was read must then not be delivered.
-  bool written = writer.Close() == platform::kOk;
-  if (written && writer.Create(run.work.Body) == platform::kOk) {
-    ConvertBody(reader, writer, run.settings, run.state);
-  }
-  bool complete =
-      reader.ReadError() == platform::kOk && (run.state.TextAfterEndMark || ReadToTheEnd(reader));
-  written = writer.Close() == platform::kOk && written && complete;
-  reader.Close();
-  run.state.Read.Size = fingerprint.Size();
-  run.state.Read.Fingerprint = fingerprint.Value();
-  CloseWindow(run.screen);
+// The rest of the header's work file and the body's: what failed first, when something did.
+// A read that fails ends the text early; what was read must then not be delivered.
+FileFailure WriteBody(RunContext& run, FileReader& reader, FileWriter& writer) {
+  FileFailure failure = FailureOf(FileAction::kWrite, writer.Close(), run.work.Head);
+  if (!failure.Failed())
+    failure = FailureOf(FileAction::kCreate, writer.Create(run.work.Body), run.work.Body);
+  if (!failure.Failed()) ConvertBody(reader, writer, run.settings, run.state);
+  DosCode closed = writer.Close();
+  DosCode read = reader.ReadError();
+  if (read == platform::kOk && !run.state.TextAfterEndMark) read = ReadToTheEnd(reader);
+  if (read != platform::kOk) return FailureOf(FileAction::kRead, read, run.work.Message);
+  if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, closed, run.work.Body);
+  return failure;
+}
+
+// What the message's text came to, once its work files are written: kept, with the reason
+// on the console and on standard error, or read.
+ReadOutcome CheckMessageRead(RunContext& run, const FileFailure& failure) {
   if (!run.state.HeaderEnded) {
+    NoteIncompleteHeader(run, failure);
     KeepMessage(run, "Nachrichtenkopf unvollst\x84ndig.");
     return ReadOutcome::kEnded;
   }
@@ -124,11 +116,48 @@ ReadOutcome ReadMessageWith(RunContext& run) {
     KeepMessage(run, "Die Nachricht enth\x84lt Text hinter einem Dateiende-Zeichen (1Ah).");
     return ReadOutcome::kEnded;
   }
-  if (!written) {
+  if (failure.Failed()) {
+    NoteDeliveryProblem(run, failure);
     KeepMessage(run, kNotDelivered);
     return ReadOutcome::kEnded;
   }
   return ReadOutcome::kRead;
+}
+
+// The header and the body of XP's message into their work files, with the boundary in
+// `run.state.Boundary`.
+ReadOutcome ReadMessageWith(RunContext& run) {
+  FileReader reader(run.files);
+  FileWriter writer(run.files);
+  if (DosCode code = reader.Open(run.work.Message)) {
+    NoteUnreadableMessage(run, code);
+    RefuseUnreadableMessage(run);
+    return ReadOutcome::kEnded;
+  }
+  // What was read is what is delivered; its fingerprint comes with this one pass.
+  platform::Fingerprint fingerprint;
+  reader.FingerprintInto(&fingerprint);
+  reader.Stamp(run.state.Read.Stamp);
+  if (DosCode code = writer.Create(run.work.Head)) {
+    NoteFileProblem(run, FailureOf(FileAction::kCreate, code, run.work.Head));
+    RefuseUnreadableMessage(run);
+    return ReadOutcome::kEnded;
+  }
+  OpenNoticeBox(run, kWaitNotice);
+  if (RewriteHeader(reader, writer, run.settings, run.state, run.ids) == HeaderResult::kBinary) {
+    // Nothing of a refused message stays behind but XP's own file.
+    writer.Close();
+    run.files.Delete(run.work.Head);
+    NoteBinaryMessage(run);
+    RefuseBinaryMessage(run.terminal);
+    return ReadOutcome::kEnded;
+  }
+  FileFailure failure = WriteBody(run, reader, writer);
+  reader.Close();
+  run.state.Read.Size = fingerprint.Size();
+  run.state.Read.Fingerprint = fingerprint.Value();
+  CloseWindow(run.screen);
+  return CheckMessageRead(run, failure);
 }
 
 // The box said that a file could not be attached; once the message is gone, say which.
@@ -212,7 +241,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   std::string part_file = run.work.PartFile(run.state.AttachmentCount);
   run.files.RemoveOnSignal(part_file);
   NoteAttached(run, chosen);
-  EncodeContext encode{run.files,    run.screen,           run.colours,
+  EncodeContext encode{run.files,    run.screen,           run.terminal,      run.colours,
                        run.settings, std::move(part_file), run.state.Boundary};
   EncodeResult result = EncodeAttachment(encode, chosen);
   if (result == EncodeResult::kCancelled) {
@@ -234,18 +263,31 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
     run.state.Dropped.push_back(chosen.Path);
     return;
   }
+  platform::EntryInfo part;
+  if (run.files.Status(run.state.Attached.Files.back().PartPath, part) == platform::kOk) {
+    run.state.Attached.Files.back().PartSize = part.size;
+  }
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
 }
 
 // The next file to attach; none when the user left the selector or nothing can be chosen.
-std::optional<ChosenFile> ChooseFile(RunContext& run) {
+// The selector starts at `place` when it names one, and `place` becomes where it was left.
+std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place) {
   if (!run.terminal.Interactive()) return std::nullopt;
   SelectContext select{run.files, run.screen, run.colours, run.settings, &run.state.Attached};
+  select.resume = std::exchange(place, {});
   std::optional<ChosenFile> chosen = SelectFile(select);
   run.state.LeftUnsent = select.left_unsent;
+  place = std::move(select.left);
   return chosen;
+}
+
+// Whether the user, having left the selector, is done: a message larger than MAXSIZE asks
+// first, and a No goes back to where the selector was left.
+bool DoneChoosing(RunContext& run) {
+  return run.state.LeftUnsent || !run.terminal.Interactive() || SendDespiteSize(run);
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
@@ -253,18 +295,23 @@ std::optional<ChosenFile> ChooseFile(RunContext& run) {
 void SelectionLoop(RunContext& run) {
   RunState& state = run.state;
   state.AttachmentCount = 0;
+  state.Size = MeasureMessage(run);
   // SOURCEDIR written with an empty value leaves no directory to offer.
   const bool offered = !run.settings.SourceDir.empty();
+  SelectorPlace place;
   while (offered && state.Error == ErrorCode::kNone) {
     CloseWindow(run.screen);
-    std::optional<ChosenFile> chosen = ChooseFile(run);
-    if (!chosen) break;
-    AttachChosenFile(run, *chosen);
+    std::optional<ChosenFile> chosen = ChooseFile(run, place);
+    if (chosen) {
+      AttachChosenFile(run, *chosen);
+    } else if (DoneChoosing(run)) {
+      break;
+    }
   }
   // The error box stands over the screen as the selector left it.
   if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
-  run.terminal.SetCursor(state.SavedCursorX, state.SavedCursorY);
+  run.screen.SetCursor(state.SavedCursorX, state.SavedCursorY);
 }
 
 // The user left without sending: XP's message stays as it is, nothing goes into the import
@@ -313,10 +360,14 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
                            " ist besch\x84"
                            "digt (LEN: passt nicht zum Inhalt).");
       return;
-    case Delivery::kImportBusy:
-      NoteImportBusy(run);
-      KeepMessage(run, "Ein anderes KORVAXI legt gerade in " + run.settings.AutoexecDir + " ab.");
+    case Delivery::kImportBusy: {
+      platform::LockHolder holder = run.files.HolderOfLock(run.settings.AutoexecDir);
+      NoteImportBusy(run, holder);
+      KeepMessage(run, holder.same_program ? "Ein anderes KORVAXI legt gerade in " +
+                                                 run.settings.AutoexecDir + " ab."
+                                           : LockedByAnotherProgram(run.settings.AutoexecDir));
       return;
+    }
     case Delivery::kFailed:
     case Delivery::kNoImportDirectory:
       NoteDeliveryProblem(run, delivery.failure);

@@ -9,6 +9,7 @@
 #include "files/file_services.h"
 #include "mail/boundary_choice.h"
 #include "mail/mail_parts.h"
+#include "mail/message_size.h"
 #include "screen/error_codes.h"
 
 namespace korvaxi {
@@ -56,6 +57,10 @@ struct RunState {
   Attachments Attached;                  ///< the files attached so far, as the selector shows them
   bool LeftUnsent = false;               ///< the user left the selector without sending
   std::vector<std::string> Dropped;      ///< chosen files that could not be attached, DOS paths
+  MessageSize Size;                      ///< what the message weighs beside its part files
+  std::size_t LenLines = 0;              ///< header lines that the true LEN line replaces
+  std::uint64_t LenLineBytes = 0;        ///< their bytes, with their line ends
+  bool LenLineTooLong = false;           ///< one of them was too long to be measured
 
   /// Keeps `error` unless an earlier one is kept already.
   void Report(ErrorCode error) {

@@ -20,12 +20,27 @@ std::uint16_t AltLetterCode(char letter) {
   return platform::AltKeyCode(static_cast<std::uint8_t>(letter));
 }
 
-KeyPress GetKey(Screen& screen) {
+platform::InputEvent GetEvent(Screen& screen) {
   // A key typed ahead changes the screen again at once: its frame is drawn, not this one.
   screen.Update(screen.terminal.KeyWaiting() ? platform::UpdateReason::kKeyAhead
                                              : platform::UpdateReason::kKeyWait);
-  auto code = screen.terminal.ReadKey();
-  return MakeKeyPress(code.value_or(kKeyEsc));
+  std::optional<platform::InputEvent> event = screen.terminal.ReadEvent();
+  return event ? std::move(*event) : platform::InputEvent::Key(kKeyEsc);
+}
+
+KeyPress GetKey(Screen& screen) {
+  while (true) {
+    platform::InputEvent event = GetEvent(screen);
+    switch (event.kind) {
+      case platform::InputEvent::Kind::kKey:
+        return MakeKeyPress(event.key);
+      case platform::InputEvent::Kind::kClick:
+      case platform::InputEvent::Kind::kDoubleClick:
+        return KeyPress{};
+      case platform::InputEvent::Kind::kPaste:
+        break;
+    }
+  }
 }
 
 void HideCursor(Screen& screen, platform::ExitChain& exits) {

@@ -40,16 +40,17 @@ inline constexpr std::uint16_t kKeyF10 = platform::DialogKeyCode(platform::Speci
 inline constexpr std::uint16_t kKeyCtrlD = platform::CtrlLetterCode('D');
 inline constexpr std::uint16_t kKeyCtrlL = platform::CtrlLetterCode('L');
 inline constexpr std::uint16_t kKeyCtrlX = platform::CtrlLetterCode('X');
-/// The scan codes of a mouse click and a double click; the character is the screen row.
-inline constexpr std::uint8_t kMouseClickScan = platform::kMouseClickScan;
-inline constexpr std::uint8_t kMouseDoubleClickScan = platform::kMouseDoubleClickScan;
 
 /// The code of Alt with the letter `letter` (A to Z); 0 for any other character.
 std::uint16_t AltLetterCode(char letter);
 
 /// The three forms of a BIOS key code.
 KeyPress MakeKeyPress(std::uint16_t bios_code);
-/// Shows the screen and waits for one key; Esc at the end of input.
+/// Shows the screen and waits for what the user does next: a key, a click, a paste; the
+/// key Esc at the end of input.
+platform::InputEvent GetEvent(Screen& screen);
+/// Shows the screen and waits for one key; Esc at the end of input. A click is a key without
+/// a code (it ends a wait for any key and is no other key); pasted text is passed over.
 KeyPress GetKey(Screen& screen);
 /// Hides the cursor and registers its restoration in the exit chain.
 void HideCursor(Screen& screen, platform::ExitChain& exits);

@@ -30,11 +30,21 @@ struct Screen {
   platform::Terminal& terminal;
   platform::VideoMemory video{};
   std::vector<ScreenWindow> chain;  ///< chain[0] is RootWindow, back() is TopWindow
+  /// The program's cursor on the 80 x 25 screen: the dialogs put it where they want it
+  /// (the selector on its highlighted row), and a terminal too low for the screen keeps
+  /// its row in view.
+  int cursor_column = 0, cursor_row = 0;
 
   const ScreenWindow& TopWindow() const { return chain.back(); }
   bool BoxesOpen() const { return chain.size() > 1; }
+  void SetCursor(int column, int row) {
+    cursor_column = column;
+    cursor_row = row;
+  }
   /// Hands the cells to the terminal; every write and box change does so.
-  void Update(platform::UpdateReason reason) { terminal.Update(video, BoxesOpen(), reason); }
+  void Update(platform::UpdateReason reason) {
+    terminal.Update(video, BoxesOpen(), {cursor_row, cursor_row}, reason);
+  }
 };
 
 }  // namespace korvaxi

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/long_files.h"
+#include "select/attachable.h"
 #include "select/selector_boxes.h"
 #include "select/shown_names.h"
 #include "text/ascii.h"
@@ -90,9 +91,13 @@ void DrawMarkLine(const SelectorState& state, Screen& screen, const DialogColour
   if (count == 0) return;
   std::string size = FormatSize(MarkedSize(state));
   size.erase(0, size.find_first_not_of(' '));
-  WriteAt(screen, 5, kBottomRow, colours.FrameColour,
-          " " + NumberText(static_cast<std::int64_t>(count)) +
-              (count == 1 ? " Datei" : " Dateien") + " markiert (" + size + " Bytes) ");
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+  std::string line = " ";
+  line += NumberText(static_cast<std::int64_t>(count));
+  line += count == 1 ? " Datei markiert (" : " Dateien markiert (";
+  line += size;
+  line += " Bytes) ";
+  WriteAt(screen, 5, kBottomRow, colours.FrameColour, line);
 }
 
 // Esc while files are marked asks whether they go with the message: J attaches them and
@@ -122,6 +127,19 @@ DirectoryExit EnterEntry(SelectorState& state) {
                                     std::string(state.Entries.HostName(index))};
   }
   return DirectoryExit::kChanged;
+}
+
+// Enter on a file that cannot be attached (a broken link, no permission, a FIFO, a file
+// gone since the listing) says why and keeps the selector as it was: choosing it would end
+// the choice and send the message without what the user meant to send.
+bool RefusedWhereChosen(SelectContext& context, const SelectorState& state) {
+  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+  if (entry.IsDirectory()) return false;
+  Unattachable why = WhyUnattachable(context.files, state.Directory + entry.Name,
+                                     state.HostDirectory, entry.HostName);
+  if (why == Unattachable::kNone) return false;
+  ShowRefusal(context.screen, context.colours, entry.Name, UnattachableText(why));
+  return true;
 }
 
 // After the directory is read: the highlight on the entry asked for, else on the first.
@@ -193,6 +211,8 @@ std::optional<DirectoryExit> ActOnKey(SelectContext& context, SelectorState& sta
       if (state.Marks.empty()) return DirectoryExit::kLeft;
       return AskAboutMarks(context, state);
     case SelectorAction::kEnter:
+      // With marks, Enter attaches the marked files, each looked at as it comes.
+      if (state.Marks.empty() && RefusedWhereChosen(context, state)) return std::nullopt;
       return EnterEntry(state);
     case SelectorAction::kChangeDrive: {
       std::optional<std::string> root = ChangeDrive(context.files, key.Code);
@@ -222,15 +242,16 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   DirectoryExit exit = DirectoryExit::kLeft;
   bool mark_line = false;  // the bottom frame line tells of marks
   for (;;) {
-    context.screen.terminal.SetCursor(
-        1, static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
+    context.screen.SetCursor(1,
+                             static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
     DrawEntryList(state, context.screen, context.colours);
     if (!state.Marks.empty() || mark_line) {
       DrawMarkLine(state, context.screen, context.colours);
       mark_line = !state.Marks.empty();
     }
-    KeyPress key = GetKey(context.screen);
-    SelectorAction action = HandleSelectorKey(state, key);
+    platform::InputEvent event = GetEvent(context.screen);
+    KeyPress key = MakeKeyPress(event.kind == platform::InputEvent::Kind::kKey ? event.key : 0);
+    SelectorAction action = HandleSelectorEvent(state, event);
     if (action == SelectorAction::kStay) continue;
     std::optional<DirectoryExit> after = ActOnKey(context, state, action, key);
     if (!after) continue;
@@ -239,6 +260,60 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   }
   CloseWindow(context.screen);
   return exit;
+}
+
+// The directory shown and the entry highlighted in it, to come back to.
+SelectorPlace PlaceOf(const SelectorState& state) {
+  SelectorPlace place{state.Directory, {}, {}};
+  if (!state.Entries.empty()) {
+    const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+    place.Name = entry.Name;
+    place.HostName = entry.HostName;
+  }
+  return place;
+}
+
+// The next marked file to attach, each refused as if chosen on its own when it cannot be
+// attached; none once the marks are all taken.
+std::optional<ChosenFile> NextQueued(SelectContext& context, Attachments& attached) {
+  while (!attached.Queue.empty()) {
+    ChosenFile next = TakeQueued(attached);
+    Unattachable why = WhyUnattachable(context.files, next.Path, next.HostDirectory, next.HostName);
+    if (why == Unattachable::kNone) return next;
+    ShowRefusal(context.screen, context.colours, NamePart(next.Path), UnattachableText(why));
+  }
+  return std::nullopt;
+}
+
+// The selector from its start place until the user leaves it: the file chosen, none after
+// Esc or F10; `marked` when the marked files were queued to be attached instead.
+std::optional<ChosenFile> ShowSelector(SelectContext& context, Attachments& attached,
+                                       bool& marked) {
+  SelectorState state(kListRows);
+  state.Directory = context.settings.StartDir;
+  if (!context.resume.Directory.empty()) {
+    state.Directory = std::exchange(context.resume.Directory, {});
+    state.HighlightName = context.resume.Name;
+    state.HighlightHostName = context.resume.HostName;
+  }
+  DirectoryExit exit = DirectoryExit::kChanged;
+  context.screen.terminal.ReportMouse(true);
+  while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
+  context.screen.terminal.ReportMouse(false);
+  context.left_unsent = exit == DirectoryExit::kLeftUnsent;
+  if (exit == DirectoryExit::kLeft) context.left = PlaceOf(state);
+  marked = exit == DirectoryExit::kMarkedThenLeft ||
+           (exit == DirectoryExit::kChosen && !state.Marks.empty());
+  if (marked) {
+    for (const MarkedEntry& mark : state.Marks) {
+      attached.Queue.push_back(ChosenOf(context, mark.Directory, mark.HostDirectory, mark.Entry));
+    }
+    attached.LeaveAfterQueue = exit == DirectoryExit::kMarkedThenLeft;
+    return std::nullopt;
+  }
+  if (exit != DirectoryExit::kChosen) return std::nullopt;
+  return ChosenOf(context, state.Directory, state.HostDirectory,
+                  state.Entries[state.CurrentIndex - 1]);
 }
 
 }  // namespace
@@ -279,27 +354,13 @@ void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColou
 std::optional<ChosenFile> SelectFile(SelectContext& context) {
   Attachments none;
   Attachments& attached = context.attached ? *context.attached : none;
-  if (!attached.Queue.empty()) return TakeQueued(attached);
-  if (std::exchange(attached.LeaveAfterQueue, false)) return std::nullopt;
-  SelectorState state(kListRows);
-  state.Directory = context.settings.StartDir;
-  DirectoryExit exit = DirectoryExit::kChanged;
-  context.screen.terminal.ReportMouse(true);
-  while (exit == DirectoryExit::kChanged) exit = ShowDirectory(context, state);
-  context.screen.terminal.ReportMouse(false);
-  context.left_unsent = exit == DirectoryExit::kLeftUnsent;
-  const bool with_marks = exit == DirectoryExit::kMarkedThenLeft ||
-                          (exit == DirectoryExit::kChosen && !state.Marks.empty());
-  if (with_marks) {
-    for (const MarkedEntry& mark : state.Marks) {
-      attached.Queue.push_back(ChosenOf(context, mark.Directory, mark.HostDirectory, mark.Entry));
-    }
-    attached.LeaveAfterQueue = exit == DirectoryExit::kMarkedThenLeft;
-    return TakeQueued(attached);
+  for (;;) {
+    if (std::optional<ChosenFile> queued = NextQueued(context, attached)) return queued;
+    if (std::exchange(attached.LeaveAfterQueue, false)) return std::nullopt;
+    bool marked = false;
+    std::optional<ChosenFile> chosen = ShowSelector(context, attached, marked);
+    if (!marked) return chosen;
   }
-  if (exit != DirectoryExit::kChosen) return std::nullopt;
-  return ChosenOf(context, state.Directory, state.HostDirectory,
-                  state.Entries[state.CurrentIndex - 1]);
 }
 
 }  // namespace korvaxi

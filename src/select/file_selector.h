@@ -16,6 +16,13 @@
 
 namespace korvaxi {
 
+/// A place in the selector: a directory and the entry highlighted there.
+struct SelectorPlace {
+  std::string Directory;  ///< ends with a backslash; empty for none
+  std::string Name;       ///< the highlighted entry as listed
+  std::string HostName;   ///< its own name on the host, when the listing knew it
+};
+
 /// What the selector works on.
 struct SelectContext {
   FileServices& files;
@@ -26,6 +33,8 @@ struct SelectContext {
   /// none for a selector without attachments.
   Attachments* attached = nullptr;
   bool left_unsent = false;  ///< set when the user chose to leave without sending (F10)
+  SelectorPlace resume{};    ///< where to start in place of StartDir, when it names one
+  SelectorPlace left{};      ///< where the user was on leaving with Esc
 };
 
 /// Writes the visible rows of the list into the selector's box.

@@ -93,8 +93,19 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
 }
 
 std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question) {
-  CenteredBox(screen, static_cast<int>(question.size()) + 4, 5, colours.FrameColour, 0);
-  WriteAt(screen, 2, 2, colours.TextColour, question);
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start <= question.size();) {
+    std::size_t end = std::min(question.find('\n', start), question.size());
+    lines.push_back(question.substr(start, end - start));
+    start = end + 1;
+  }
+  std::size_t width = 0;
+  for (std::string_view line : lines) width = std::max(width, line.size());
+  const int rows = static_cast<int>(lines.size());
+  CenteredBox(screen, static_cast<int>(width) + 4, rows + 4, colours.FrameColour, 0);
+  for (int row = 0; row < rows; ++row) {
+    WriteAt(screen, 2, row + 2, colours.TextColour, lines[static_cast<std::size_t>(row)]);
+  }
   std::optional<bool> answer;
   for (;;) {
     KeyPress key = GetKey(screen);
@@ -110,6 +121,22 @@ std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::strin
 
 bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question) {
   return Ask(screen, colours, question).value_or(false);
+}
+
+void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,
+                 std::string_view reason) {
+  constexpr std::string_view kTitle = " Datei nicht anh\x84ngbar ";
+  constexpr std::string_view kGoOn = "Weiter mit beliebiger Taste";
+  constexpr std::size_t kMostText = 74;  // the box stays within the screen
+  const std::size_t width =
+      std::min(std::max({name.size(), reason.size(), kTitle.size() + 2, kGoOn.size()}), kMostText);
+  CenteredBox(screen, static_cast<int>(width) + 4, 7, colours.FrameColour, 0);
+  WriteAt(screen, 2, 0, colours.FrameColour, kTitle);
+  WriteAt(screen, 2, 2, colours.TextColour, Cut(std::string(name), width));
+  WriteAt(screen, 2, 3, colours.TextColour, Cut(std::string(reason), width));
+  WriteAt(screen, 2, 5, colours.TextColour, kGoOn);
+  GetKey(screen);
+  CloseWindow(screen);
 }
 
 void ShowAttachedFiles(SelectContext& context) {

@@ -13,11 +13,16 @@ namespace korvaxi {
 /// Shows every key of the selector until any key is pressed.
 void ShowKeyHelp(Screen& screen, const DialogColours& colours);
 
-/// Asks `question` in a box until it is answered: true for J or Y, false for N or Esc.
+/// Asks `question` in a box until it is answered: true for J or Y, false for N or Esc. A
+/// question of several lines has them separated by '\n'.
 bool Confirm(Screen& screen, const DialogColours& colours, std::string_view question);
 
+/// Says in a box that the file `name` cannot be attached, and why, until any key is pressed.
+void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,
+                 std::string_view reason);
+
 /// Asks `question` in a box until it is answered: true for J or Y, false for N, none for
-/// Esc (the question is put aside).
+/// Esc (the question is put aside). A question of several lines has them separated by '\n'.
 std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question);
 
 /// Lists the files attached so far until Esc or F2; Up and Down move its highlight, Del

@@ -51,11 +51,6 @@ constexpr SelectorKey kSelectorKeys[] = {
     {{By::kTerminal, kKeyCtrlL}, kNoKey, Command::kRepaint, "Strg+L", "Bildschirm neu zeichnen"},
 };
 
-bool IsMouseClick(const KeyPress& key) {
-  auto scan = static_cast<std::uint8_t>(key.Code >> 8);
-  return scan == kMouseClickScan || scan == kMouseDoubleClickScan;
-}
-
 }  // namespace
 
 bool IsLetterSearchChar(std::uint8_t upper_char) {
@@ -63,8 +58,6 @@ bool IsLetterSearchChar(std::uint8_t upper_char) {
 }
 
 bool KeyMatch::Matches(const KeyPress& key) const {
-  // A click's character byte is its row, never a character typed.
-  if (IsMouseClick(key)) return by == By::kMouseClick;
   switch (by) {
     case By::kCode:
       return key.Code == value;

@@ -43,13 +43,13 @@ struct KeyMatch {
     kChar,        ///< `KeyPress::Char` is `value`, whatever the scan code (the keypad's /)
     kSearchChar,  ///< `KeyPress::UpperChar` is 0 to 9 or A to Z
     kAltLetter,   ///< Alt with a letter A to Z
-    kMouseClick,  ///< a click or a double click of the mouse
+    kMouseClick,  ///< a click or a double click of the mouse: an event, no key press
     kTerminal,    ///< seen to by the terminal: the selector gets no key for it
   };
   By by = By::kNone;
   std::uint16_t value = 0;
 
-  /// True when `key` is this key (never for `kNone` and `kTerminal`).
+  /// True when `key` is this key (never for `kNone`, `kMouseClick` and `kTerminal`).
   bool Matches(const KeyPress& key) const;
 };
 

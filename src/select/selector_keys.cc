@@ -87,16 +87,16 @@ bool OnDirectory(const SelectorState& state) {
 
 // A click on a list row highlights its entry, a double click also enters it; a click
 // elsewhere, or on a row below the last entry, changes nothing.
-SelectorAction MouseAction(SelectorState& state, const KeyPress& key) {
-  auto scan = static_cast<std::uint8_t>(key.Code >> 8);
-  int list_row = (key.Code & 0xFF) - kFirstListRow;
+SelectorAction MouseAction(SelectorState& state, const platform::InputEvent& click) {
+  int list_row = click.row - kFirstListRow;
   if (list_row < 0 || static_cast<std::size_t>(list_row) >= state.ListRows) {
     return SelectorAction::kStay;
   }
   std::size_t index = state.TopIndex + static_cast<std::size_t>(list_row);
   if (index > state.Entries.size()) return SelectorAction::kStay;
   state.CurrentIndex = index;
-  return scan == kMouseDoubleClickScan ? SelectorAction::kEnter : SelectorAction::kStay;
+  return click.kind == platform::InputEvent::Kind::kDoubleClick ? SelectorAction::kEnter
+                                                                : SelectorAction::kStay;
 }
 
 SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyPress& key) {
@@ -116,8 +116,6 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
       return state.Entries.empty() ? SelectorAction::kStay : SelectorAction::kEnter;
     case SelectorCommand::kOpenDirectory:  // Right never chooses a file
       return OnDirectory(state) ? SelectorAction::kEnter : SelectorAction::kStay;
-    case SelectorCommand::kMouseClick:
-      return MouseAction(state, key);
     case SelectorCommand::kMark:
       ToggleMark(state);
       Move(state, SelectorCommand::kLineDown);
@@ -138,6 +136,7 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
       return SelectorAction::kLeaveUnsent;
     case SelectorCommand::kFinish:
       return SelectorAction::kEscape;
+    case SelectorCommand::kMouseClick:  // an event of its own, no key
     case SelectorCommand::kMouseWheel:
     case SelectorCommand::kRepaint:
       return SelectorAction::kStay;
@@ -173,6 +172,22 @@ SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key) {
   SelectorAction action = Execute(state, entry->command, key);
   KeepHighlightVisible(state);
   return action;
+}
+
+SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEvent& event) {
+  switch (event.kind) {
+    case platform::InputEvent::Kind::kKey:
+      return HandleSelectorKey(state, MakeKeyPress(event.key));
+    case platform::InputEvent::Kind::kClick:
+    case platform::InputEvent::Kind::kDoubleClick: {
+      SelectorAction action = MouseAction(state, event);
+      KeepHighlightVisible(state);
+      return action;
+    }
+    case platform::InputEvent::Kind::kPaste:
+      break;
+  }
+  return SelectorAction::kStay;
 }
 
 bool SearchNames(SelectorState& state, std::string_view text) {

@@ -71,6 +71,10 @@ enum class SelectorAction {
 /// entry acts as Enter on it. Insert and Space mark the highlighted file, or take its mark
 /// away, and move the highlight down (on a directory they only move it).
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
+/// As `HandleSelectorKey` for a key; a click on a list row highlights its entry (a double
+/// click acts as Enter on it), a click elsewhere or below the last entry only redraws, and
+/// pasted text only redraws.
+SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEvent& event);
 
 /// Whether `entry` of the directory shown is marked.
 bool IsMarked(const SelectorState& state, const DirEntry& entry);

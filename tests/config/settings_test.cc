@@ -177,6 +177,35 @@ TEST_F(ReadSettingsTest, FileNameMode) {
   }
 }
 
+// MAXSIZE: kilobytes, 20480 when not named, 0 for no limit; a value that is no number of
+// kilobytes is a statement that cannot be used.
+TEST_F(ReadSettingsTest, MaxSize) {
+  EXPECT_EQ(Read(kGood), kNone);
+  EXPECT_EQ(settings_.MaxSizeKb, 20480u);
+  const std::pair<const char*, std::uint64_t> good[] = {
+      {"MAXSIZE=0", 0},
+      {"maxsize=100", 100},
+      {"MAXSIZE:7", 7},
+      {"MAXSIZE=0020", 20},
+      {"MAXSIZE=18014398509481983", 18014398509481983u},  // the most whose bytes fit 64 bits
+  };
+  for (const auto& [line, kilobytes] : good) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Read(std::string(kGood) + line + "\r\n"), kNone);
+    EXPECT_EQ(settings_.MaxSizeKb, kilobytes);
+  }
+  for (const char* line :
+       {"MAXSIZE=", "MAXSIZE", "MAXSIZE=20 MB", "MAXSIZE= 20", "MAXSIZE=-1", "MAXSIZE=+5",
+        "MAXSIZE=18014398509481984", "MAXSIZE=99999999999999999999999"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Read(std::string(kGood) + line + "\r\n"), kUnknownCommand);
+    EXPECT_EQ(settings_.Refused.Line, 2);
+    EXPECT_EQ(std::string(settings_.Refused.Reason).substr(0, 39),
+              "the MAXSIZE= value must be a number of ");
+    EXPECT_EQ(settings_.MaxSizeKb, 20480u);
+  }
+}
+
 TEST_F(ReadSettingsTest, MimeTypesInFileOrder) {
   std::string long_type(70, 't');
   ASSERT_EQ(Read(std::string(kGood) +

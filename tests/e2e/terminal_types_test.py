@@ -8,6 +8,7 @@ import pathlib
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -227,6 +228,21 @@ class TerminalEventsTest(unittest.TestCase):
             s._tmux("set-buffer", "-b", "pasted", "telefon\r\n")
             s._tmux("paste-buffer", "-p", "-b", "pasted", "-t", "korvaxi")
             s.send_keys("Down")  # typed after the paste: it still counts
+            s.wait_for_highlight("notizen.txt")
+            self.leave(s, xp)
+
+    def test_keys_sent_with_a_paste_after_its_end_mark_go_with_it(self):
+        with h.XpDir() as xp:
+            s = self.start(xp)
+            s.send_keys("Down", "Down")
+            s.wait_for_highlight("Bericht")
+            # Pasted text that holds the end mark, then End and Enter: no key of them counts.
+            s._tmux("set-buffer", "-b", "pasted", "telefon\x1b[201~\x1b[F\r")
+            s._tmux("paste-buffer", "-p", "-r", "-b", "pasted", "-t", "korvaxi")
+            # A key that arrives in the same read as the paste goes with it; one typed a
+            # moment later still counts.
+            time.sleep(1)
+            s.send_keys("Down")
             s.wait_for_highlight("notizen.txt")
             self.leave(s, xp)
 

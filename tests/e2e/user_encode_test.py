@@ -24,25 +24,28 @@ def screens_until(s: h.Session, text: str) -> list[str]:
     raise AssertionError(f"{text!r} never showed; last screen:\n{seen[-1]}")
 
 
-class UnreadableFileTest(unittest.TestCase):
-    def test_the_error_box_comes_without_success_and_the_file_is_named_after_delivery(self):
+class RefusedFileTest(unittest.TestCase):
+    def test_a_file_gone_since_the_listing_is_refused_where_it_is_chosen(self):
         with h.XpDir() as xp, h.Session(xp) as s:
             s.wait_for_text(START)
             s.send_text("t")
             s.wait_for_highlight("telefon.csv")
+            before = s.screen()
             xp.remove("FILES/telefon.csv")  # gone between the listing and Enter
             s.send_keys("Enter")
-            seen = screens_until(s, "Fehler beim Lesen der Datei")
-            self.assertFalse(any("Datei kodiert." in screen for screen in seen),
-                             "the notice of success showed before the error box")
+            seen = screens_until(s, "Die Datei gibt es nicht mehr.")
+            self.assertIn(" Datei nicht anhängbar ", seen[-1])
+            self.assertFalse(any("Datei wird kodiert" in screen for screen in seen))
 
             s.send_keys("Space")
+            self.assertEqual(s.wait_for_screen(lambda screen: screen == before,
+                                               "the selector as it was"), before)
+            s.wait_for_highlight("telefon.csv")
+            s.send_keys("Escape")
             result = s.wait_for_exit()
             self.assertEqual(result.exit_code, 0, result.stderr)
-            self.assertIn("Die Nachricht ist ohne diese Datei abgelegt: X:\\FILES\\telefon.csv",
-                          [line.rstrip() for line in result.screen])
-            self.assertIn(f"korvaxi: the message was delivered without {xp.path}/FILES/telefon.csv",
-                          result.stderr.splitlines())
+            self.assertEqual(result.stderr, "")
+            self.assertFalse(any("ohne diese Datei" in line for line in result.screen))
             self.assertEqual(len(list(h.parse_message(xp.delivered().read_bytes()).iter_parts())),
                              1)
             self.assertEqual(xp.listing("TEMP"), [])

@@ -90,7 +90,7 @@ class DiagnosticsTest(unittest.TestCase):
             return xp.read("KORVAXI.INI").split(b"\r\n").index(text) + 1
 
         unknown_key = ("it begins with none of the keys SOURCEDIR, AUTOEXECDIR, XPTEMPDIR, "
-                       "CONVCHAR, DELHEADER, ADDHEADER, FILENAMES and MIME: (nothing may stand "
+                       "CONVCHAR, DELHEADER, ADDHEADER, FILENAMES, MAXSIZE and MIME: (nothing may stand "
                        "before the key); it and the lines after it are not used")
 
         def no_box(xp):

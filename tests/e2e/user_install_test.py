@@ -33,6 +33,11 @@ class InstallTest(unittest.TestCase):
             for name in ("KORVAXI.INI", "XPOINT.COL", "TEMP/KVXMMSG.TMP", "FILES/notizen.txt"):
                 self.assertEqual((sample / name).read_bytes(), (h.SAMPLE_XP / name).read_bytes(),
                                  name)
+            # The installed sample speaks of the installed program, not of the repository's.
+            ini = (sample / "KORVAXI.INI").read_bytes()
+            self.assertNotIn(b"try.sh", ini)
+            self.assertIn(b"/usr/bin/korvaxi", ini)
+            self.assertIn(b"--dos-path", ini)
             if shutil.which("man"):
                 page = subprocess.run(["man", "-P", "cat", "-l", str(page_file)],
                                       capture_output=True, text=True, timeout=h.TIMEOUT,

@@ -8,7 +8,7 @@ import unittest
 import tmux_harness as h
 
 run = h.run_without_terminal
-USAGE_HINT = "the only options are -h (--help) and -V (--version)"
+USAGE_HINT = "the only options are -h (--help), -V (--version) and --dos-path DIR"
 
 
 class OptionsTest(unittest.TestCase):
@@ -55,6 +55,35 @@ class OptionsTest(unittest.TestCase):
                 self.assertEqual(result.exit_code, 2)
                 self.assertIn(USAGE_HINT, result.stderr)
                 self.assertFalse(any(" Directory " in line for line in result.screen))
+            self.assertEqual(h.snapshot(xp), before, "no file touched")
+
+    def test_dos_path_of_a_host_directory_under_the_drive_map(self):
+        with h.XpDir() as xp:
+            (xp.path / "Dateien über").mkdir()
+            (xp.path / "link").symlink_to(xp.path / "TEMP")
+            before = h.snapshot(xp)
+            home = str(pathlib.Path(xp.path).parent)
+            cases = [  # arguments, drive map, what is printed (or the line on standard error)
+                (["--dos-path", "TEMP"], None, 0, "X:\\TEMP\n"),
+                (["--dos-path=."], None, 0, "X:\\\n"),
+                (["--dos-path", "link"], None, 0, "X:\\TEMP\n"),  # links resolved
+                (["--dos-path", "Dateien über"], None, 0, "X:\\DATEIEN ÜBER\n"),
+                (["--dos-path", "TEMP"], "C=/", 0,
+                 "C:" + str(xp.path / "TEMP").upper().replace("/", "\\") + "\n"),
+                (["--dos-path", home], f"X={xp.path}", 1,
+                 f"korvaxi: no DOS path for {home}: no drive of KORVAXI_DRIVES holds it\n"),
+                (["--dos-path", "nowhere"], None, 1,
+                 "korvaxi: no DOS path for nowhere: No such file or directory\n"),
+                (["--dos-path", "KORVAXI.INI"], None, 1,
+                 "korvaxi: no DOS path for KORVAXI.INI: Not a directory\n"),
+                (["--dos-path"], None, 2, "korvaxi: --dos-path needs the directory whose DOS "
+                                          "path it shows: --dos-path DIR\n"),
+            ]
+            for args, drives, status, text in cases:
+                with self.subTest(args=args, drives=drives):
+                    done = run(xp, *args, drives=drives)
+                    self.assertEqual(done.returncode, status, done.stderr)
+                    self.assertEqual((done.stdout if status == 0 else done.stderr).decode(), text)
             self.assertEqual(h.snapshot(xp), before, "no file touched")
 
     def test_an_argument_changes_nothing(self):

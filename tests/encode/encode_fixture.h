@@ -11,8 +11,8 @@
 
 #include "encode/attachment.h"
 #include "encode/part_header.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "support/dos_drive.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi::testing {
 
@@ -20,9 +20,9 @@ namespace korvaxi::testing {
 /// changed in an update while a box is open.
 class TrackRecorder : public platform::VirtualTerminal {
  public:
-  void Update(const platform::VideoMemory& video, bool boxes_open,
+  void Update(const platform::VideoMemory& video, bool boxes_open, platform::FocusRows focus,
               platform::UpdateReason reason) override {
-    VirtualTerminal::Update(video, boxes_open, reason);
+    VirtualTerminal::Update(video, boxes_open, focus, reason);
     if (!boxes_open) return;
     title.clear();
     for (int column = 18; column < 62; ++column) {
@@ -73,7 +73,7 @@ class EncodeTest : public ::testing::Test {
   /// `files` (the drive's own services when null).
   void Encode(const std::string& path, const std::string& name, std::uint64_t listed_size,
               std::uint16_t number = 1, FileServices* files = nullptr) {
-    EncodeContext context{files ? *files : files_, screen_, colours_, settings_,
+    EncodeContext context{files ? *files : files_, screen_, terminal_, colours_, settings_,
                           PartPath(number)};
     result_ = EncodeAttachment(context, ChosenFile{path, name, listed_size});
     error_code_ = ErrorOf(result_);

@@ -2,11 +2,13 @@
 // without losing XP's message or an earlier result.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/fs/host_errors.h"
 #include "platform/fs/host_file_system.h"
 #include "run/version.h"
 #include "support/fault_file_system.h"
@@ -296,6 +298,29 @@ TEST(RunDelivery, TheLineOnStandardErrorNamesWhatFailedWhereAndWhy) {
          faults.FailReadsAfter(10, platform::kGeneralFailure, "KVXBODY");
        },
        "cannot copy HOST/TEMP/KVXBODY.TMP into HOST/AUTOEXEC/BOXA.TMP: the device failed"},
+      // The work files of XP's message: kept with the same words on the console.
+      {"disk full while the header's work file is written",
+       [](testing::FaultFileSystem& faults) { faults.FillDiskAfter(10, "KVXHEAD.TMP"); },
+       "cannot write HOST/TEMP/KVXHEAD.TMP: the disk is full"},
+      {"disk full while the text's work file is written",
+       [](testing::FaultFileSystem& faults) { faults.FillDiskAfter(10, "KVXBODY.TMP"); },
+       "cannot write HOST/TEMP/KVXBODY.TMP: the disk is full"},
+      // The host's own cause, from the call that failed: a full disk is no "access denied".
+      {"a full disk at the sync of the import file",
+       [](testing::FaultFileSystem& faults) {
+         faults.FailSyncs(platform::DosCodeFromErrno(ENOSPC));
+       },
+       "cannot write HOST/AUTOEXEC/BOXA.TMP: No space left on device"},
+      {"a quota at the first close",
+       [](testing::FaultFileSystem& faults) {
+         faults.FailCloses(platform::DosCodeFromErrno(EDQUOT));
+       },
+       "cannot write HOST/TEMP/KVXHEAD.TMP: Disk quota exceeded"},
+      {"a read-only import directory",
+       [](testing::FaultFileSystem& faults) {
+         faults.FailPath("AUTOEXEC\\", platform::DosCodeFromErrno(EROFS), true);
+       },
+       "cannot create HOST/AUTOEXEC/BOXA.TMP: Read-only file system"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,10 @@
 // Whole runs in a hostile world: links planted at the names the run writes, a second run on
 // the same XP directory, configuration values that would break the header.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -258,6 +262,71 @@ TEST(RunLock, AnImportDirectoryHeldAllTheWhileKeepsTheMessage) {
                 " all the time this run waited for its turn; " +
                 xp.Host("TEMP/KVXMMSG.TMP").string() + " stays: send it again later");
   EXPECT_TRUE(xp.Names("AUTOEXEC").empty());
+}
+
+// Another program (flock(1) here) holds the directory's lock: the user is told that a program
+// holds it, which one as far as the host knows, and not that it is another run of this one.
+class OtherProgramLock {
+ public:
+  explicit OtherProgramLock(const fs::path& directory) {
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);  // a group to end at once
+    std::string dir = directory.string();
+    const char* argv[] = {"flock", dir.c_str(), "sh", "-c", "echo held; exec sleep 60", nullptr};
+    started_ =
+        posix_spawnp(&pid_, "flock", &actions, &attributes, const_cast<char**>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(out[1]);
+    char held[5] = {};
+    started_ = started_ && ::read(out[0], held, 4) == 4;  // "held": the lock is taken
+    ::close(out[0]);
+  }
+  ~OtherProgramLock() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool started() const { return started_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+  bool started_ = false;
+};
+
+TEST(RunLock, ALockThatAnotherProgramHoldsIsNotCalledAnotherRun) {
+  for (const char* locked : {"TEMP", "AUTOEXEC"}) {
+    SCOPED_TRACE(locked);
+    XpDir xp;
+    const std::string message = testing::Message();
+    xp.SetMessage(message);
+    OtherProgramLock other(xp.Host(locked));
+    if (!other.started()) GTEST_SKIP() << "flock(1) is not installed";
+    auto host = xp.MakeFileSystem("", 50);
+    testing::RunOutcome outcome = xp.Run({kEsc, kEsc}, host.get());
+    EXPECT_EQ(xp.MessageFile(), message);
+    EXPECT_EQ(outcome.console.find("KORVAXI arbeitet"), std::string::npos) << outcome.console;
+    EXPECT_EQ(outcome.console.find("KORVAXI legt"), std::string::npos) << outcome.console;
+    EXPECT_NE(
+        outcome.console.find("Ein anderes Programm sperrt C:\\" + std::string(locked) + ".\r\n"),
+        std::string::npos)
+        << outcome.console;
+    ASSERT_FALSE(outcome.diagnostics.empty());
+    EXPECT_EQ(
+        outcome.diagnostics.back().rfind(
+            xp.Host(locked).string() + (locked == std::string("TEMP") ? " is" : " was") +
+                " locked by another program (flock, process " + std::to_string(other.pid()) + ")",
+            0),
+        0u)
+        << outcome.diagnostics.back();
+  }
 }
 
 // A file system that cannot lock a directory at all (a network mount without locks) still

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mime_reader.h"
+#include "run/version.h"
 #include "xp_fixture.h"
 
 namespace korvaxi {
@@ -51,9 +52,9 @@ TEST(RunNames, EachOfTwoNamesThatShowAlikeDeliversItsOwnFile) {
   }
 }
 
-TEST(RunNames, TheDiagnosticNamesTheListedFileThatCouldNotBeRead) {
+TEST(RunNames, TheListedFileIsTheOneRefusedOrAttached) {
   // A plain file and a FIFO, both shown "x\xFE.txt": whichever is listed where, choosing the
-  // FIFO is refused, and standard error names the FIFO, not the file its shown name finds.
+  // FIFO is refused where it is chosen, and choosing the plain file attaches that one.
   int refused = 0;
   for (std::size_t downs : {1, 2}) {
     SCOPED_TRACE(downs);
@@ -61,16 +62,21 @@ TEST(RunNames, TheDiagnosticNamesTheListedFileThatCouldNotBeRead) {
     xp.SetMessage(testing::Message());
     xp.Write("FILES/x\x01.txt", "plain");
     ASSERT_EQ(::mkfifo(xp.Host("FILES/x\x02.txt").c_str(), 0600), 0);
+    platform::VirtualTerminal terminal;
+    bool box = false;
+    terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+      box = box ||
+            testing::ScreenText(t.shown).find("keine gew\x94hnliche Datei") != std::string::npos;
+    };
     std::deque<std::uint16_t> keys(downs, kDown);
-    keys.insert(keys.end(), {kEnter, kEnter, kEsc});
-    testing::RunOutcome outcome = xp.Run(keys);
-    std::vector<std::string> lines;
-    for (const std::string& line : outcome.diagnostics)
-      if (line.starts_with("cannot read")) lines.push_back(line);
-    if (lines.empty()) continue;  // the plain file was the one listed there
-    ++refused;
-    EXPECT_EQ(lines, std::vector<std::string>{"cannot read " + xp.Host("FILES/x\x02.txt").string() +
-                                              ": not a regular file"});
+    keys.insert(keys.end(), {kEnter, kEsc, kEsc});
+    testing::RunOutcome outcome = xp.Run(keys, nullptr, &terminal);
+    const std::string delivered = xp.Read("AUTOEXEC/BOXA.IPS");
+    const bool attached = delivered.find("cGxhaW4=") != std::string::npos;  // "plain"
+    EXPECT_NE(box, attached);
+    refused += box ? 1 : 0;
+    EXPECT_EQ(outcome.console, KORVAXI_BANNER "\r\n");
+    for (const std::string& line : outcome.diagnostics) EXPECT_FALSE(line.starts_with("cannot"));
   }
   EXPECT_EQ(refused, 1);
 }

@@ -9,6 +9,7 @@
 
 #include "run/version.h"
 #include "run/work_files.h"
+#include "screen/keyboard.h"
 #include "support/fault_file_system.h"
 #include "xp_fixture.h"
 
@@ -257,6 +258,32 @@ TEST(Run, APartFileOnAFullDiskIsNamedWithItsHostPathAndTheCause) {
   ExpectTrueLength(Split(xp.Read("AUTOEXEC/BOXA.IPS")));  // delivered without the file
 }
 
+TEST(Run, AFileThatCannotBeOpenedIsRefusedWhereChosenAndTheChoiceGoesOn) {
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "good");
+  std::filesystem::create_symlink("gone.txt", xp.Host("FILES/B.TXT"));
+  platform::VirtualTerminal terminal;
+  std::vector<std::string> screens;
+  terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
+    screens.push_back(ScreenText(t.shown));
+  };
+  // B.TXT: its box and a key; then A.TXT is attached, and Esc sends.
+  testing::RunOutcome outcome =
+      xp.Run({kDown, kDown, kEnter, kEnter, kKeyUp, kEnter, kEsc}, nullptr, &terminal);
+  ASSERT_EQ(screens.size(), 7u);
+  EXPECT_NE(screens[3].find("Die Verkn\x81pfung f\x81hrt zu keiner Datei."), std::string::npos);
+  for (const std::string& screen : screens)
+    EXPECT_EQ(screen.find("Es trat ein Fehler auf"), std::string::npos);
+  EXPECT_EQ(outcome.console, KORVAXI_BANNER "\r\n");
+  EXPECT_TRUE(outcome.diagnostics.empty());
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_NE(out.body.find("A.TXT"), std::string::npos);
+  EXPECT_EQ(out.body.find("B.TXT"), std::string::npos);
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
 TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   XpDir xp;
   xp.SetMessage(testing::Message());
@@ -264,7 +291,8 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   xp.Write("FILES/B.TXT", "unreadable");
   auto host = xp.MakeFileSystem();
   testing::FaultFileSystem faults(*host);
-  faults.FailPath("FILES\\B.TXT", platform::kNotReady);
+  // It opens, but its first read fails: what is found once the file is open ends the choice.
+  faults.FailReadsAfter(0, platform::kNotReady, "FILES\\B.TXT");
   platform::VirtualTerminal terminal;
   std::vector<std::string> screens;
   terminal.on_key_wait = [&](const platform::VirtualTerminal& t) {
@@ -276,8 +304,8 @@ TEST(Run, AnAttachmentThatCannotBeReadEndsTheChoiceButNotTheDelivery) {
   EXPECT_NE(screens.back().find("Fehler beim Lesen der Datei"), std::string::npos);
   EXPECT_EQ(terminal.paused_ms, 500);  // "Datei kodiert." after A alone, none before the box
   // After the delivery the console and standard error name the file the message lacks.
-  EXPECT_EQ(outcome.console, KORVAXI_BANNER
-            "\r\nDie Nachricht ist ohne diese Datei abgelegt: C:\\FILES\\B.TXT\r\n");
+  EXPECT_EQ(outcome.console,
+            KORVAXI_BANNER "\r\nDie Nachricht ist ohne diese Datei abgelegt: C:\\FILES\\B.TXT\r\n");
   ASSERT_FALSE(outcome.diagnostics.empty());
   EXPECT_EQ(outcome.diagnostics.back(),
             "the message was delivered without " + xp.Host("FILES/B.TXT").string());
@@ -305,11 +333,11 @@ TEST(Run, AFileThatChangesWhileItIsEncodedIsNamedAndLeftOut) {
   EXPECT_NE(error_screen.find("Fehler beim Lesen der Datei"), std::string::npos);
   EXPECT_EQ(terminal.paused_ms, 0);
   const std::string host_file = xp.Host("FILES/A.TXT").string();
-  EXPECT_EQ(outcome.diagnostics,
-            (std::vector<std::string>{host_file +
-                                          " changed while it was read, so it is not attached; "
-                                          "attach it once nothing writes to it",
-                                      "the message was delivered without " + host_file}));
+  EXPECT_EQ(
+      outcome.diagnostics,
+      (std::vector<std::string>{host_file + " changed while it was read, so it is not attached; "
+                                            "attach it once nothing writes to it",
+                                "the message was delivered without " + host_file}));
   testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   ExpectTrueLength(out);
   EXPECT_EQ(out.body.find("A.TXT"), std::string::npos);
@@ -354,12 +382,14 @@ TEST(Run, TheCursorReturnsBelowTheBannerAfterTheSelector) {
   xp.SetMessage(testing::Message());
   xp.Write("FILES/A.TXT", "a");
   platform::VirtualTerminal terminal;
-  terminal.SetCursor(0, 3);
+  terminal.ConsoleWrite("\n\n\n");
   xp.Run({kDown, kDown, kEsc}, nullptr, &terminal);
   int column = -1, row = -1;
-  terminal.GetCursor(column, row);
+  terminal.GetConsoleCursor(column, row);
   EXPECT_EQ(column, 0);
   EXPECT_EQ(row, 4);
+  // The last screen keeps the row below the banner in view, where the selector left it.
+  EXPECT_EQ(terminal.shown_focus, (platform::FocusRows{4, 4}));
 }
 
 TEST(Run, NoticeBoxStandsInTheMiddleWhileTheMessageIsRead) {

@@ -108,9 +108,12 @@ void ExpectMessageSafe(const XpDir& xp, bool earlier, const std::string& message
     ASSERT_TRUE(out.complete);
     EXPECT_EQ(out.Value("LEN"), std::to_string(out.body.size()));
     std::string got = WithoutMid(bytes);
-    bool whole = got == expected.with_attachment ||
-                 (may_lack_attachment && got == expected.without &&
-                  told.find("Es trat ein Fehler auf:") != std::string::npos);
+    // Without the file only when the user was told: by the error box that ended the choice,
+    // or by the box that refused the file where it was chosen.
+    bool said = told.find("Es trat ein Fehler auf:") != std::string::npos ||
+                told.find(" Datei nicht anh\x84ngbar ") != std::string::npos;
+    bool whole =
+        got == expected.with_attachment || (may_lack_attachment && got == expected.without && said);
     EXPECT_TRUE(whole) << "not the complete message:\n" << bytes.substr(0, 400);
   }
   if (kept) {
@@ -130,6 +133,24 @@ void ExpectMessageSafe(const XpDir& xp, bool earlier, const std::string& message
   }
 }
 
+// Every problem the user is told of on the console or in the error box has its line on
+// standard error, naming a host file of the run.
+void ExpectProblemNamed(const XpDir& xp, const std::string& told,
+                        const std::vector<std::string>& diagnostics) {
+  bool problem = told.find("Die Nachricht bleibt erhalten") != std::string::npos ||
+                 told.find("Fehler beim Einlesen der Nachricht.") != std::string::npos ||
+                 told.find("Es trat ein Fehler auf:") != std::string::npos ||
+                 told.find("konnte nicht best\x84tigt werden") != std::string::npos ||
+                 told.find("konnte aber nicht gel\x94scht werden") != std::string::npos;
+  if (!problem) return;
+  const std::string root = xp.dir().path().string() + "/";
+  EXPECT_TRUE(
+      std::any_of(diagnostics.begin(), diagnostics.end(),
+                  [&](const std::string& line) { return line.find(root) != std::string::npos; }))
+      << "no line on standard error names the file:\n"
+      << told;
+}
+
 // Runs with the fault `arrange` puts into the walk; what the user saw comes back.
 std::string RunWith(const XpDir& xp,
                     const std::function<void(testing::FaultFileSystem&)>& arrange) {
@@ -143,6 +164,7 @@ std::string RunWith(const XpDir& xp,
   };
   testing::RunOutcome outcome = xp.Run({kDown, kEnter, kEsc, kEsc, kEsc}, &walk, &terminal);
   EXPECT_EQ(outcome.exit_code, 0);
+  ExpectProblemNamed(xp, told + outcome.console, outcome.diagnostics);
   return told + outcome.console;
 }
 

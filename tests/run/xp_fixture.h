@@ -14,9 +14,9 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/terminal/exit_chain.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "run/run.h"
 #include "support/temp_dir.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi::testing {
 
@@ -91,7 +91,7 @@ class XpDir {
   /// The same with the program (and so KORVAXI.INI) in `program_dir` below the XP
   /// directory, and a lock of the import directory waited for `lock_wait_ms` at most.
   std::unique_ptr<platform::Host> MakeFileSystem(std::string_view program_dir,
-                                                       int lock_wait_ms) const {
+                                                 int lock_wait_ms) const {
     return platform::MakeHostFileSystem(
         {.drives = {{'C', dir_.path().string(), true}},
          .program_file = (dir_.path() / program_dir / "KORVAXI.EXE").string(),

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
 #include "screen_test_util.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {

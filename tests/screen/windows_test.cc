@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/virtual_terminal.h"
 #include "screen/screen.h"
 #include "screen_test_util.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {

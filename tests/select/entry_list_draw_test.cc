@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/terminal/virtual_terminal.h"
 #include "select/file_selector.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {

@@ -1,19 +1,24 @@
 #include "select/file_selector.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi {
 namespace {
@@ -120,10 +125,8 @@ TEST_F(FileSelector, ScreenLayoutAndTheScreenGivenBack) {
             "\xB3 Size          Attr Name" + std::string(54, ' ') + "\xB3");
   EXPECT_EQ(RowText(first_shown, 2), "\xB3 " + PadTo(DirLine(".."), 77) + "\xB3");
   EXPECT_EQ(RowText(first_shown, 3), "\xB3 " + PadTo(DirLine("FILES"), 77) + "\xB3");
-  int column = 0, row = 0;
-  terminal_.GetCursor(column, row);
-  EXPECT_EQ(column, 1);
-  EXPECT_EQ(row, 2);
+  EXPECT_EQ(screen_.cursor_column, 1);
+  EXPECT_EQ(screen_.cursor_row, 2);
   EXPECT_EQ(RowText(first_shown, 4),
             "\xB3 " + PadTo(FileLine(5, "...A", "notes.txt"), 77) + "\xB3");
   EXPECT_EQ(RowText(first_shown, 5), "\xB3" + std::string(78, ' ') + "\xB3");
@@ -299,6 +302,82 @@ TEST_F(FileSelector, TheChoiceNamesTheHostFileAndTheNameToTell) {
   EXPECT_EQ(chosen->ChosenName, "a\xFE.txt");
   EXPECT_EQ(chosen->AnnouncedName, "a\xE2\x96\xA0.txt");  // the stand-in's glyph
   EXPECT_EQ(chosen->HostName, "a\x01.txt");
+}
+
+// A socket at `path`, left in place once its descriptor is closed.
+void MakeSocket(const std::filesystem::path& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof(address.sun_path));
+  std::copy_n(path.string().c_str(), path.string().size() + 1, address.sun_path);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+}
+
+// Enter on a file that cannot be attached says why in a box; after a key the selector is
+// back with the highlight on that file, and nothing is chosen.
+TEST_F(FileSelector, AFileThatCannotBeAttachedIsRefusedWhereItIsChosen) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;  // makes BAD/zz, the last entry
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a broken link", [](const auto& at) { std::filesystem::create_symlink("gone.txt", at); },
+       "Die Verkn\x81pfung f\x81hrt zu keiner Datei."},
+      {"a link that leads to itself",
+       [](const auto& at) { std::filesystem::create_symlink("zz", at); },
+       "Die Verkn\x81pfung f\x81hrt zu keiner Datei."},
+      {"a FIFO", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "Das ist keine gew\x94hnliche Datei (eine Pipe, ein Ger\x84t oder ein Socket)."},
+      {"a device", [](const auto& at) { std::filesystem::create_symlink("/dev/null", at); },
+       "Das ist keine gew\x94hnliche Datei (eine Pipe, ein Ger\x84t oder ein Socket)."},
+      {"a socket", [](const auto& at) { MakeSocket(at); },
+       "Das ist keine gew\x94hnliche Datei (eine Pipe, ein Ger\x84t oder ein Socket)."},
+      {"gone since the listing",
+       [this](const auto& at) {
+         std::ofstream(at) << "soon gone";
+         terminal_.on_key_wait = [at](const platform::VirtualTerminal&) {
+           std::filesystem::remove(at);
+         };
+       },
+       "Die Datei gibt es nicht mehr."},
+      // Last: the refused opens stay for the rest of the test.
+      {"no permission",
+       [this](const auto& at) {
+         std::ofstream(at) << "secret";
+         refusing_->FailReadOpens("BAD\\ZZ", platform::kAccessDenied);
+       },
+       "Die Datei darf nicht gelesen werden (keine Leseberechtigung)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c_.Write("BAD/a.txt", "good");
+    std::filesystem::remove(c_.path() / "BAD" / "zz");
+    std::vector<platform::VideoMemory> screens;
+    terminal_.on_key_wait = nullptr;
+    c.make(c_.path() / "BAD" / "zz");
+    auto before_key = terminal_.on_key_wait;
+    terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) {
+      if (before_key) before_key(t);
+      screens.push_back(t.shown);
+    };
+    Run("C:\\BAD\\", {kKeyEnd, kKeyEnter, kKeyEnter, kKeyEsc});
+    EXPECT_FALSE(chosen_);
+    ASSERT_EQ(screens.size(), 4u);
+    std::string box;
+    for (int row = 0; row < platform::kScreenRows; ++row) box += RowText(screens[2], row) + "\n";
+    EXPECT_NE(box.find(" Datei nicht anh\x84ngbar "), std::string::npos) << box;
+    EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+    EXPECT_NE(box.find("Weiter mit beliebiger Taste"), std::string::npos);
+    // Back as before Enter: the very screen, the highlight on that file.
+    EXPECT_EQ(screens[3].cells, screens[1].cells);
+    EXPECT_EQ(screens[3].At(2, 4).attr, colours_.HighlightColour);
+    EXPECT_NE(RowText(screens[3], 4).find("zz"), std::string::npos);
+    EXPECT_EQ(screen_.chain.size(), 1u);
+  }
 }
 
 TEST_F(FileSelector, EscLeavesWithoutAFile) {

@@ -14,7 +14,9 @@ SelectorState Sample() {
   SelectorState state(21);
   state.Entries.push_back(DirEntry{"BRIEFE", 0x10, 0});
   for (std::size_t k = 2; k <= 40; ++k) {
-    state.Entries.push_back(DirEntry{"F" + std::to_string(1000 + k), 0x20, k});
+    std::string name = "F";  // appended: GCC 12 warns falsely (-Wrestrict) on "F" + string
+    name += std::to_string(1000 + k);
+    state.Entries.push_back(DirEntry{name, 0x20, k});
   }
   state.CurrentIndex = 12;
   state.TopIndex = 5;
@@ -79,6 +81,15 @@ TEST(SelectorKeyTable, EveryHelpLineIsHandled) {
       EXPECT_FALSE(entry.help_text.empty());
       continue;
     }
+    if (entry.key.by == KeyMatch::By::kMouseClick) {  // an event of its own, no key press
+      SelectorState state = Sample();
+      platform::InputEvent click;
+      click.kind = platform::InputEvent::Kind::kClick;
+      click.row = kFirstListRow + 3;
+      EXPECT_EQ(HandleSelectorEvent(state, click), SelectorAction::kStay);
+      EXPECT_EQ(state.CurrentIndex, 8u);
+      continue;
+    }
     int handled = 0, matched = 0;
     for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
       KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
@@ -87,10 +98,7 @@ TEST(SelectorKeyTable, EveryHelpLineIsHandled) {
       if (Reacts(key)) ++handled;
     }
     EXPECT_GT(handled, 0);
-    // A click only counts on a list row.
-    if (entry.command != SelectorCommand::kMouseClick) {
-      EXPECT_EQ(handled, matched);
-    }
+    EXPECT_EQ(handled, matched);
     if (entry.second_key.by != KeyMatch::By::kNone) {
       KeyPress second = MakeKeyPress(entry.second_key.value);
       EXPECT_EQ(FindSelectorKey(second), &entry);

@@ -49,12 +49,16 @@ TEST(SelectorKeys, CursorKeysMoveWithinTheList) {
 // entry, the column header and the key help change nothing.
 TEST(SelectorKeys, MouseClicksOnListRows) {
   auto click = [](bool double_click, int row) {
-    std::uint8_t scan = double_click ? kMouseDoubleClickScan : kMouseClickScan;
-    return static_cast<std::uint16_t>(scan << 8 | row);
+    platform::InputEvent event;
+    event.kind = double_click ? platform::InputEvent::Kind::kDoubleClick
+                              : platform::InputEvent::Kind::kClick;
+    event.row = row;
+    event.column = 30;
+    return event;
   };
   struct Case {
     std::size_t count, top;
-    std::uint16_t code;
+    platform::InputEvent click;
     std::size_t to;
     SelectorAction action;
   } cases[] = {
@@ -68,15 +72,27 @@ TEST(SelectorKeys, MouseClicksOnListRows) {
       {0, 1, click(true, 2), 1, SelectorAction::kStay},    // an empty list
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << " from " << c.top << " " << std::hex << c.code);
+    SCOPED_TRACE(testing::Message() << c.count << " from " << c.top << " row " << c.click.row);
     SelectorState state = ListOf(c.count);
     state.TopIndex = c.top;
     state.CurrentIndex = c.count == 0 ? 1 : 2 + c.top - 1;
     if (c.count < 2) state.CurrentIndex = 1;
-    EXPECT_EQ(HandleSelectorKey(state, MakeKeyPress(c.code)), c.action);
+    EXPECT_EQ(HandleSelectorEvent(state, c.click), c.action);
     EXPECT_EQ(state.CurrentIndex, c.to);
     EXPECT_EQ(state.TopIndex, c.top);
   }
+}
+
+TEST(SelectorKeys, PastedTextChangesNothing) {
+  SelectorState state = ListOf(30);
+  state.CurrentIndex = 12;
+  state.TopIndex = 5;
+  platform::InputEvent paste;
+  paste.kind = platform::InputEvent::Kind::kPaste;
+  paste.text = "telefon\r\n";
+  EXPECT_EQ(HandleSelectorEvent(state, paste), SelectorAction::kStay);
+  EXPECT_EQ(state.CurrentIndex, 12u);
+  EXPECT_EQ(state.TopIndex, 5u);
 }
 
 TEST(SelectorKeys, TheHighlightStaysVisible) {
@@ -180,9 +196,7 @@ TEST(SelectorKeys, EveryUnnamedKeyChangesNothingButTheRedraw) {
     KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
     bool search = (key.UpperChar >= '0' && key.UpperChar <= '9') ||
                   (key.UpperChar >= 'A' && key.UpperChar <= 'Z');
-    // The mouse's codes, which no keyboard gives, are clicks on the screen rows.
-    bool mouse = (code >> 8) == kMouseClickScan || (code >> 8) == kMouseDoubleClickScan;
-    if (search || mouse || key.Char == '?' || key.Char == '/' || key.Char == ' ' ||
+    if (search || key.Char == '?' || key.Char == '/' || key.Char == ' ' ||
         std::find(std::begin(named), std::end(named), key.Code) != std::end(named))
       continue;
     ++unnamed;

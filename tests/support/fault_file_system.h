@@ -40,6 +40,11 @@ class FaultFileSystem : public ForwardingFileSystem {
   void FailPath(std::string_view part, DosCode code, bool writes_only = false) {
     path_faults_.push_back({UpperText(part), code, writes_only});
   }
+  /// Opens for reading of paths that hold `part` fail with `code`, while their status can
+  /// still be had: a file without read permission.
+  void FailReadOpens(std::string_view part, DosCode code) {
+    read_open_faults_.push_back({UpperText(part), code, false});
+  }
   /// `action` is called once the `index`-th read (from 0) of the files whose path holds
   /// `path_part` has ended, so that such a file changes while it is read.
   void AfterRead(std::string_view path_part, int index, std::function<void()> action) {
@@ -93,7 +98,7 @@ class FaultFileSystem : public ForwardingFileSystem {
       handle = -1;
       return platform::kNotReady;
     }
-    if (DosCode code = PathFault(path, writes)) {
+    if (DosCode code = writes ? PathFault(path, true) : ReadOpenFault(path)) {
       handle = -1;
       return code;
     }
@@ -114,7 +119,7 @@ class FaultFileSystem : public ForwardingFileSystem {
       handle = -1;
       return platform::kNotReady;
     }
-    if (DosCode code = PathFault(path, false)) {
+    if (DosCode code = ReadOpenFault(path)) {
       handle = -1;
       return code;
     }
@@ -210,6 +215,13 @@ class FaultFileSystem : public ForwardingFileSystem {
     calls.push_back("Stat " + std::string(path));
     if (DosCode code = PathFault(path, false)) return code;
     return inner_.Stat(path, info);
+  }
+  DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                     platform::EntryInfo& info) override {
+    std::string path = ListedPath(host_dir, host_name);
+    calls.push_back("StatListed " + path);
+    if (DosCode code = PathFault(path, false)) return code;
+    return inner_.StatListed(host_dir, host_name, info);
   }
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     platform::EntryInfo& entry) override {
@@ -328,6 +340,14 @@ class FaultFileSystem : public ForwardingFileSystem {
     return 0;
   }
 
+  DosCode ReadOpenFault(std::string_view path) const {
+    if (DosCode code = PathFault(path, false)) return code;
+    std::string upper = UpperText(path);
+    for (const PathFaultRule& rule : read_open_faults_)
+      if (upper.find(rule.part) != std::string::npos) return rule.code;
+    return 0;
+  }
+
   ByteLimit write_limit_;
   ByteLimit read_limit_;
   std::map<Handle, std::string> paths_;  ///< the path of each open file, in capitals
@@ -337,6 +357,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   std::string directory_sync_part_;
   DosCode replace_error_ = 0;
   std::vector<PathFaultRule> path_faults_;
+  std::vector<PathFaultRule> read_open_faults_;
   NthOperation nth_;
   ReadHook after_read_;
   std::string stall_;

@@ -54,8 +54,15 @@ class ForwardingFileSystem : public platform::Host {
   DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override {
     return inner_.WaitForDirectoryLock(directory, lock);
   }
+  platform::LockHolder HolderOfLock(std::string_view directory) override {
+    return inner_.HolderOfLock(directory);
+  }
   void UnlockDirectory(Handle lock) override { inner_.UnlockDirectory(lock); }
   void RemoveOnSignal(std::string_view path) override { inner_.RemoveOnSignal(path); }
+  DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                     platform::EntryInfo& info) override {
+    return inner_.StatListed(host_dir, host_name, info);
+  }
   DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
     return inner_.Stat(path, info);
   }

@@ -68,7 +68,7 @@ int Refusal(Screen& screen, const DialogColours& colours) {
   WriteAt(screen, 11, 3, colours.TextColour, "Einen Moment bitte");
   screen.terminal.Pause(1);
   screen.terminal.ConsoleWrite("Bin\x84rnachricht: abgelehnt\r\n");
-  screen.terminal.ReadKey();
+  screen.terminal.ReadEvent();
   CloseWindow(screen);
   return 0;
 }

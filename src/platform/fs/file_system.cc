@@ -22,7 +22,7 @@ DosCode FileSystem::CopyData(Handle from, Handle to, std::uint64_t& copied) {
     DosCode code = Write(to, block.get(), got, put);
     copied += put;
     if (code != kOk) return code;
-    if (put < got) return kShortWrite;
+    if (put < got) return DosCode(kShortWrite, code.HostError());
   }
 }
 

@@ -121,7 +121,8 @@ class FileSystem {
                               ReadWatch& watch);
   /// The size, the last changes and the identity of the open file `handle`.
   virtual DosCode StampOf(Handle handle, FileStamp& stamp) = 0;
-  /// Writes `count` bytes; `done` is what was written (short when the disk is full).
+  /// Writes `count` bytes; `done` is what was written (short when the disk is full: the code
+  /// is then 0 with the host's reason beside it).
   virtual DosCode Write(Handle handle, const void* buffer, std::size_t count,
                         std::size_t& done) = 0;
   /// Appends what is left of `from` (from its position to its end) to `to`; `copied` is
@@ -144,6 +145,10 @@ class FileSystem {
 
   /// Status of one entry; `info.name` is its name as the host spells it, in code page 437.
   virtual DosCode Stat(std::string_view path, EntryInfo& info) = 0;
+  /// The status of the entry `host_name` of `host_dir`, exactly as a search reported them,
+  /// as `Stat` tells it: a link is told as a link, with its target's kind.
+  virtual DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                             EntryInfo& info) = 0;
 
   /// Starts a search for `pattern` (a directory and a DOS wildcard name). With `long_names`
   /// the entries come under their long names, otherwise under their 8.3 forms. Entries whose

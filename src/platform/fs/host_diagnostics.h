@@ -11,6 +11,7 @@ enum class Need {
   kReadableFile,  ///< an existing plain file that can be read
   kWritableFile,  ///< a plain file that can be created or written
   kDirectory,     ///< an existing directory
+  kMappedDrive,   ///< a drive that is mapped to a host directory; the path itself may be anything
 };
 
 /// The lines for standard error that say, in host terms, what the user should fix.

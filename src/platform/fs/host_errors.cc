@@ -1,6 +1,7 @@
 #include "platform/fs/host_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace korvaxi::platform {
 namespace {
@@ -28,8 +29,12 @@ constexpr ErrorRow kErrorTable[] = {
 
 DosCode DosCodeFromErrno(int error) {
   for (const ErrorRow& row : kErrorTable)
-    if (row.error == error) return row.code;
-  return kGeneralFailure;
+    if (row.error == error) return DosCode(row.code, error);
+  return DosCode(kGeneralFailure, error);
+}
+
+std::string HostErrorText(DosCode code) {
+  return code.HostError() == 0 ? std::string() : std::string(std::strerror(code.HostError()));
 }
 
 }  // namespace korvaxi::platform

@@ -112,16 +112,17 @@ std::string PosixDiagnostics::WhyUnusable(std::string_view path, Need need) {
   if (::stat(drive->host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return dos + ": drive " + letter + ": is mapped to " + drive->host_dir +
            ", which is no directory";
-  std::string host = HostPathOf(path);
   switch (need) {
     case Need::kReadableFile:
-      return WhyNotRead(host);
+      return WhyNotRead(HostPathOf(path));
     case Need::kWritableFile:
-      return WhyNotWrite(host);
+      return WhyNotWrite(HostPathOf(path));
     case Need::kDirectory:
+      return WhyNotDirectory(HostPathOf(path));
+    case Need::kMappedDrive:
       break;
   }
-  return WhyNotDirectory(host);
+  return {};
 }
 
 }  // namespace korvaxi::platform

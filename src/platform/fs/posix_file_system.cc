@@ -12,6 +12,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
+#include "platform/fs/lock_holder.h"
 #include "platform/fs/read_aside.h"
 #include "platform/fs/scratch_files.h"
 
@@ -52,7 +53,7 @@ DosCode CopyInKernel(int in, int out, std::uint64_t& copied, bool& finished) {
     }
     if (moved < 0 && errno == EINTR) continue;
     if (moved < 0 && IsDiskFull(errno)) {
-      code = kShortWrite;
+      code = DosCode(kShortWrite, errno);
       finished = true;
     } else if (moved == 0 && copied > 0) {
       // Some file systems copy nothing rather than refuse; the blocks then make sure.
@@ -227,8 +228,8 @@ DosCode PosixFileSystem::Write(Handle handle, const void* buffer, std::size_t co
   while (done < count) {
     ssize_t put = ::write(fd, bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
-    // A full disk shows as a short write, as DOS reports it.
-    if (put < 0 && IsDiskFull(errno)) break;
+    // A full disk shows as a short write, as DOS reports it; the host's reason goes with it.
+    if (put < 0 && IsDiskFull(errno)) return DosCode(kOk, errno);
     if (put < 0) return LastError();
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
@@ -385,6 +386,12 @@ void PosixFileSystem::UnlockDirectory(Handle lock) {
   held_locks_.erase(it);
 }
 
+LockHolder PosixFileSystem::HolderOfLock(std::string_view directory) {
+  Resolved resolved;
+  if (Resolve(directory, resolved) != kOk || !resolved.exists) return {};
+  return FindLockHolder(resolved.host);
+}
+
 void PosixFileSystem::RemoveOnSignal(std::string_view path) {
   Resolved resolved;
   if (Resolve(path, resolved) == kOk && !resolved.root) AddScratchFile(resolved.host);
@@ -428,6 +435,19 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   info = DescribeHostEntry(host_name, &st);
   info.link = link;
   info.name = HostNameToDos(host_name);
+  return kOk;
+}
+
+DosCode PosixFileSystem::StatListed(std::string_view host_dir, std::string_view host_name,
+                                    EntryInfo& info) {
+  if (!IsListedName(host_dir, host_name)) return kFileNotFound;
+  std::string host = JoinHost(std::string(host_dir), host_name);
+  struct stat st;
+  bool link = false;
+  if (!HostStatus(AT_FDCWD, host.c_str(), st, link)) return LastError();
+  info = DescribeHostEntry(host_name, &st);
+  info.link = link;
+  info.name = HostNameToDos(std::string(host_name));
   return kOk;
 }
 

@@ -48,8 +48,11 @@ class PosixFileSystem final : public Host {
   DosCode LockDirectory(std::string_view directory) override;
   DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override;
   void UnlockDirectory(Handle lock) override;
+  LockHolder HolderOfLock(std::string_view directory) override;
   void RemoveOnSignal(std::string_view path) override;
   DosCode Stat(std::string_view path, EntryInfo& info) override;
+  DosCode StatListed(std::string_view host_dir, std::string_view host_name,
+                     EntryInfo& info) override;
   DosCode FindFirst(std::string_view pattern, std::uint8_t allowed, bool long_names, Handle& search,
                     EntryInfo& entry) override;
   DosCode ListEntries(std::string_view pattern, bool long_names, HostListing& listing) override;

@@ -2,11 +2,19 @@
 // runs take turns, and the work files that a signal ending the program must not leave.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/fs/file_system.h"
 
 namespace korvaxi::platform {
+
+/// Who holds a directory's lock, as far as the host can tell.
+struct LockHolder {
+  int pid = 0;                ///< the process; 0 when it is not known
+  std::string program;        ///< its name, as the host tells it
+  bool same_program = false;  ///< a run of this very program file (another run, or this one)
+};
 
 /// Locks and work files, for the run's steps that must not meet another run's.
 class ProcessDuties {
@@ -23,6 +31,11 @@ class ProcessDuties {
   virtual DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) = 0;
   /// Gives back a lock that `WaitForDirectoryLock` took.
   virtual void UnlockDirectory(Handle lock) = 0;
+  /// Who holds the lock of `directory`, for the words to the user; none known by default.
+  virtual LockHolder HolderOfLock(std::string_view directory) {
+    (void)directory;
+    return {};
+  }
   /// Marks the work file `path` to be removed should a signal end the program.
   virtual void RemoveOnSignal(std::string_view path) = 0;
 };

@@ -37,21 +37,6 @@ constexpr auto kSettle = std::chrono::milliseconds(5);
 // How soon a resize is redrawn while the program works without waiting for a key.
 constexpr auto kResizeCheck = std::chrono::milliseconds(100);
 
-// The BIOS-like code a mouse click travels as.
-std::uint16_t CodeOf(const InputEvent& event) {
-  switch (event.kind) {
-    case InputEvent::Kind::kKey:
-      return event.key;
-    case InputEvent::Kind::kClick:
-      return static_cast<std::uint16_t>(kMouseClickScan << 8 | event.row);
-    case InputEvent::Kind::kDoubleClick:
-      return static_cast<std::uint16_t>(kMouseDoubleClickScan << 8 | event.row);
-    case InputEvent::Kind::kPaste:
-      return 0;
-  }
-  return 0;
-}
-
 KeyDecoder DecoderFor(const TerminalCaps& caps, const GlyphMap& glyphs) {
   KeyDecoder decoder(caps.keys);
   if (std::array<int, 128> characters; glyphs.EightBitCharacters(characters)) {
@@ -65,8 +50,9 @@ class HostTerminal : public Terminal, private KeyInputHooks {
   HostTerminal(int in_fd, int out_fd, TerminalCaps caps, ColourMode mode, GlyphMap glyphs);
   ~HostTerminal() override;
 
-  void Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) override;
-  std::optional<std::uint16_t> ReadKey() override;
+  void Update(const VideoMemory& video, bool boxes_open, FocusRows focus,
+              UpdateReason reason) override;
+  std::optional<InputEvent> ReadEvent() override;
   void ConsoleWrite(std::string_view text) override;
   void Pause(int milliseconds) override;
   void HideCursor() override;
@@ -109,7 +95,7 @@ class HostTerminal : public Terminal, private KeyInputHooks {
   bool wanted_boxes_ = false;
   bool dirty_ = false;
   bool mouse_wanted_ = false;  // mouse reports asked for while the boxes are shown
-  int cursor_row_seen_ = 0;    // the program's cursor row at the last update
+  FocusRows focus_;            // the rows to be seen, as the last update gave them
   Clock::time_point last_draw_{};
   Clock::time_point first_pending_{};  // when the oldest change not yet drawn came
   bool stopping_ = false;
@@ -158,7 +144,7 @@ void HostTerminal::DrawLocked() {
     output_.Leave();
     return;
   }
-  output_.Draw(wanted_, cursor_row_seen_, mouse_wanted_);
+  output_.Draw(wanted_, focus_, mouse_wanted_);
 }
 
 void HostTerminal::ReportMouse(bool on) {
@@ -178,11 +164,10 @@ void HostTerminal::RetakeLocked() {
   if (output_.Retake() && wanted_boxes_ && !ended_) DrawLocked();
 }
 
-void HostTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) {
-  int column = 0, row = 0;
-  GetCursor(column, row);
+void HostTerminal::Update(const VideoMemory& video, bool boxes_open, FocusRows focus,
+                          UpdateReason reason) {
   std::lock_guard lock(mutex_);
-  cursor_row_seen_ = row;
+  focus_ = focus;
   wanted_ = video;
   wanted_boxes_ = boxes_open;
   if (!dirty_) first_pending_ = Clock::now();
@@ -262,20 +247,24 @@ bool HostTerminal::HandleHostEventsLocked() {
   return handled;
 }
 
-std::optional<std::uint16_t> HostTerminal::ReadKey() {
+std::optional<InputEvent> HostTerminal::ReadEvent() {
   SetWaiting(true, false);  // the wait draws the frame before it blocks
   std::optional<InputEvent> event = input_.Next();
   SetWaiting(false, false);
-  if (!event) return std::nullopt;
-  return CodeOf(*event);
+  return event;
 }
 
-// Mouse reports while they are asked for; Ctrl-L repaints while a page is shown and is no
-// key then.
+// Mouse reports while they are asked for, and pasted text; Ctrl-L repaints while a page is
+// shown and is no key then.
 void HostTerminal::Convert(const DecodedInput& input, std::deque<InputEvent>& events) {
   static const std::uint16_t kCtrlL = PlainKeyCode(0x0C);
   std::lock_guard lock(mutex_);
-  if (input.mouse) {
+  if (input.paste) {
+    InputEvent paste;
+    paste.kind = InputEvent::Kind::kPaste;
+    paste.text = *input.paste;
+    events.push_back(std::move(paste));
+  } else if (input.mouse) {
     if (!mouse_wanted_) return;
     for (InputEvent& event : clicks_.Take(*input.mouse, output_.ViewTop(), Clock::now())) {
       events.push_back(std::move(event));

@@ -129,18 +129,41 @@ KeyDecoder::KeyDecoder(std::vector<TerminalKeyString> terminal_keys) {
   }
 }
 
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 // Pasted text is no key: a newline in it must not choose a file, a letter not search.
 bool KeyDecoder::SkipPasted(std::uint8_t byte) {
   if (!pasting_) return false;
-  static constexpr std::string_view kPasteEnd = "\x1b[201~";
   paste_quiet_ms_ = 0;
   paste_tail_ += static_cast<char>(byte);
   if (paste_tail_.size() > kPasteEnd.size()) paste_tail_.erase(0, 1);
-  if (paste_tail_ == kPasteEnd) {
-    pasting_ = false;
-    paste_tail_.clear();
-  }
+  if (paste_text_.size() < kPasteLimit + kPasteEnd.size()) paste_text_ += static_cast<char>(byte);
+  if (paste_tail_ == kPasteEnd) EndPaste(true);
   return true;
+}
+
+void KeyDecoder::EndPaste(bool marked) {
+  pasting_ = false;
+  paste_tail_.clear();
+  if (marked && std::string_view(paste_text_).ends_with(kPasteEnd)) {
+    paste_text_.resize(paste_text_.size() - kPasteEnd.size());
+  }
+  if (paste_text_.size() > kPasteLimit) paste_text_.resize(kPasteLimit);
+  keys_.push_back({0, std::nullopt, std::move(paste_text_)});
+  paste_text_.clear();
+}
+
+void KeyDecoder::AddRead(const std::uint8_t* bytes, std::size_t count) {
+  const std::string_view read(reinterpret_cast<const char*>(bytes), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bool was_pasting = pasting_;
+    Add(bytes[i]);
+    if (!was_pasting || pasting_) continue;
+    std::size_t next_paste = read.find(kPasteStart, i + 1);
+    if (next_paste == std::string_view::npos) return;
+    i = next_paste - 1;
+  }
 }
 
 void KeyDecoder::Add(std::uint8_t byte) {
@@ -158,22 +181,12 @@ void KeyDecoder::Timeout(int elapsed_ms) {
   if (elapsed_ms >= kEscapeWaitMs && Pending()) Process(true);
   // An end mark that never comes (lost, or the start typed by hand) must not swallow the
   // keys for good.
-  if (pasting_ && (paste_quiet_ms_ += elapsed_ms) >= kPasteQuietMs) {
-    pasting_ = false;
-    paste_tail_.clear();
-  }
-}
-
-std::optional<std::uint16_t> KeyDecoder::TakeKey() {
-  while (std::optional<DecodedInput> input = TakeInput()) {
-    if (!input->mouse) return input->key;
-  }
-  return std::nullopt;
+  if (pasting_ && (paste_quiet_ms_ += elapsed_ms) >= kPasteQuietMs) EndPaste(false);
 }
 
 std::optional<DecodedInput> KeyDecoder::TakeInput() {
   if (keys_.empty()) return std::nullopt;
-  DecodedInput input = keys_.front();
+  DecodedInput input = std::move(keys_.front());
   keys_.pop_front();
   return input;
 }
@@ -315,7 +328,8 @@ std::size_t KeyDecoder::DecodeMouse(std::size_t params_end, char final) {
     rest.remove_prefix(end + 1);
   }
   if (index == 2 && numbers[1] >= 1 && numbers[2] >= 1) {
-    keys_.push_back({0, MouseReport{numbers[0], final == 'M', numbers[1] - 1, numbers[2] - 1}});
+    keys_.push_back(
+        {0, MouseReport{numbers[0], final == 'M', numbers[1] - 1, numbers[2] - 1}, std::nullopt});
   }
   return params_end + 1;
 }

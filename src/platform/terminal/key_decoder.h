@@ -27,16 +27,19 @@ struct MouseReport {
   friend bool operator==(const MouseReport&, const MouseReport&) = default;
 };
 
-/// One decoded input: a key's BIOS code, or a mouse report.
+/// One decoded input: a key's BIOS code, a mouse report, or the text of a paste.
 struct DecodedInput {
   std::uint16_t key = 0;
   std::optional<MouseReport> mouse;
+  std::optional<std::string> paste;  ///< the pasted bytes, without the marks around them
 };
 
 /// How long a lone Esc waits for the rest of a sequence.
 inline constexpr int kEscapeWaitMs = 50;
 /// How long a paste whose end mark has not come may be quiet before keys count again.
 inline constexpr int kPasteQuietMs = 500;
+/// The bytes of a paste that are kept; the rest of a longer one is dropped.
+inline constexpr std::size_t kPasteLimit = 1 << 20;
 
 class KeyDecoder {
  public:
@@ -50,8 +53,12 @@ class KeyDecoder {
     has_eight_bit_ = true;
   }
 
-  /// Takes one input byte; completed keys can then be taken with `TakeKey`.
+  /// Takes one input byte; completed keys can then be taken with `TakeInput`.
   void Add(std::uint8_t byte);
+  /// Takes the bytes of one read. What comes in it after a paste's end mark was sent with
+  /// the paste (pasted text that holds the end mark) and is dropped, up to the start of
+  /// another paste.
+  void AddRead(const std::uint8_t* bytes, std::size_t count);
   /// Tells that `elapsed_ms` passed since the last byte; after `kEscapeWaitMs` an unfinished
   /// sequence is settled (a lone Esc, a lone meta byte).
   void Timeout(int elapsed_ms);
@@ -59,12 +66,10 @@ class KeyDecoder {
   bool Pending() const { return !pending_.empty(); }
   /// True when a completed key or mouse report waits to be taken.
   bool HasKey() const { return !keys_.empty(); }
-  /// True inside a paste: what comes is dropped up to its end mark, or until the input has
-  /// been quiet for `kPasteQuietMs`, which `Timeout` must then be told of.
+  /// True inside a paste: what comes is its text up to its end mark, or until the input
+  /// has been quiet for `kPasteQuietMs`, which `Timeout` must then be told of.
   bool Pasting() const { return pasting_; }
-  /// The next completed key, oldest first; mouse reports are passed over.
-  std::optional<std::uint16_t> TakeKey();
-  /// The next completed key or mouse report, oldest first.
+  /// The next completed key, mouse report or paste, oldest first.
   std::optional<DecodedInput> TakeInput();
 
  private:
@@ -78,14 +83,16 @@ class KeyDecoder {
   std::size_t DecodeSs3(bool settle);
   std::size_t DecodeUtf8(bool settle);
   std::size_t DecodeMouse(std::size_t params_end, char final);
-  void Emit(std::uint16_t code) { keys_.push_back({code, std::nullopt}); }
+  void Emit(std::uint16_t code) { keys_.push_back({code, std::nullopt, std::nullopt}); }
   bool SkipPasted(std::uint8_t byte);
+  void EndPaste(bool marked);
 
   std::vector<TerminalKeyString> terminal_keys_;
   std::string pending_;
   bool discarding_ = false;  // inside an over-long sequence, dropped up to its final byte
-  bool pasting_ = false;     // inside a bracketed paste, dropped up to its end mark
+  bool pasting_ = false;     // inside a bracketed paste, up to its end mark
   std::string paste_tail_;   // the last bytes of the paste, to find the end mark
+  std::string paste_text_;   // the paste so far, at most kPasteLimit and an end mark
   int paste_quiet_ms_ = 0;   // how long no byte of the paste has come
   std::deque<DecodedInput> keys_;
   std::array<int, 128> eight_bit_{};

@@ -68,8 +68,10 @@ std::optional<InputEvent> KeyInput::Next() {
   }
 }
 
+// One read takes what the terminal has sent at once (a whole paste of a few kilobytes), so
+// that keys sent after a paste's end mark in the same write go with the paste.
 void KeyInput::ReadInput() {
-  unsigned char bytes[64];
+  unsigned char bytes[4096];
   ssize_t count = read(in_fd_, bytes, sizeof bytes);
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (count <= 0) {
@@ -77,7 +79,7 @@ void KeyInput::ReadInput() {
     end_of_input_ = true;
     return;
   }
-  for (ssize_t i = 0; i < count; ++i) decoder_.Add(bytes[i]);
+  decoder_.AddRead(bytes, static_cast<std::size_t>(count));
 }
 
 // Takes the events decoded so far: true when the key `code` is among them (the events

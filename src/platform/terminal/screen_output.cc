@@ -4,7 +4,6 @@
 
 #include "platform/terminal/frame_strings.h"
 #include "platform/terminal/terminal_signals.h"
-#include "platform/terminal/visible_part.h"
 #include "platform/terminal/write_all.h"
 
 namespace korvaxi::platform {
@@ -47,7 +46,7 @@ std::string ScreenOutput::EnterBytes(bool mouse) {
   return out;
 }
 
-void ScreenOutput::Draw(const VideoMemory& video, int focus_row, bool mouse) {
+void ScreenOutput::Draw(const VideoMemory& video, FocusRows focus, bool mouse) {
   std::string out;
   if (!full_screen_) out = EnterBytes(mouse);
   winsize size{};
@@ -57,7 +56,7 @@ void ScreenOutput::Draw(const VideoMemory& video, int focus_row, bool mouse) {
     rows = size.ws_row;
   }
   // A move of the visible part redraws it all.
-  int top = VisibleTop(columns, rows, focus_row);
+  int top = VisibleTop(columns, rows, focus);
   if (top != view_top_) {
     view_top_ = top;
     have_shown_ = false;

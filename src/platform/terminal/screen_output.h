@@ -10,6 +10,7 @@
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminfo_caps.h"
 #include "platform/terminal/video_memory.h"
+#include "platform/terminal/visible_part.h"
 
 namespace korvaxi::platform {
 
@@ -25,8 +26,8 @@ class ScreenOutput {
 
   /// Shows `video` in the full-screen view, entered first where it is not shown, with
   /// mouse reports asked for where `mouse`; only what changed since the last frame is sent.
-  /// On a terminal too low for all rows the part around `focus_row` is shown.
-  void Draw(const VideoMemory& video, int focus_row, bool mouse);
+  /// On a terminal too low for all rows the part that holds the `focus` rows is shown.
+  void Draw(const VideoMemory& video, FocusRows focus, bool mouse);
   /// Back to the normal screen, where the full-screen view is shown.
   void Leave();
   /// The next frame draws every cell.

@@ -16,8 +16,8 @@ class StreamTerminal : public Terminal {
   /// the console text into the locale's characters.
   StreamTerminal(const std::string& why, GlyphMap glyphs);
 
-  void Update(const VideoMemory&, bool, UpdateReason) override {}
-  std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
+  void Update(const VideoMemory&, bool, FocusRows, UpdateReason) override {}
+  std::optional<InputEvent> ReadEvent() override { return std::nullopt; }
   void ConsoleWrite(std::string_view text) override;
   void Pause(int milliseconds) override;
   void HideCursor() override {}

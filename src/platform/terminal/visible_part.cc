@@ -4,11 +4,12 @@
 
 namespace korvaxi::platform {
 
-int VisibleTop(int columns, int rows, int focus_row) {
+int VisibleTop(int columns, int rows, FocusRows focus) {
   if (columns >= kScreenColumns && rows >= kScreenRows) return 0;
   int shown_rows = std::clamp(rows - 1, 0, kScreenRows);
   if (shown_rows == 0) return 0;
-  return std::clamp(focus_row - shown_rows + 1, 0, kScreenRows - shown_rows);
+  int top = std::clamp(focus.last - shown_rows + 1, 0, kScreenRows - shown_rows);
+  return std::clamp(std::min(top, focus.first), 0, kScreenRows - shown_rows);
 }
 
 VideoMemory RowsFrom(const VideoMemory& video, int top) {

@@ -16,7 +16,9 @@ std::vector<std::uint16_t> Decode(KeyDecoder& decoder, const std::string& bytes,
   std::vector<std::uint16_t> keys;
   for (char byte : bytes) decoder.Add(static_cast<std::uint8_t>(byte));
   decoder.Timeout(wait_ms);
-  while (auto key = decoder.TakeKey()) keys.push_back(*key);
+  while (auto input = decoder.TakeInput()) {
+    if (!input->mouse && !input->paste) keys.push_back(input->key);
+  }
   return keys;
 }
 
@@ -165,6 +167,59 @@ TEST(KeyDecoderTest, APasteWithoutItsEndMarkEndsWhenTheInputIsQuiet) {
   }
   EXPECT_FALSE(decoder.Pasting());
   EXPECT_EQ(Hex(Decode(decoder, "q", 0)), "1071 ");
+}
+
+// Every input as text: a key as its code, a paste as [its bytes].
+std::string Inputs(KeyDecoder& decoder) {
+  std::string text;
+  while (auto input = decoder.TakeInput()) {
+    if (input->paste) {
+      text += "[" + *input->paste + "] ";
+    } else if (!input->mouse) {
+      text += Hex({input->key});
+    }
+  }
+  return text;
+}
+
+TEST(KeyDecoderTest, APasteIsItsTextInOrderWithTheKeys) {
+  KeyDecoder decoder;
+  for (char byte : std::string("q\x1b[200~tele\x1b[Afon\r\n\x1b[201~x")) {
+    decoder.Add(static_cast<std::uint8_t>(byte));
+  }
+  EXPECT_EQ(Inputs(decoder), "1071 [tele\x1b[Afon\r\n] 2D78 ");
+  Decode(decoder, "\x1b[200~text", 0);
+  decoder.Timeout(kPasteQuietMs);  // no end mark: the paste ends when the input is quiet
+  EXPECT_EQ(Inputs(decoder), "[text] ");
+  std::string huge = "\x1b[200~" + std::string(kPasteLimit + 10, 'a') + "\x1b[201~";
+  for (char byte : huge) decoder.Add(static_cast<std::uint8_t>(byte));
+  std::optional<DecodedInput> paste = decoder.TakeInput();
+  ASSERT_TRUE(paste && paste->paste);
+  EXPECT_EQ(paste->paste->size(), kPasteLimit);
+}
+
+// What comes in the read of a paste's end mark went with the paste: pasted text that holds
+// the end mark must not act as keys. A later read counts, and so does another paste.
+TEST(KeyDecoderTest, KeysInTheReadOfAPastesEndGoWithIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string inputs;
+  } const cases[] = {
+      {"end mark inside the text", {"\x1b[200~telefon\x1b[201~\x1b[F\r"}, "[telefon] "},
+      {"keys in the next read", {"\x1b[200~telefon\x1b[201~", "\x1b[F\r"}, "[telefon] 4FE0 1C0D "},
+      {"keys before the paste", {"q\x1b[200~a\x1b[201~x", "x"}, "1071 [a] 2D78 "},
+      {"a second paste", {"\x1b[200~a\x1b[201~\rq\x1b[200~b\x1b[201~q"}, "[a] [b] "},
+      {"a second paste goes on", {"\x1b[200~a\x1b[201~\r\x1b[200~b", "c\x1b[201~"}, "[a] [bc] "},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    for (const std::string& read : c.reads) {
+      decoder.AddRead(reinterpret_cast<const std::uint8_t*>(read.data()), read.size());
+    }
+    decoder.Timeout(kEscapeWaitMs);
+    EXPECT_EQ(Inputs(decoder), c.inputs) << c.name;
+  }
 }
 
 TEST(KeyDecoderTest, SgrMouseReportsInOrderWithKeys) {

@@ -54,11 +54,11 @@ class ScreenOutputTest : public ::testing::Test {
 
 TEST_F(ScreenOutputTest, TheViewIsEnteredOnceAndLeftByTheOneSequence) {
   output_->HideCursor();
-  output_->Draw(VideoMemory{}, 0, true);
+  output_->Draw(VideoMemory{}, {}, true);
   std::string first = Sent();
   EXPECT_EQ(first.rfind("<civis><smcup><smkx><paste><mouse><civis>", 0), 0u) << first;
   EXPECT_TRUE(output_->FullScreen());
-  output_->Draw(VideoMemory{}, 0, true);
+  output_->Draw(VideoMemory{}, {}, true);
   EXPECT_EQ(Sent(), "");  // nothing changed
   output_->Leave();
   EXPECT_EQ(Sent(), LeaveFullScreenBytes(TaggedCaps(), true));
@@ -66,7 +66,7 @@ TEST_F(ScreenOutputTest, TheViewIsEnteredOnceAndLeftByTheOneSequence) {
             "<sgr0><clear><nomouse><nopaste><rmkx><rmcup>");
   output_->Leave();
   EXPECT_EQ(Sent(), "");
-  output_->Draw(VideoMemory{}, 0, false);
+  output_->Draw(VideoMemory{}, {}, false);
   Sent();
   output_->WriteConsole("hi\n");
   EXPECT_EQ(Sent(), LeaveFullScreenBytes(TaggedCaps(), false) + "hi\n");
@@ -74,13 +74,13 @@ TEST_F(ScreenOutputTest, TheViewIsEnteredOnceAndLeftByTheOneSequence) {
 
 TEST_F(ScreenOutputTest, AStopGivesTheTerminalBackAndTheNextFrameEntersAnew) {
   output_->HideCursor();
-  output_->Draw(VideoMemory{}, 0, false);
+  output_->Draw(VideoMemory{}, {}, false);
   Sent();
   output_->GiveBack();
   EXPECT_EQ(Sent(), LeaveFullScreenBytes(TaggedCaps(), false) + NormalBytes(TaggedCaps()));
   EXPECT_TRUE(output_->Retake());
   EXPECT_EQ(Sent(), "<civis>");
-  output_->Draw(VideoMemory{}, 0, false);
+  output_->Draw(VideoMemory{}, {}, false);
   EXPECT_EQ(Sent().rfind("<smcup>", 0), 0u);
   output_->Leave();
   Sent();

@@ -17,8 +17,24 @@ TEST(VisiblePartTest, TopFollowsTheFocusOnlyWhereTheTerminalIsTooSmall) {
       {80, 2, 30, 24}, {80, 10, -3, 0},   // clamped to the screen
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(VisibleTop(c.columns, c.rows, c.focus), c.top)
+    EXPECT_EQ(VisibleTop(c.columns, c.rows, {c.focus, c.focus}), c.top)
         << c.columns << "x" << c.rows << " focus " << c.focus;
+  }
+}
+
+TEST(VisiblePartTest, AFocusOfSeveralRowsIsShownWholeOrFromItsFirstRow) {
+  struct Case {
+    int rows, first, last, top;
+  } const cases[] = {
+      {20, 9, 15, 0},   // in view from the top
+      {20, 9, 21, 3},   // moved as far as its last row needs
+      {20, 16, 24, 6},  // the bottom of the screen
+      {8, 9, 15, 9},    // taller than the part shown: from its first row
+      {24, 0, 24, 0},   // the whole screen on 80 x 24: from the top
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VisibleTop(80, c.rows, {c.first, c.last}), c.top)
+        << c.rows << " rows, " << c.first << " to " << c.last;
   }
 }
 

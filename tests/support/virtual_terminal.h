@@ -1,5 +1,5 @@
-// A terminal in memory: the last shown cells, scripted keys and the console text, for
-// in-process tests and for runs without a terminal.
+// A terminal in memory for in-process tests: the last shown cells, scripted input and the
+// console text.
 #pragma once
 
 #include <deque>
@@ -13,14 +13,15 @@ namespace korvaxi::platform {
 
 class VirtualTerminal : public Terminal {
  public:
-  void Update(const VideoMemory& video, bool boxes_open, UpdateReason reason) override;
-  std::optional<std::uint16_t> ReadKey() override;
+  void Update(const VideoMemory& video, bool boxes_open, FocusRows focus,
+              UpdateReason reason) override;
+  std::optional<InputEvent> ReadEvent() override;
+  bool KeyWaiting() override { return false; }
   void ConsoleWrite(std::string_view text) override;
   void Pause(int milliseconds) override;
   bool WaitForWakeOrKey(std::uint16_t code) override;
   void Wake() override;
   bool TakeTypedKey(std::uint16_t code) override;
-  bool KeyWaiting() override { return false; }
   void HideCursor() override { cursor_hidden = true; }
   void RestoreCursor() override { cursor_hidden = false; }
   void GuardBreakKeys() override { breaks_guarded = true; }
@@ -29,16 +30,18 @@ class VirtualTerminal : public Terminal {
   bool ShowsUnicode() override { return unicode; }
   bool Interactive() override { return interactive; }
 
-  /// Keys still to come, as BIOS codes.
+  /// Input still to come: `events` (clicks, pastes, keys) first, then `keys` as BIOS codes.
+  std::deque<InputEvent> events;
   std::deque<std::uint16_t> keys;
   /// Keys typed while the program works (in a wake wait or a look for a typed key), as BIOS
   /// codes; those that are not taken go in front of `keys`.
   std::deque<std::uint16_t> busy_keys;
-  /// Called before each key is handed out, with the screen as last shown; lets a test look.
+  /// Called before each input is handed out, with the screen as last shown; lets a test look.
   std::function<void(const VirtualTerminal&)> on_key_wait;
 
   VideoMemory shown{};
   bool shown_boxes_open = false;
+  FocusRows shown_focus;
   int updates = 0;
   int key_waits = 0;
   std::string console;  ///< everything written to the console, code page 437

@@ -1,20 +1,27 @@
-#include "platform/terminal/virtual_terminal.h"
+#include "support/virtual_terminal.h"
 
 namespace korvaxi::platform {
 
-void VirtualTerminal::Update(const VideoMemory& video, bool boxes_open, UpdateReason) {
+void VirtualTerminal::Update(const VideoMemory& video, bool boxes_open, FocusRows focus,
+                             UpdateReason) {
   shown = video;
   shown_boxes_open = boxes_open;
+  shown_focus = focus;
   ++updates;
 }
 
-std::optional<std::uint16_t> VirtualTerminal::ReadKey() {
+std::optional<InputEvent> VirtualTerminal::ReadEvent() {
   ++key_waits;
   if (on_key_wait) on_key_wait(*this);
+  if (!events.empty()) {
+    InputEvent event = std::move(events.front());
+    events.pop_front();
+    return event;
+  }
   if (keys.empty()) return std::nullopt;
   std::uint16_t code = keys.front();
   keys.pop_front();
-  return code;
+  return InputEvent::Key(code);
 }
 
 void VirtualTerminal::ConsoleWrite(std::string_view text) {
