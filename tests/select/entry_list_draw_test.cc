@@ -16,6 +16,16 @@ std::string RowText(const platform::VideoMemory& video, int row) {
   return text;
 }
 
+// A list row: `inside` between the frame's two lines, padded to the row's 78 columns
+// (built piece by piece: GCC 12 warns falsely of overlapping copies in "lit" + string).
+std::string FramedRow(const std::string& inside) {
+  std::string row = "\xB3";
+  row += inside;
+  row.append(78 - inside.size(), ' ');
+  row += "\xB3";
+  return row;
+}
+
 class EntryListDraw : public ::testing::Test {
  protected:
   EntryListDraw() { CenteredBox(screen_, 80, 25, colours_.FrameColour, 0); }
@@ -39,8 +49,7 @@ TEST_F(EntryListDraw, LinesArePaddedToTheFrameAndHighlighted) {
   state_.CurrentIndex = 2;
   DrawEntryList(state_, screen_, colours_);
   std::string file1 = std::string(" ").append(EntryText(state_.Entries[0]));
-  EXPECT_EQ(RowText(screen_.video, 2),
-            "\xB3" + file1 + std::string(78 - file1.size(), ' ') + "\xB3");
+  EXPECT_EQ(RowText(screen_.video, 2), FramedRow(file1));
   EXPECT_EQ(RowText(screen_.video, 4).substr(0, 21), "\xB3               [SUB]");
   for (int row : {2, 3, 4}) {
     SCOPED_TRACE(row);
@@ -49,7 +58,7 @@ TEST_F(EntryListDraw, LinesArePaddedToTheFrameAndHighlighted) {
     EXPECT_EQ(screen_.video.At(78, row).attr, want);
     EXPECT_EQ(screen_.video.At(79, row).attr, colours_.FrameColour);
   }
-  EXPECT_EQ(RowText(screen_.video, 5), "\xB3" + std::string(78, ' ') + "\xB3");
+  EXPECT_EQ(RowText(screen_.video, 5), FramedRow(""));
 }
 
 TEST_F(EntryListDraw, ScrollMarkersAtTwentyOneAndTwentyTwoEntries) {
@@ -77,7 +86,7 @@ TEST_F(EntryListDraw, DrawsAsManyRowsAsTheListHas) {
   for (std::size_t k = 1; k <= 8; ++k) five.Entries.push_back(DirEntry{"F", 0x20, k});
   DrawEntryList(five, screen_, colours_);
   EXPECT_EQ(Marker(6), 0x1F);
-  EXPECT_EQ(RowText(screen_.video, 7), "\xB3" + std::string(78, ' ') + "\xB3");
+  EXPECT_EQ(RowText(screen_.video, 7), FramedRow(""));
 }
 
 TEST_F(EntryListDraw, LongNamesAreCutAtTheScreenEdge) {
@@ -125,9 +134,10 @@ TEST_F(EntryListDraw, NamesShowAsTheHostSpellsThemWhereTheTerminalCan) {
 // A name longer than the row is cut at the screen's edge as today, a wide character that
 // would stand half past it left out.
 TEST_F(EntryListDraw, AWideCharacterNeverStandsHalfPastTheEdge) {
-  std::string host = "ab";
+  std::string host = "ab", listed = "ab";
   for (int k = 0; k < 40; ++k) host += "\xE6\x97\xA5";
-  state_.Entries.push_back(DirEntry{"ab" + std::string(40, '\xFE'), 0x20, 1, host});
+  listed.append(40, '\xFE');
+  state_.Entries.push_back(DirEntry{listed, 0x20, 1, host});
   state_.ShownNames = true;
   DrawEntryList(state_, screen_, colours_);
   // The name begins in column 21: ab, then characters at 23, 25, ... 77; 79 would be half.
