@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/terminal/visible_part.h"
 #include "text/cp437.h"
 
 namespace korvaxi::platform {
@@ -26,12 +27,7 @@ struct Visible {
 
 Visible VisiblePart(int columns, int rows) {
   columns = std::max(columns, 0);
-  rows = std::max(rows, 0);
-  if (columns >= kScreenColumns && rows >= kScreenRows) {
-    return {kScreenColumns, kScreenRows, false};
-  }
-  int shown_rows = std::min(kScreenRows, rows - 1);
-  return {std::min(columns, kScreenColumns), std::max(shown_rows, 0), rows > 0};
+  return {std::min(columns, kScreenColumns), ShownRows(columns, rows), ShowsHint(columns, rows)};
 }
 
 bool IsBlank(const Cell& cell) { return cell.text[0] == 0 && Cp437ToUnicode(cell.ch) == U' '; }

@@ -14,6 +14,7 @@
 #include "platform/terminal/glyph_map.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "platform/terminal/visible_part.h"
 #include "terminal_emulator.h"
 #include "text/cp437.h"
 
@@ -209,9 +210,7 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
   Pen pen;
   std::vector<EmulatedCell> hint_row;
   int visible_columns = std::min(columns, kScreenColumns);
-  int visible_rows = columns >= kScreenColumns && rows >= kScreenRows
-                         ? kScreenRows
-                         : std::min(kScreenRows, rows - 1);
+  int visible_rows = ShownRows(columns, rows);
   for (int frame = 0; frame < 150; ++frame) {
     int roll = static_cast<int>(rng() % 100);
     for (int keys = roll < 15 ? 1 + static_cast<int>(rng() % 20) : 1; keys > 0; --keys) {
