@@ -45,6 +45,9 @@ struct SelectorState {
   std::string HighlightHostName;
   /// The files marked, in the order they were marked; kept in every directory shown.
   std::vector<MarkedEntry> Marks;
+  /// The names show as the host spells them (a terminal that shows Unicode, a drive with
+  /// long names); letter search and the name search go by what shows.
+  bool ShownNames = false;
 };
 
 /// What a key asks of the dialog once the list has been moved.
@@ -86,6 +89,11 @@ void KeepHighlightVisible(SelectorState& state);
 /// without regard to case; false, with the highlight where it was, when none does or
 /// `text` is empty.
 bool SearchNames(SelectorState& state, std::string_view text);
+
+/// Highlights the next entry after the highlighted one (`forward`) or the one before it
+/// whose name contains `text`, round the end of the list: the highlighted entry itself when
+/// it is the only one; false, with the highlight where it was, when none does.
+bool SearchNextName(SelectorState& state, std::string_view text, bool forward);
 
 /// The directory one level above `directory`; `directory` itself in a drive root.
 std::string ParentDirectory(const std::string& directory);
