@@ -61,6 +61,7 @@ class HostTerminal : public Terminal, private KeyInputHooks {
   void RestoreBreakKeys() override;
   void ReportMouse(bool on) override;
   bool Monochrome() override { return monochrome_; }
+  bool ShowsUnicode() override { return output_.ShowsUnicode(); }
   bool Interactive() override { return true; }
   bool WaitForWakeOrKey(std::uint16_t code) override { return input_.WaitForWakeOrKey(code); }
   void Wake() override { input_.Wake(); }

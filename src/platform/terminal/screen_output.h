@@ -33,6 +33,7 @@ class ScreenOutput {
   /// The next frame draws every cell.
   void Forget() { have_shown_ = false; }
   bool FullScreen() const { return full_screen_; }
+  bool ShowsUnicode() const { return glyphs_.Utf8(); }
   /// The first screen row the terminal shows, and how many it shows from there.
   int ViewTop() const { return view_top_; }
   int ViewRows() const { return view_rows_; }
