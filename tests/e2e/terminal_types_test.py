@@ -105,7 +105,11 @@ class TerminalTypesTest(unittest.TestCase):
                           "xterm-256color)"),
                  ("no-such-type", "the terminal type TERM=no-such-type is not in the terminfo "
                                   "database, so no file can be chosen (set TERM to a type it "
-                                  "holds, such as xterm-256color)")]
+                                  "holds, such as xterm-256color)"),
+                 # A control sequence in TERM reaches standard error as text.
+                 ("no\x1b[2Jtype", "the terminal type TERM=no\\x1b[2Jtype is not in the "
+                                    "terminfo database, so no file can be chosen (set TERM to "
+                                    "a type it holds, such as xterm-256color)")]
         for term, line in cases:
             for lang in ("C.UTF-8", "C"):
                 with self.subTest(term=term, lang=lang), h.XpDir() as xp, \

@@ -173,6 +173,25 @@ TEST_F(WindowsTest, BoxChangesAndWritesReachTheTerminal) {
   EXPECT_FALSE(terminal_.shown_boxes_open);
 }
 
+// A terminal too low for the screen keeps the top box in view (the cursor's row too where
+// both fit), or the cursor's row where only the page (the selector's frame fills the
+// screen) is shown.
+TEST_F(WindowsTest, TheTopBoxOrTheCursorRowIsInFocus) {
+  screen_.SetCursor(1, 20);
+  screen_.Update(platform::UpdateReason::kKeyWait);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
+  CenteredBox(screen_, 80, 25, 0x70, 0);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
+  CenteredBox(screen_, 44, 7, 0x70, 0);  // rows 9 to 15, and its shadow below
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{9, 16, 20}));
+  OpenWindow(screen_, 10, 22, 30, 6);  // reaching past the bottom row
+  screen_.Update(platform::UpdateReason::kKeyWait);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{22, 24, 20}));
+  CloseWindow(screen_);
+  CloseWindow(screen_);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
+}
+
 TEST_F(WindowsTest, InitScreenGuardsTheBreakKeysUntilTheExitChainRuns) {
   for (bool mono : {false, true}) {
     SCOPED_TRACE(mono);

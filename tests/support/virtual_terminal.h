@@ -28,6 +28,7 @@ class VirtualTerminal : public Terminal {
   void GuardBreakKeys() override { breaks_guarded = true; }
   void RestoreBreakKeys() override { breaks_guarded = false; }
   bool Monochrome() override { return monochrome; }
+  bool ShowsUnicode() override { return unicode; }
   bool Interactive() override { return interactive; }
 
   /// Input still to come: `events` (clicks, pastes, keys) first, then `keys` as BIOS codes.
@@ -52,6 +53,7 @@ class VirtualTerminal : public Terminal {
   bool cursor_hidden = false;
   bool breaks_guarded = false;
   bool monochrome = false;
+  bool unicode = false;  ///< as a terminal in a UTF-8 locale
   bool interactive = true;
 
  private:

@@ -65,6 +65,10 @@ class Terminal : public BusyKeys {
   virtual void GuardBreakKeys() = 0;
   virtual void RestoreBreakKeys() = 0;
 
+  /// Whether the screen shows the cells' Unicode `text` (a UTF-8 locale), so that names may
+  /// show characters code page 437 lacks.
+  virtual bool ShowsUnicode() { return false; }
+
   /// True when the display has no colours (the monochrome adapter's form).
   virtual bool Monochrome() = 0;
   /// False when nothing can be chosen (standard input or output is not a terminal).
