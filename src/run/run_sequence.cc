@@ -270,6 +270,8 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
+  // The notice still tells of the encoding: an Esc meant for its busy box goes, too.
+  run.terminal.DropTypedInput();
 }
 
 // The next file to attach; none when the user left the selector or nothing can be chosen.

@@ -31,22 +31,27 @@ std::string FrameRow(std::uint8_t first, std::uint8_t middle, std::uint8_t last,
 
 void InitScreen(Screen& screen, platform::ExitChain& exits) { InstallBreakHandlers(screen, exits); }
 
-void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text) {
-  text = text.substr(0, std::min<std::size_t>(text.size(), kScreenColumns));
+namespace {
+
+// `count` cells, `cell_of(i)` the i-th, written at `column`, `row` of the top window.
+// Clipped at the screen's right edge rather than running on into the next row: a box near
+// the edge would otherwise leave shadow cells behind that its window never saved. A
+// character of two cells whose right half would fall past the edge is left out, a blank
+// in its place.
+template <typename CellOf>
+void WriteCells(Screen& screen, int column, int row, std::size_t count, CellOf cell_of) {
+  count = std::min<std::size_t>(count, kScreenColumns);
   if (column < 0 || row < 0 || column >= kScreenColumns || row >= kScreenRows) return;
-  if (column + static_cast<int>(text.size()) > kScreenColumns) {
-    text = text.substr(0, kScreenColumns - column);
-  }
-  // Clipped at the screen's right edge rather than running on into the next row: a box
-  // near the edge would otherwise leave shadow cells behind that its window never saved.
+  count = std::min<std::size_t>(count, static_cast<std::size_t>(kScreenColumns - column));
   const ScreenWindow& top = screen.TopWindow();
   int y = top.Y + row;
   if (y < 0 || y >= kScreenRows) return;
   bool changed = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     int x = top.X + column + static_cast<int>(i);
     if (x >= kScreenColumns) break;
-    platform::Cell cell{static_cast<std::uint8_t>(text[i]), attr};
+    platform::Cell cell = cell_of(i);
+    if (cell.wide && (x + 1 >= kScreenColumns || i + 1 >= count)) cell = {' ', cell.attr};
     platform::Cell& target = screen.video.At(x, y);
     if (target != cell) {
       target = cell;
@@ -54,6 +59,18 @@ void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string
     }
   }
   if (changed) screen.Update(platform::UpdateReason::kWrite);
+}
+
+}  // namespace
+
+void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text) {
+  WriteCells(screen, column, row, text.size(), [text, attr](std::size_t i) {
+    return platform::Cell{static_cast<std::uint8_t>(text[i]), attr};
+  });
+}
+
+void WriteCellsAt(Screen& screen, int column, int row, const std::vector<platform::Cell>& cells) {
+  WriteCells(screen, column, row, cells.size(), [&cells](std::size_t i) { return cells[i]; });
 }
 
 void OpenWindow(Screen& screen, int x, int y, int width, int height) {

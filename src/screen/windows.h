@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/exit_chain.h"
+#include "platform/terminal/glyph_map.h"  // NameCells, the cells of a name that WriteCellsAt writes
 
 namespace korvaxi {
 
@@ -19,6 +21,9 @@ extern const std::uint8_t kFrameStyles[3][6];
 void InitScreen(Screen& screen, platform::ExitChain& exits);
 /// Writes `text` at `column`, `row` of the top window, cut at the screen's right edge.
 void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text);
+/// Writes `cells` (their attributes too) as `WriteAt` writes text: a name whose characters
+/// code page 437 lacks, on a terminal that shows them (`platform::NameCells`).
+void WriteCellsAt(Screen& screen, int column, int row, const std::vector<platform::Cell>& cells);
 /// Opens a window at an absolute position; it saves the screen cells it covers.
 void OpenWindow(Screen& screen, int x, int y, int width, int height);
 /// Closes the top window and gives back the cells it covered; nothing with only the root.

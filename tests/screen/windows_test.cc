@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 #include "screen/screen.h"
 #include "screen_test_util.h"
 #include "support/virtual_terminal.h"
@@ -10,6 +13,15 @@ namespace {
 using platform::Cell;
 using testing::CellText;
 using testing::PatternScreen;
+
+// A frame line: `left`, `count` times `fill`, `right` (built piece by piece: GCC 12 warns
+// falsely of overlapping copies in "lit" + string).
+std::string FrameLine(const char* left, std::size_t count, char fill, const char* right) {
+  std::string line = left;
+  line.append(count, fill);
+  line += right;
+  return line;
+}
 
 class WindowsTest : public ::testing::Test {
  protected:
@@ -76,11 +88,11 @@ TEST_F(WindowsTest, BusyBoxGeometry) {
   EXPECT_EQ(screen_.TopWindow().Height, 8);
 
   const auto& v = screen_.video;
-  EXPECT_EQ(CellText(v, 18, 9, 44), "\xDA" + std::string(42, '\xC4') + "\xBF");
-  EXPECT_EQ(CellText(v, 18, 15, 44), "\xC0" + std::string(42, '\xC4') + "\xD9");
+  EXPECT_EQ(CellText(v, 18, 9, 44), FrameLine("\xDA", 42, '\xC4', "\xBF"));
+  EXPECT_EQ(CellText(v, 18, 15, 44), FrameLine("\xC0", 42, '\xC4', "\xD9"));
   for (int r = 10; r <= 14; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(CellText(v, 18, r, 44), "\xB3" + std::string(42, ' ') + "\xB3");
+    EXPECT_EQ(CellText(v, 18, r, 44), FrameLine("\xB3", 42, ' ', "\xB3"));
     EXPECT_EQ(v.At(18, r).attr, 0x70);
   }
   for (int r = 10; r <= 15; ++r) {
@@ -122,8 +134,8 @@ TEST_F(WindowsTest, FullScreenBoxHasNoShadowAndSavesOnlyScreenCells) {
   EXPECT_EQ(screen_.TopWindow().X, 0);
   EXPECT_EQ(screen_.TopWindow().Y, 0);
   EXPECT_EQ(screen_.TopWindow().Cells.size(), 80u * 25u);
-  EXPECT_EQ(CellText(screen_.video, 0, 0, 80), "\xDA" + std::string(78, '\xC4') + "\xBF");
-  EXPECT_EQ(CellText(screen_.video, 0, 24, 80), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(CellText(screen_.video, 0, 0, 80), FrameLine("\xDA", 78, '\xC4', "\xBF"));
+  EXPECT_EQ(CellText(screen_.video, 0, 24, 80), FrameLine("\xC0", 78, '\xC4', "\xD9"));
   for (const Cell& cell : screen_.video.cells) EXPECT_NE(cell.ch, 0xB1);
 
   CenteredBox(screen_, 44, 7, 0x70, 0);  // a status box over the selector
@@ -171,6 +183,25 @@ TEST_F(WindowsTest, BoxChangesAndWritesReachTheTerminal) {
   EXPECT_EQ(terminal_.updates, updates);
   CloseWindow(screen_);
   EXPECT_FALSE(terminal_.shown_boxes_open);
+}
+
+// A terminal too low for the screen keeps the top box in view (the cursor's row too where
+// both fit), or the cursor's row where only the page (the selector's frame fills the
+// screen) is shown.
+TEST_F(WindowsTest, TheTopBoxOrTheCursorRowIsInFocus) {
+  screen_.SetCursor(1, 20);
+  screen_.Update(platform::UpdateReason::kKeyWait);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
+  CenteredBox(screen_, 80, 25, 0x70, 0);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
+  CenteredBox(screen_, 44, 7, 0x70, 0);  // rows 9 to 15, and its shadow below
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{9, 16, 20}));
+  OpenWindow(screen_, 10, 22, 30, 6);  // reaching past the bottom row
+  screen_.Update(platform::UpdateReason::kKeyWait);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{22, 24, 20}));
+  CloseWindow(screen_);
+  CloseWindow(screen_);
+  EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
 }
 
 TEST_F(WindowsTest, InitScreenGuardsTheBreakKeysUntilTheExitChainRuns) {
