@@ -370,6 +370,12 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
                                            : LockedByAnotherProgram(run.settings.AutoexecDir));
       return;
     }
+    case Delivery::kImportReplaced:
+      NoteImportReplaced(run);
+      WriteConsoleLine(run.terminal, kNotDelivered);
+      KeepMessage(run, run.settings.AutoexecDir +
+                           " wurde beim Ablegen durch ein anderes Verzeichnis ersetzt.");
+      return;
     case Delivery::kFailed:
     case Delivery::kNoImportDirectory:
       NoteDeliveryProblem(run, delivery.failure);
