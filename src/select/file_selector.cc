@@ -250,7 +250,7 @@ std::optional<DirectoryExit> ActOnKey(SelectContext& context, SelectorState& sta
 // Shows `state.Directory` until the user leaves it: for another directory or drive, with a
 // file, or with Esc or F10.
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
-  CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
+  CenteredBox(context.screen, 80, 25, context.colours.FrameColour);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
   const bool entered = state.Entered && state.Entered->Directory == state.Directory &&
                        !state.Entered->HostDirectory.empty() && !state.Entered->HostName.empty();
