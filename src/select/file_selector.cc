@@ -48,9 +48,10 @@ void DrawShownTitle(Screen& screen, const DialogColours& colours, const Selector
   std::vector<platform::Cell> path = ShownDirectoryCells(state);
   if (path.empty()) return;
   constexpr int kTitleColumn = 5;
+  constexpr std::uint8_t kLine = 0xC4, kCorner = 0xBF;  // ─ ┐ of the single-line frame
   std::vector<platform::Cell> row(platform::kScreenColumns - kTitleColumn,
-                                  platform::Cell{kFrameStyles[0][0], colours.FrameColour});
-  row.back().ch = kFrameStyles[0][2];
+                                  platform::Cell{kLine, colours.FrameColour});
+  row.back().ch = kCorner;
   std::vector<platform::Cell> title;
   for (char ch : std::string_view(" Directory ")) title.push_back({static_cast<std::uint8_t>(ch)});
   title.insert(title.end(), path.begin(), path.end());
