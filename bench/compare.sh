@@ -2,7 +2,8 @@
 # The program's speed and memory beside the reference commands, on the same files:
 #   attach   a 512 MiB and a 1 GiB attachment, the whole run, against `base64 -w 72` and `cp`
 #   memory   peak resident set size of those runs (and of a sparse 5 GiB file with --big)
-#   body     a 200 MB body under CONVCHAR NO, ISO and YES, against `iconv`
+#   body     a 200 MB body under CONVCHAR NO, ISO and YES, against the floor of writing it
+#            twice (`cat BODY > WORK && cp WORK OUT && rm WORK`) and `iconv`
 #   listing  the first selector screen over 100,000 and 10,000 files, against `find`
 #   encoder  bench/encode_bench: the encoder against `base64 -w 72`
 #   terminal bench/terminal_bytes.py: bytes sent to the terminal per key, against mc and nnn
@@ -11,7 +12,8 @@
 # case alternating; prints the medians and every ratio.
 #
 # Usage: bench/compare.sh [--big] [CASE...]      (default: every case but the sparse file)
-# Environment: ROUNDS (default 5), BENCH_DIR (where the files go).
+# Environment: ROUNDS (default 5), BENCH_DIR (where the files go), BESIDE (the bench_run of
+# another build, timed in the same rounds as this one's in the body case).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -51,6 +53,7 @@ if ! scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DKORVAXI_TESTS=OFF
   exit 1
 fi
 driver=$root/build-bench/bench/bench_run
+beside=${BESIDE:-}
 
 parent=${BENCH_DIR:-}
 if [ -z "$parent" ]; then
@@ -70,7 +73,8 @@ results=$work/results.txt
 make_xp() {
   local xp=$work/$1
   mkdir -p "$xp/FILES" "$xp/TEMP" "$xp/AUTOEXEC"
-  printf 'SOURCEDIR=X:\\%s\\FILES\r\nAUTOEXECDIR=X:\\%s\\AUTOEXEC\r\nXPTEMPDIR=X:\\%s\\TEMP\r\nCONVCHAR=%s\r\n' \
+  # MAXSIZE=0: no question about the size at Esc, whatever the files weigh.
+  printf 'SOURCEDIR=X:\\%s\\FILES\r\nAUTOEXECDIR=X:\\%s\\AUTOEXEC\r\nXPTEMPDIR=X:\\%s\\TEMP\r\nCONVCHAR=%s\r\nMAXSIZE=0\r\n' \
     "$1" "$1" "$1" "$2" >"$xp/KORVAXI.INI"
   printf 'EMP: ann@example.org\r\nABS: bob@box.example\r\nBET: Bench\r\nMID: a1@box.example\r\nLEN: 12\r\nX-XP-BOX: BOX\r\n\r\nHello, Bob.\r\n' \
     >"$xp/MESSAGE"
@@ -78,8 +82,9 @@ make_xp() {
 
 # The command that puts XP's message in place and clears the last result.
 prepare() { echo "cp '$work/$1/MESSAGE' '$work/$1/TEMP/KVXMMSG.TMP'; rm -f '$work/$1/AUTOEXEC/BOX.IPS'"; }
-# The program run in XP directory $1 with keys $2...
-run() { local xp=$1; shift; echo "'$driver' '$work/$xp' $* 2>/dev/null"; }
+# The program run in XP directory $1 with keys $2...; run_with DRIVER XP KEYS... another build.
+run_with() { local program=$1 xp=$2; shift 2; echo "'$program' '$work/$xp' $* 2>/dev/null"; }
+run() { run_with "$driver" "$@"; }
 
 # ---- timing ----
 
@@ -183,7 +188,8 @@ while size < 200_000_000:
 open(sys.argv[1], "wb").write(b"".join(lines))
 EOF
   local -a commands=()
-  local clear="rm -f '$work/ICONV.OUT'"
+  local out="'$work/ICONV.OUT' '$work/WORK' '$work/OUT'"
+  local clear="rm -f $out"
   for mode in NO ISO YES; do
     make_xp "body$mode" "$mode"
     head -c -13 "$work/body$mode/MESSAGE" >"$work/body$mode/HEAD"
@@ -193,13 +199,25 @@ EOF
   # Before each command every output of the case goes, as in the attachment case.
   for mode in NO ISO YES; do
     commands+=("korvaxi-$mode" "$clear" "$(run "body$mode" esc)")
+    [ -z "$beside" ] || commands+=("beside-$mode" "$clear" "$(run_with "$beside" "body$mode" esc)")
   done
+  # The floor: the body written to a work file and copied once from there, as the program
+  # must (the header's LEN line waits for the attachments), and the work file removed.
   measure body "${commands[@]}" \
-    iconv "$clear" "iconv -c -f CP437 -t ISO-8859-1 '$body' > '$work/ICONV.OUT'"
-  for mode in NO ISO YES; do
-    ratio "200 MB body, CONVCHAR $mode, no attachment" body "korvaxi-$mode" iconv
+    floor "$clear" "cat '$body' > '$work/WORK' && cp '$work/WORK' '$work/OUT' && rm '$work/WORK'" \
+    iconv "$clear" "iconv -c -f CP437 -t ISO-8859-1 '$body' > '$work/ICONV.OUT'" \
+    translit "$clear" "iconv -f CP437 -t ASCII//TRANSLIT '$body' > '$work/ICONV.OUT'"
+  local -a builds=(korvaxi)
+  [ -z "$beside" ] || builds+=(beside)
+  for build in "${builds[@]}"; do
+    ratio "200 MB body, CONVCHAR NO" body "$build-NO" floor
+    ratio "200 MB body, CONVCHAR ISO" body "$build-ISO" floor
+    ratio "200 MB body, CONVCHAR YES" body "$build-YES" translit
+    for mode in NO ISO YES; do
+      ratio "200 MB body, CONVCHAR $mode" body "$build-$mode" iconv
+    done
   done
-  rm -rf "${work:?}"/body* "$body" "$work/ICONV.OUT"
+  rm -rf "${work:?}"/body* "$body" "$work/ICONV.OUT" "$work/WORK" "$work/OUT"
 }
 
 listing_case() {  # listing_case COUNT
