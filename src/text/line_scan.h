@@ -19,4 +19,12 @@ std::size_t PlainLinesLength(std::string_view text);
 void FindStretchStarts(std::string_view text, std::string_view wanted,
                        std::vector<std::size_t>& starts);
 
+/// The same scans 16 bytes at a time, as on a processor without AVX-512; what the two
+/// above use where it has it.
+namespace narrow {
+std::size_t PlainLinesLength(std::string_view text);
+void FindStretchStarts(std::string_view text, std::string_view wanted,
+                       std::vector<std::size_t>& starts);
+}  // namespace narrow
+
 }  // namespace korvaxi

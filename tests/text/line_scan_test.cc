@@ -54,8 +54,10 @@ TEST(LineScan, PlainLinesEndAtTheLastCrLfBeforeALoneCrOrAnEndMark) {
   EXPECT_EQ(PlainLinesLength("ab\r\ncd"), 4u);
   EXPECT_EQ(PlainLinesLength(std::string(63, 'a') + "\r\n" + "b\r"), 65u);  // CR LF over a block
   EXPECT_EQ(PlainLinesLength(std::string(64, 'a') + "\r\n\x1A\r\n"), 66u);
-  for (const std::string& text : MixedTexts())
+  for (const std::string& text : MixedTexts()) {
     EXPECT_EQ(PlainLinesLength(text), PlainLinesOneByOne(text)) << testing::PrintToString(text);
+    EXPECT_EQ(narrow::PlainLinesLength(text), PlainLinesOneByOne(text));
+  }
 }
 
 TEST(LineScan, StretchStartsAreTheWantedBytesAtTheStartAndAfterEachLf) {
@@ -66,6 +68,8 @@ TEST(LineScan, StretchStartsAreTheWantedBytesAtTheStartAndAfterEachLf) {
     for (std::string_view wanted : {"-", "-\xC4", "\x1A-x"}) {
       FindStretchStarts(text, wanted, starts);
       EXPECT_EQ(starts, StartsOneByOne(text, wanted)) << testing::PrintToString(text);
+      narrow::FindStretchStarts(text, wanted, starts);
+      EXPECT_EQ(starts, StartsOneByOne(text, wanted));
     }
   }
 }
