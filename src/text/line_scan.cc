@@ -73,8 +73,12 @@ class Block {
 }  // namespace narrow
 
 #if KORVAXI_WIDE_SCAN
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw")
+#endif
 namespace wide {
 namespace {
 
@@ -98,7 +102,11 @@ class Block {
 #include "text/line_scan_steps.inc"
 
 }  // namespace wide
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 
