@@ -348,30 +348,35 @@ bool FindBoxName(RunContext& run) {
 
 bool TargetIsOwnFile(RunContext& run) {
   const std::string& import_dir = run.settings.AutoexecDir;
-  platform::EntryInfo import_info, temp_info;
-  if (import_dir.empty() || run.files.Status(import_dir, import_info) != platform::kOk ||
-      run.files.Status(run.work.TempDir, temp_info) != platform::kOk ||
-      !platform::SameEntry(import_info, temp_info))
+  platform::EntryInfo import_info;
+  if (import_dir.empty() || run.files.Status(import_dir, import_info) != platform::kOk)
     return false;
-  const WorkFiles& work = run.work;
-  std::vector<std::string> own;
-  for (const std::string* path :
-       {&work.Message, &work.Head, &work.Body, &work.Head1, &work.Kvx1, &work.Journal})
-    own.push_back(UpperText(NamePart(*path)));
   // Names are matched as the host matches them, without regard to case, and on a drive
   // without long names as the 8.3 name the file would get.
   bool long_names = DriveHasLongNames(run.files, import_dir[0]);
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
+  std::vector<std::string> forms;
   for (const std::string* path : {&out.Target, &out.Result}) {
-    std::string name = UpperText(NamePart(*path));
-    std::string short_name = name;
-    if (!long_names) MakeShortName(short_name);
-    for (const std::string& form : {name, short_name}) {
-      if (BeginsWith(form, kPartPrefix)) return true;  // KVXMA*.* takes them all
-      if (std::find(own.begin(), own.end(), form) != own.end()) return true;
-    }
+    forms.push_back(UpperText(NamePart(*path)));
+    forms.push_back(forms.back());
+    if (!long_names) MakeShortName(forms.back());
   }
-  return false;
+  // Each of the run's own files, in whatever directory it lies: a name of the import
+  // directory's that is one of them there would be written over.
+  auto in_import_dir = [&](const std::string& path) {
+    platform::EntryInfo info;
+    return run.files.Status(RemoveBackslash(DirectoryPart(path)), info) == platform::kOk &&
+           platform::SameEntry(info, import_info);
+  };
+  for (const std::string& own : run.work.OwnFiles()) {
+    if (in_import_dir(own) &&
+        std::find(forms.begin(), forms.end(), UpperText(NamePart(own))) != forms.end())
+      return true;
+  }
+  // The part files: KVXMA*.* takes them all.
+  return in_import_dir(run.work.PartPattern) &&
+         std::any_of(forms.begin(), forms.end(),
+                     [](const std::string& form) { return BeginsWith(form, kPartPrefix); });
 }
 
 MessageSize MeasureMessage(RunContext& run) {

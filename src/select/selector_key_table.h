@@ -33,7 +33,12 @@ enum class SelectorCommand {
   kMouseClick,     ///< highlight the row clicked; a double click is Enter on it
   kMouseWheel,     ///< the terminal turns the wheel into Up and Down keys
   kRepaint,        ///< the terminal draws the page anew and passes no key on
+  kPreviousMatch,  ///< in the search box: the previous entry whose name holds the text
+  kNextMatch,      ///< in the search box: the next entry whose name holds the text
 };
+
+/// Where a key acts: in the selector's list, or in the box that searches in the names.
+enum class KeyScope { kSelector, kSearchBox };
 
 /// How a key is recognised in a key press.
 struct KeyMatch {
@@ -60,13 +65,15 @@ struct SelectorKey {
   SelectorCommand command;
   std::string_view keys_text;  ///< the keys as the help box names them (code page 437)
   std::string_view help_text;  ///< what they do; empty: the line above tells of this one too
+  KeyScope scope = KeyScope::kSelector;
 };
 
-/// Every key of the selector, in the order of the help box.
+/// Every key of the selector and of its search box, in the order of the help box.
 std::span<const SelectorKey> SelectorKeys();
 
-/// The table's entry for `key`; none for a key that does nothing.
-const SelectorKey* FindSelectorKey(const KeyPress& key);
+/// The table's entry for `key` where it acts in `scope`; none for a key that does nothing
+/// there.
+const SelectorKey* FindSelectorKey(const KeyPress& key, KeyScope scope = KeyScope::kSelector);
 
 /// True for the characters that the letter search takes: 0 to 9 and A to Z.
 bool IsLetterSearchChar(std::uint8_t upper_char);
