@@ -45,6 +45,9 @@ struct SelectorState {
   std::string HighlightHostName;
   /// The files marked, in the order they were marked; kept in every directory shown.
   std::vector<MarkedEntry> Marks;
+  /// The names show as the host spells them (a terminal that shows Unicode, a drive with
+  /// long names); letter search and the name search go by what shows.
+  bool ShownNames = false;
 };
 
 /// What a key asks of the dialog once the list has been moved.
