@@ -33,7 +33,7 @@ class FileReader {
   /// Opens a file the program wrote itself (or an earlier result), never through a link at
   /// its name: one planted there would swap in any file.
   DosCode OpenOwn(std::string_view path);
-  /// Opens the very file that a search listed (`LongSearchRec::HostDirectory` and
+  /// Opens the very file that a listing showed (`HostListing::HostDirectory` and
   /// `HostName`), never a look-up of its shown or 8.3 name; the result of the open.
   DosCode OpenListed(std::string_view host_dir, std::string_view host_name);
   bool IsOpen() const { return handle_ >= 0; }
