@@ -33,7 +33,11 @@ enum class SelectorCommand {
   kMouseClick,     ///< highlight the row clicked; a double click is Enter on it
   kMouseWheel,     ///< the terminal turns the wheel into Up and Down keys
   kRepaint,        ///< the terminal draws the page anew and passes no key on
+  kPasteFiles,     ///< files dropped on the terminal: attach them, once confirmed
 };
+
+/// Where a key acts: in the selector's list, or in the box of the files attached so far.
+enum class KeyScope { kSelector, kAttachedBox };
 
 /// How a key is recognised in a key press.
 struct KeyMatch {
@@ -44,12 +48,14 @@ struct KeyMatch {
     kSearchChar,  ///< `KeyPress::UpperChar` is 0 to 9 or A to Z
     kAltLetter,   ///< Alt with a letter A to Z
     kMouseClick,  ///< a click or a double click of the mouse: an event, no key press
+    kPaste,       ///< text pasted into the terminal: an event, no key press
     kTerminal,    ///< seen to by the terminal: the selector gets no key for it
   };
   By by = By::kNone;
   std::uint16_t value = 0;
 
-  /// True when `key` is this key (never for `kNone`, `kMouseClick` and `kTerminal`).
+  /// True when `key` is this key (never for `kNone`, `kMouseClick`, `kPaste` and
+  /// `kTerminal`).
   bool Matches(const KeyPress& key) const;
 };
 
@@ -60,13 +66,15 @@ struct SelectorKey {
   SelectorCommand command;
   std::string_view keys_text;  ///< the keys as the help box names them (code page 437)
   std::string_view help_text;  ///< what they do; empty: the line above tells of this one too
+  KeyScope scope = KeyScope::kSelector;
 };
 
-/// Every key of the selector, in the order of the help box.
+/// Every key of the selector and of its box of attached files, in the order of the help box.
 std::span<const SelectorKey> SelectorKeys();
 
-/// The table's entry for `key`; none for a key that does nothing.
-const SelectorKey* FindSelectorKey(const KeyPress& key);
+/// The table's entry for `key` where it acts in `scope`; none for a key that does nothing
+/// there.
+const SelectorKey* FindSelectorKey(const KeyPress& key, KeyScope scope = KeyScope::kSelector);
 
 /// True for the characters that the letter search takes: 0 to 9 and A to Z.
 bool IsLetterSearchChar(std::uint8_t upper_char);

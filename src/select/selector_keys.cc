@@ -138,6 +138,7 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
     case SelectorCommand::kMouseClick:  // an event of its own, no key
     case SelectorCommand::kMouseWheel:
     case SelectorCommand::kRepaint:
+    case SelectorCommand::kPasteFiles:
       return SelectorAction::kStay;
   }
   return SelectorAction::kStay;
@@ -184,7 +185,7 @@ SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEv
       return action;
     }
     case platform::InputEvent::Kind::kPaste:
-      break;
+      return SelectorAction::kPaste;
   }
   return SelectorAction::kStay;
 }

@@ -47,36 +47,53 @@ std::string HelpLineOf(std::size_t index) {
 }
 
 // Every key the selector reacts to is in the table, which the help box shows, and no key is
-// in two rows of it, so the table's order decides nothing.
+// in two rows of it for one place, so the table's order decides nothing.
 TEST(SelectorKeyTable, EveryKeyHandledIsInTheHelpOnce) {
   std::span<const SelectorKey> keys = SelectorKeys();
-  for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
-    KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
-    int rows = 0;
-    std::size_t found = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i].key.Matches(key) || keys[i].second_key.Matches(key)) {
-        ++rows;
-        found = i;
+  for (KeyScope scope : {KeyScope::kSelector, KeyScope::kAttachedBox}) {
+    for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
+      KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
+      int rows = 0;
+      std::size_t found = 0;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].scope != scope) continue;
+        if (keys[i].key.Matches(key) || keys[i].second_key.Matches(key)) {
+          ++rows;
+          found = i;
+        }
       }
-    }
-    ASSERT_LE(rows, 1) << std::hex << code;
-    if (rows == 0) {
-      ASSERT_FALSE(Reacts(key)) << std::hex << code;
-    } else {
-      ASSERT_FALSE(HelpLineOf(found).empty());
+      ASSERT_LE(rows, 1) << std::hex << code;
+      if (rows == 1) {
+        ASSERT_FALSE(HelpLineOf(found).empty());
+      } else if (scope == KeyScope::kSelector) {
+        ASSERT_FALSE(Reacts(key)) << std::hex << code;
+      }
     }
   }
 }
 
-// Every key of the table does something; the keys that the terminal sees to never reach
-// the selector and are told of all the same.
+// Every key of the selector's table does something; the keys that the terminal sees to
+// never reach the selector and are told of all the same. (The keys of the box of attached
+// files are tried in that box.)
 TEST(SelectorKeyTable, EveryHelpLineIsHandled) {
   std::span<const SelectorKey> keys = SelectorKeys();
   ASSERT_FALSE(keys.front().help_text.empty());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     SCOPED_TRACE(HelpLineOf(i));
     const SelectorKey& entry = keys[i];
+    if (entry.second_key.by != KeyMatch::By::kNone) {
+      KeyPress second = MakeKeyPress(entry.second_key.value);
+      EXPECT_EQ(FindSelectorKey(second, entry.scope), &entry);
+    }
+    if (entry.scope != KeyScope::kSelector) continue;
+    if (entry.key.by == KeyMatch::By::kPaste) {  // an event of its own, no key press
+      SelectorState state = Sample();
+      platform::InputEvent paste;
+      paste.kind = platform::InputEvent::Kind::kPaste;
+      paste.text = "/tmp/a.txt";
+      EXPECT_EQ(HandleSelectorEvent(state, paste), SelectorAction::kPaste);
+      continue;
+    }
     if (entry.key.by == KeyMatch::By::kTerminal) {
       EXPECT_FALSE(entry.help_text.empty());
       continue;
@@ -99,10 +116,6 @@ TEST(SelectorKeyTable, EveryHelpLineIsHandled) {
     }
     EXPECT_GT(handled, 0);
     EXPECT_EQ(handled, matched);
-    if (entry.second_key.by != KeyMatch::By::kNone) {
-      KeyPress second = MakeKeyPress(entry.second_key.value);
-      EXPECT_EQ(FindSelectorKey(second), &entry);
-    }
   }
 }
 
