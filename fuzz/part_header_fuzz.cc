@@ -1,6 +1,7 @@
 // Attachment names as the recipient is told them: whatever bytes a host name holds, the part
 // header is four lines of printable ASCII, a plain name stands as it is, and both encoded
-// forms of any other name decode to exactly the name as valid UTF-8.
+// forms of any other name decode to exactly the name as valid UTF-8 with every control
+// character and every control of the bidirectional order shown as "_".
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +74,24 @@ std::string DecodePercent(std::string_view value) {
   return bytes;
 }
 
+// What the recipient is to be told: the name as valid UTF-8, its controls as "_".
+std::string ExpectedName(std::string_view bytes) {
+  const std::string valid = korvaxi::ValidUtf8(bytes);
+  std::string_view rest = valid;
+  std::string name;
+  while (!rest.empty()) {
+    korvaxi::Utf8Char ch = korvaxi::DecodeUtf8(rest);
+    if (ch.length == 0) Fail("ValidUtf8 left a byte that begins no character");
+    if (korvaxi::IsControlCharacter(ch.code) || korvaxi::IsBidiControl(ch.code)) {
+      name += '_';
+    } else {
+      name += rest.substr(0, ch.length);
+    }
+    rest.remove_prefix(ch.length);
+  }
+  return name;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view line : lines)
     for (char ch : line)
       if (ch < 0x20 || ch > 0x7E) Fail("a byte outside printable ASCII in the header");
-  const std::string text = korvaxi::ValidUtf8(name);
+  const std::string text = ExpectedName(name);
   constexpr std::string_view kType = "Content-Type: application/pdf; name=\"";
   constexpr std::string_view kPlain = "Content-Disposition: attachment; filename=\"";
   constexpr std::string_view kExtended = "Content-Disposition: attachment; filename*=UTF-8''";
@@ -101,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name_value != text || file_value != text + "\"") Fail("a plain name not as it is");
     for (char ch : text)
       if (ch == '"' || ch == '\\') Fail("a quote or backslash between quotes");
+    if (text.find("=?") != std::string::npos) Fail("a plain name that reads as an encoded word");
   } else if (lines[3].starts_with(kExtended)) {
     std::string_view value = lines[3].substr(kExtended.size());
     for (char ch : value)

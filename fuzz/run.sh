@@ -15,6 +15,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVAXI_FUZZ=ON -DKORVAXI_TESTS=
   -DKORVAXI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" >/dev/null
 # The whole-run targets write files on every input: a memory file system keeps them fast.
+# An input counts as a hang after 30 s: one takes milliseconds, but a loaded machine (CI
+# beside other builds) can stretch a sanitizer build's run past ten seconds.
 scratch=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && scratch=/dev/shm
 failed=0
@@ -24,7 +26,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   echo "fuzzing $target for ${seconds}s"
   if ! TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" "$corpus" "fuzz/seeds/$target" >"$findings/log" 2>&1; then
     echo "$target found a fault:"
     tail -40 "$findings/log"

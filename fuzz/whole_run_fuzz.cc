@@ -22,9 +22,9 @@
 #include "platform/fs/fingerprint.h"
 #include "platform/fs/host_file_system.h"
 #include "platform/terminal/exit_chain.h"
-#include "platform/terminal/virtual_terminal.h"
 #include "run/run.h"
 #include "support/forwarding_file_system.h"
+#include "support/virtual_terminal.h"
 
 #ifndef KORVAXI_FUZZ_INPUT
 #error "KORVAXI_FUZZ_INPUT names the file the input becomes"

@@ -555,6 +555,47 @@ for fn in ("N", "U", "D"):
     SCEN.append((f"odd_names83_{fn}", (lambda f: lambda xp: (odd_names(xp), e83(xp), set_ini(xp, "FILENAMES", f)))(fn), keys + E))
 
 
+def kinds(xp):
+    """Every kind of entry a listing sorts: links to a directory and to a file, a dangling
+    link, a pipe, read-only and hidden files, names that differ only in case or show alike."""
+    d = xp / "FILES"
+    (d / "sub_real").mkdir()
+    (d / "Sub_Case").mkdir()
+    (d / "sub_case").mkdir()
+    os.symlink("sub_real", d / "link_to_dir")
+    os.symlink("notizen.txt", d / "link_to_file")
+    os.symlink("missing", d / "dangling")
+    os.mkfifo(d / "pipe")
+    (d / "readonly.txt").write_bytes(b"ro")
+    (d / "readonly.txt").chmod(0o444)
+    (d / ".hidden").write_bytes(b"h")
+    for n in ["readme", "README", "ReadMe", "Readme.TXT", "readme.txt", "äpfel", "Äpfel", "ÄPFEL.x",
+              "a?b", "a*b", "a■b", "-dash", "!bang", "日本"]:
+        (d / n).write_bytes(n.encode())
+
+
+def case_heap(xp):
+    """Hundreds of names that are equal once upper-cased, beside others, in one directory."""
+    d = xp / "FILES"
+    for i in range(300):
+        stem = "file%02d" % (i % 40)
+        name = "".join(ch.upper() if (i >> k) & 1 else ch for k, ch in enumerate(stem)) + ".txt"
+        if not (d / name).exists():
+            (d / name).write_bytes(b"%d" % i)
+    for i in range(30):
+        (d / ("Dir%02d" % (i % 10) if i < 10 else "dIR%02d" % (i % 10) if i < 20 else "DIR%02d" % (i % 10))).mkdir()
+
+
+LISTK = ["Home", "NPage", "NPage", "End", "PPage", "t:r", "t:a", "Up", "Up"]
+SCEN += [
+    ("list_kinds", kinds, LISTK + ["Enter"] + E),
+    ("list_kinds_dir", kinds, ["Home", "Down", "Down", "Down", "Down", "Enter", "Down", "Enter"] + E),
+    ("list_kinds_link", kinds, ["t:l", "Enter", "t:p", "Enter", "t:d", "Enter"] + E),
+    ("list_kinds_83", lambda xp: (kinds(xp), e83(xp)), LISTK + ["Enter"] + E),
+    ("list_case_heap", case_heap, LISTK + ["NPage", "NPage", "NPage", "Enter"] + E),
+    ("list_case_heap_83", lambda xp: (case_heap(xp), e83(xp)), LISTK + ["NPage", "Enter"] + E),
+]
+
 def tmux(sock, *args, check=True):
     return subprocess.run(["tmux", "-S", str(sock), *args], capture_output=True, timeout=20,
                           check=check).stdout.decode("utf-8", "replace")

@@ -7,7 +7,9 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libxxhash-dev
           tmux mpack python3 groff-base man-db mandoc shellcheck lintian locales file
           media-types)
+# With --lint also clang-format and clang-tidy, for the layout and lint step of CI (lint.sh).
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
+[ "${1:-}" = "--lint" ] && packages+=(clang-format clang-tidy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -17,7 +17,11 @@ class FileWriter;
 bool DriveHasLongNames(FileServices& files, char letter);
 /// The full drive-and-directory path of `name`, keeping the caller's letter case where it can.
 std::string FullPath(FileServices& files, std::string_view name);
-/// Turns a file name (without directory) into a valid 8.3 name, in place.
+/// Turns a file name (without directory) into a valid 8.3 name, in place: the name a file
+/// created on a drive without long names gets ("Jahresbericht 2004.doc" as JAHR2004.DOC).
+/// It need not be unique, as DOS creates over a file of that name. The 8.3 forms under
+/// which the host lists existing long names are another rule (`platform::ShortForms`):
+/// each must tell one entry from the others in its directory, so they are numbered.
 void MakeShortName(std::string& name);
 /// Removes / * ? " < > and every colon past the drive's from `path`, in place.
 void StripInvalidChars(std::string& path);

@@ -1,6 +1,8 @@
 // The translation tables of the body conversion, 16 entries a row.
 #include "run/body_tables.h"
 
+#include "text/cp437.h"
+
 namespace korvaxi {
 
 namespace {
@@ -100,9 +102,9 @@ struct SecondCharacter {
   std::uint8_t second;
 };
 
+// Beside the German letters, which are spelt as GermanSpelling says.
 constexpr SecondCharacter kSecondCharacters[] = {
-    {0x81, 'e'}, {0x84, 'e'}, {0x8E, 'e'},  {0x91, 'e'}, {0x92, 'e'}, {0x94, 'e'}, {0x99, 'e'},
-    {0x9A, 'e'}, {0xAE, '<'}, {0xAF, '>'},  {0xE1, 's'}, {0xE3, 'i'}, {0xE6, 'y'}, {0xE8, 'h'},
+    {0x91, 'e'}, {0x92, 'e'}, {0xAE, '<'},  {0xAF, '>'}, {0xE3, 'i'}, {0xE6, 'y'}, {0xE8, 'h'},
     {0xE9, 'h'}, {0xED, 'h'}, {0xEF, '\\'}, {0xF2, '='}, {0xF3, '='}, {0xFC, 'n'}, {0xFD, '2'},
 };
 
@@ -110,6 +112,8 @@ constexpr std::array<std::uint8_t, 256> MakeAsciiSecondTable() {
   std::array<std::uint8_t, 256> table{};
   for (int b = 0; b < 256; ++b) {
     table[b] = (b >= 0x20 && b < 0x80) ? static_cast<std::uint8_t>(b) : ' ';
+    std::string_view spelt = GermanSpelling(static_cast<std::uint8_t>(b));
+    if (!spelt.empty()) table[b] = static_cast<std::uint8_t>(spelt[1]);
   }
   for (const SecondCharacter& entry : kSecondCharacters) table[entry.byte] = entry.second;
   return table;

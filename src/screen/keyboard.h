@@ -39,6 +39,8 @@ inline constexpr std::uint16_t kKeyF2 = platform::DialogKeyCode(platform::Specia
 inline constexpr std::uint16_t kKeyF10 = platform::DialogKeyCode(platform::SpecialKey::kF10);
 inline constexpr std::uint16_t kKeyCtrlD = platform::CtrlLetterCode('D');
 inline constexpr std::uint16_t kKeyCtrlL = platform::CtrlLetterCode('L');
+inline constexpr std::uint16_t kKeyCtrlN = platform::CtrlLetterCode('N');
+inline constexpr std::uint16_t kKeyCtrlP = platform::CtrlLetterCode('P');
 inline constexpr std::uint16_t kKeyCtrlX = platform::CtrlLetterCode('X');
 
 /// The code of Alt with the letter `letter` (A to Z); 0 for any other character.

@@ -32,6 +32,18 @@ std::string Cut(std::string text, std::size_t width) {
   return text;
 }
 
+// The search box with the tail of the text typed, and a word on its bottom line when no
+// name holds the text.
+void DrawSearchBox(Screen& screen, const DialogColours& colours, const std::string& text,
+                   bool found) {
+  BoxAt(screen, kSearchX, kSearchY, kSearchWidth, kSearchHeight, colours.FrameColour);
+  WriteAt(screen, 2, 0, colours.FrameColour, " Suche im Namen ");
+  const std::size_t shown = kSearchWidth - 4;
+  WriteAt(screen, 2, 1, colours.TextColour,
+          text.size() > shown ? text.substr(text.size() - shown) : text);
+  if (!found) WriteAt(screen, 2, kSearchHeight - 1, colours.FrameColour, " kein Treffer ");
+}
+
 }  // namespace
 
 void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
@@ -102,24 +114,25 @@ void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view 
 void SearchInNames(SelectContext& context, SelectorState& state) {
   Screen& screen = context.screen;
   std::string text;
+  bool found = true;
   for (;;) {
-    BoxAt(screen, kSearchX, kSearchY, kSearchWidth, kSearchHeight, context.colours.FrameColour);
-    WriteAt(screen, 2, 0, context.colours.FrameColour, " Suche im Namen ");
-    const std::size_t shown = kSearchWidth - 4;
-    std::string tail = text.size() > shown ? text.substr(text.size() - shown) : text;
-    WriteAt(screen, 2, 1, context.colours.TextColour, tail);
+    DrawSearchBox(screen, context.colours, text, found);
     KeyPress key = GetKey(screen);
     CloseWindow(screen);
     if (key.Code == kKeyEnter || key.Code == kKeyEsc) return;
     bool typed = key.Char >= 0x20 && key.Char != 0x7F && (key.Code & 0xFF) == key.Char;
-    if (key.Code == kKeyBackspace) {
+    if (const SelectorKey* step = FindSelectorKey(key, KeyScope::kSearchBox)) {
+      if (text.empty()) continue;
+      found = SearchNextName(state, text, step->command == SelectorCommand::kNextMatch);
+    } else if (key.Code == kKeyBackspace) {
       if (!text.empty()) text.pop_back();
+      found = SearchNames(state, text) || text.empty();
     } else if (typed && text.size() < kSearchLength) {
       text += static_cast<char>(key.Char);
+      found = SearchNames(state, text);
     } else {
       continue;
     }
-    SearchNames(state, text);
     DrawEntryList(state, screen, context.colours, context.attached);
   }
 }

@@ -23,6 +23,11 @@ constexpr SelectorKey kSelectorKeys[] = {
     {Code(kKeyEnd), kNoKey, Command::kLast, "", ""},
     {{By::kSearchChar}, kNoKey, Command::kLetterSearch, "0-9 A-Z", "erste Datei ab diesem Zeichen"},
     {Char('/'), kNoKey, Command::kSearch, "/", "im Namen suchen"},
+    {Code(kKeyUp), Code(kKeyCtrlP), Command::kPreviousMatch, "  \x18 \x19 Strg+P/N",
+     "dort: voriger, n\x84"
+     "chster Treffer",
+     KeyScope::kSearchBox},
+    {Code(kKeyDown), Code(kKeyCtrlN), Command::kNextMatch, "", "", KeyScope::kSearchBox},
     {Code(kKeyEnter), kNoKey, Command::kEnter, "Enter", "Verzeichnis zeigen, Datei anh\x84ngen"},
     {Code(kKeyIns), Char(' '), Command::kMark, "Einfg Leertaste",
      "Markierung an/aus, Enter h\x84ngt alle an"},

@@ -33,11 +33,14 @@ enum class SelectorCommand {
   kMouseClick,     ///< highlight the row clicked; a double click is Enter on it
   kMouseWheel,     ///< the terminal turns the wheel into Up and Down keys
   kRepaint,        ///< the terminal draws the page anew and passes no key on
+  kPreviousMatch,  ///< in the search box: the previous entry whose name holds the text
+  kNextMatch,      ///< in the search box: the next entry whose name holds the text
   kPasteFiles,     ///< files dropped on the terminal: attach them, once confirmed
 };
 
-/// Where a key acts: in the selector's list, or in the box of the files attached so far.
-enum class KeyScope { kSelector, kAttachedBox };
+/// Where a key acts: in the selector's list, in the box that searches in the names, or in the
+/// box of the files attached so far.
+enum class KeyScope { kSelector, kSearchBox, kAttachedBox };
 
 /// How a key is recognised in a key press.
 struct KeyMatch {
@@ -69,7 +72,8 @@ struct SelectorKey {
   KeyScope scope = KeyScope::kSelector;
 };
 
-/// Every key of the selector and of its box of attached files, in the order of the help box.
+/// Every key of the selector, of its search box and of its box of attached files, in the
+/// order of the help box.
 std::span<const SelectorKey> SelectorKeys();
 
 /// The table's entry for `key` where it acts in `scope`; none for a key that does nothing

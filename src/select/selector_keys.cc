@@ -138,10 +138,33 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
     case SelectorCommand::kMouseClick:  // an event of its own, no key
     case SelectorCommand::kMouseWheel:
     case SelectorCommand::kRepaint:
+    case SelectorCommand::kPreviousMatch:  // the search box's own
+    case SelectorCommand::kNextMatch:
     case SelectorCommand::kPasteFiles:
       return SelectorAction::kStay;
   }
   return SelectorAction::kStay;
+}
+
+bool NameHolds(std::string_view name, std::string_view text) {
+  auto same = [](char a, char b) { return UpperAscii(a) == UpperAscii(b); };
+  return std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end();
+}
+
+// Highlights the first entry whose name holds `text`, looking at `count` entries from the
+// entry `start` (from 0) on, forward or back, round the end of the list.
+bool SearchFrom(SelectorState& state, std::string_view text, std::size_t start, bool forward) {
+  const std::size_t count = state.Entries.size();
+  if (text.empty() || count == 0) return false;
+  for (std::size_t step = 0; step < count; ++step) {
+    std::size_t i = forward ? (start + step) % count : (start + count - step) % count;
+    if (NameHolds(state.Entries.Name(i), text)) {
+      state.CurrentIndex = i + 1;
+      KeepHighlightVisible(state);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -191,17 +214,15 @@ SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEv
 }
 
 bool SearchNames(SelectorState& state, std::string_view text) {
-  if (text.empty()) return false;
-  auto same = [](char a, char b) { return UpperAscii(a) == UpperAscii(b); };
-  for (std::size_t i = 0; i < state.Entries.size(); ++i) {
-    std::string_view name = state.Entries.Name(i);
-    if (std::search(name.begin(), name.end(), text.begin(), text.end(), same) != name.end()) {
-      state.CurrentIndex = i + 1;
-      KeepHighlightVisible(state);
-      return true;
-    }
-  }
-  return false;
+  return SearchFrom(state, text, 0, true);
+}
+
+bool SearchNextName(SelectorState& state, std::string_view text, bool forward) {
+  const std::size_t count = state.Entries.size();
+  if (count == 0) return false;
+  const std::size_t current = state.CurrentIndex - 1;
+  return SearchFrom(state, text, forward ? (current + 1) % count : (current + count - 1) % count,
+                    forward);
 }
 
 std::string ParentDirectory(const std::string& directory) {

@@ -90,6 +90,11 @@ void KeepHighlightVisible(SelectorState& state);
 /// `text` is empty.
 bool SearchNames(SelectorState& state, std::string_view text);
 
+/// Highlights the next entry after the highlighted one (`forward`) or the one before it
+/// whose name contains `text`, round the end of the list: the highlighted entry itself when
+/// it is the only one; false, with the highlight where it was, when none does.
+bool SearchNextName(SelectorState& state, std::string_view text, bool forward);
+
 /// The directory one level above `directory`; `directory` itself in a drive root.
 std::string ParentDirectory(const std::string& directory);
 

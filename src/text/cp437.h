@@ -16,4 +16,28 @@ void AppendUtf8(std::string& out, char32_t ch);
 /// Code page 437 text as UTF-8 for the console; CR, LF and TAB stay control characters.
 std::string Cp437TextToUtf8(std::string_view text);
 
+/// How a German letter of code page 437 is written without umlauts: ä as "ae", Ä as "Ae",
+/// ö, ü, Ö and Ü alike, ß as "ss"; empty for every other byte. The ASCII conversion of a
+/// message and the console of a terminal that lacks the letters spell them so.
+constexpr std::string_view GermanSpelling(std::uint8_t byte) {
+  switch (byte) {
+    case 0x84:
+      return "ae";
+    case 0x94:
+      return "oe";
+    case 0x81:
+      return "ue";
+    case 0x8E:
+      return "Ae";
+    case 0x99:
+      return "Oe";
+    case 0x9A:
+      return "Ue";
+    case 0xE1:
+      return "ss";
+    default:
+      return {};
+  }
+}
+
 }  // namespace korvaxi

@@ -8,6 +8,7 @@ import pathlib
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -104,7 +105,11 @@ class TerminalTypesTest(unittest.TestCase):
                           "xterm-256color)"),
                  ("no-such-type", "the terminal type TERM=no-such-type is not in the terminfo "
                                   "database, so no file can be chosen (set TERM to a type it "
-                                  "holds, such as xterm-256color)")]
+                                  "holds, such as xterm-256color)"),
+                 # A control sequence in TERM reaches standard error as text.
+                 ("no\x1b[2Jtype", "the terminal type TERM=no\\x1b[2Jtype is not in the "
+                                    "terminfo database, so no file can be chosen (set TERM to "
+                                    "a type it holds, such as xterm-256color)")]
         for term, line in cases:
             for lang in ("C.UTF-8", "C"):
                 with self.subTest(term=term, lang=lang), h.XpDir() as xp, \
@@ -240,7 +245,10 @@ class TerminalEventsTest(unittest.TestCase):
             # Pasted text that holds the end mark, then End and Enter: no key of them counts.
             s._tmux("set-buffer", "-b", "pasted", "telefon\x1b[201~\x1b[F\r")
             s._tmux("paste-buffer", "-p", "-r", "-b", "pasted", "-t", "korvaxi")
-            s.send_keys("Down")  # typed after the paste: it still counts
+            # A key that arrives in the same read as the paste goes with it; one typed a
+            # moment later still counts.
+            time.sleep(1)
+            s.send_keys("Down")
             s.wait_for_highlight("notizen.txt")
             self.leave(s, xp)
 

@@ -212,5 +212,34 @@ class KeysTest(unittest.TestCase):
             self.assertEqual(part.get_payload(decode=True), xp.read("FILES/Bericht über.txt"))
 
 
+    def test_slash_goes_on_to_the_next_and_previous_match_and_says_when_none(self):
+        with h.XpDir() as xp, h.Session(xp) as s:
+            s.wait_for_text(START)
+            s.send_text("/")
+            s.wait_for_text(" Suche im Namen ")
+            entries = ["[..]", "[Bilder]", "Bericht über.txt", "notizen.txt", "telefon.csv"]
+            s.send_text("e")
+            wait_for_highlight_among(s, "[Bilder]", entries)
+            for key, name in (("Down", "Bericht über.txt"), ("C-n", "notizen.txt"),
+                              ("Down", "telefon.csv"), ("Down", "[Bilder]"),
+                              ("Up", "telefon.csv"), ("C-p", "notizen.txt")):
+                s.send_keys(key)
+                wait_for_highlight_among(s, name, entries)
+            s.send_text("q")
+            s.wait_for_text(" kein Treffer ")
+            wait_for_highlight_among(s, "notizen.txt", entries)
+            s.send_keys("Enter")
+            s.wait_for_screen(lambda screen: not any("Suche im" in l for l in screen),
+                              "the search box closed")
+            s.send_keys("Enter")
+            s.wait_for_text("Datei kodiert.")
+            s.wait_for_text(START)
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            part = list(h.parse_message(xp.delivered().read_bytes()).iter_parts())[1]
+            self.assertEqual(part.get_filename(), "notizen.txt")
+
+
 if __name__ == "__main__":
     h.main()

@@ -48,8 +48,7 @@ std::uint64_t PeakMemoryKiB() {
 // pieces that start at the offsets asked for.
 class CountingSink : public testing::ForwardingFileSystem {
  public:
-  CountingSink(platform::Host& inner, std::string path,
-               std::map<std::uint64_t, std::size_t> pieces)
+  CountingSink(platform::Host& inner, std::string path, std::map<std::uint64_t, std::size_t> pieces)
       : ForwardingFileSystem(inner), path_(std::move(path)), wanted_(std::move(pieces)) {}
 
   DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {

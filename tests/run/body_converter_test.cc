@@ -286,7 +286,7 @@ TEST_F(ConvertBodyTest, LinesTakenTogetherConvertAsOneByOne) {
     const char* ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n"};
     body += ends[random() % 6];
   }
-  body += "last line\x1A" "after the end\r\n";
+  body += "last line\032after the end\r\n";  // \032 is the end-of-file byte 1Ah
   for (auto [conv, iso1] :
        {std::pair{"NO", false}, {"ISO", false}, {"YES", false}, {"YES", true}}) {
     SCOPED_TRACE(::testing::Message() << conv << " iso1=" << iso1);

@@ -920,5 +920,38 @@ TEST_F(FileSelector, EscWithMarksAsksWhetherToAttachThemFirst) {
       std::string::npos);
 }
 
+// In the search box, Down and Ctrl-N find the next match, Up and Ctrl-P the previous one,
+// round the end of the list; the box says when no name holds the text, and Enter keeps the
+// highlight.
+TEST_F(FileSelector, TheSearchBoxGoesOnToTheNextAndThePreviousMatch) {
+  for (const char* name : {"alt.txt", "beta.txt", "halt.txt", "salto.txt"}) {
+    c_.Write(std::string("MAIL/") + name, "x");
+  }
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  // .., alt, beta, halt, salto: "al" is held by alt, halt and salto.
+  const std::uint16_t typed_a = 0x1E61, typed_l = 0x266C, typed_q = 0x1071;
+  Run("C:\\MAIL\\", {0x352F /* / */, typed_a, typed_l, kKeyDown, kKeyCtrlN, kKeyDown, kKeyUp,
+                     kKeyCtrlP, typed_q, kKeyDown, kKeyBackspace, kKeyEnter, kKeyEnter});
+  ASSERT_EQ(shown.size(), 13u);
+  auto highlighted = [&](const platform::VideoMemory& video) {
+    for (int row = 2; row <= 22; ++row) {
+      if (video.At(3, row).attr == colours_.HighlightColour) return Trimmed(RowText(video, row));
+    }
+    return std::string();
+  };
+  // Backspace searches from the top again, as every change of the text does.
+  const char* expected[] = {"[..]",       "[..]",     " alt.txt",   " alt.txt",  " halt.txt",
+                            " salto.txt", " alt.txt", " salto.txt", " halt.txt", " halt.txt",
+                            " halt.txt",  " alt.txt", " alt.txt"};
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NE(highlighted(shown[k]).find(expected[k]), std::string::npos) << highlighted(shown[k]);
+    bool none = RowText(shown[k], 22).find(" kein Treffer ") != std::string::npos;
+    EXPECT_EQ(none, k == 9 || k == 10);  // "alq" and Down on it
+  }
+  EXPECT_EQ(ChosenPath(), "C:\\MAIL\\alt.txt");
+}
+
 }  // namespace
 }  // namespace korvaxi

@@ -355,6 +355,40 @@ TEST(SelectorKeys, SearchInNamesFindsAPartAnywhereFromTheTop) {
   }
 }
 
+// The next and the previous match go round the end of the list; a lone match finds itself.
+TEST(SelectorKeys, SearchOnFindsTheNextAndThePreviousMatch) {
+  SelectorState state = Entries({{"..", 0x10},
+                                 {"Briefe", 0x10},
+                                 {"ALPHA.TXT", 0x20},
+                                 {"Bericht.txt", 0x20},
+                                 {"notizen.txt", 0x20},
+                                 {"\x8EPFEL.TXT", 0x20}});
+  state.CurrentIndex = 2;
+  struct Step {
+    std::string text;
+    bool forward, found;
+    std::size_t to;
+  } steps[] = {
+      {"e", true, true, 4},         {"e", true, true, 5},     {"E", true, true, 6},
+      {"e", true, true, 2},         {"e", false, true, 6},    {"e", false, true, 5},
+      {"alpha", true, true, 3},     {"alpha", true, true, 3}, {"alpha", false, true, 3},
+      {"nirgends", true, false, 3}, {"", true, false, 3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.text << (step.forward ? " on" : " back"));
+    EXPECT_EQ(SearchNextName(state, step.text, step.forward), step.found);
+    EXPECT_EQ(state.CurrentIndex, step.to);
+  }
+  SelectorState empty(kRows);
+  EXPECT_FALSE(SearchNextName(empty, "e", true));
+  EXPECT_EQ(empty.CurrentIndex, 1u);
+  // The list scrolls to the match.
+  SelectorState many = ListOf(30);
+  ASSERT_TRUE(SearchNextName(many, "1025", false));
+  EXPECT_EQ(many.CurrentIndex, 25u);
+  EXPECT_EQ(many.TopIndex, 5u);
+}
+
 TEST(SelectorKeys, SearchInNamesScrollsToTheFoundEntry) {
   SelectorState state = ListOf(30);
   ASSERT_TRUE(SearchNames(state, "1025"));

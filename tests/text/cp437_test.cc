@@ -16,9 +16,7 @@ TEST(Cp437, GlyphsAndBack) {
   for (int b = 1; b < 256; ++b) EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(b)), b) << b;
 }
 
-TEST(Cp437, ConsoleTextBecomesUtf8) {
-  EXPECT_EQ(Cp437TextToUtf8("\x81" "ber\r\n"), "über\r\n");
-}
+TEST(Cp437, ConsoleTextBecomesUtf8) { EXPECT_EQ(Cp437TextToUtf8("\201ber\r\n"), "über\r\n"); }
 
 }  // namespace
 }  // namespace korvaxi

@@ -29,12 +29,19 @@ TEST(TextHelpers, ParseNumberReadsForgivingly) {
   struct Case {
     const char* text;
     std::int32_t value;
-  } cases[] = {{"112", 112}, {" 78", 78},  {"78 ", 0},   {"1a2", 12},       {"a12", 12},
-               {"12a", 0},   {"1 2 3", 123}, {"9x9x9", 999}, {"", 0},       {"x", 0},
-               {"007", 7},   {"-5", -5},  {"$7E", 126}, {"1234567890", 234567890},
-               {"$FFFFFFFF", -1}, {"+", 0}, {"$", 0}, {"   ", 0}, {"300", 300},
-               {"$7e", 126}, {"-$10", -16}, {"+7", 7}, {"--5", -5}, {"- 5", -5},
-               {"\xFF" "12", 12}, {"12345678901", 345678901}};
+  } cases[] = {{"112", 112},      {" 78", 78},
+               {"78 ", 0},        {"1a2", 12},
+               {"a12", 12},       {"12a", 0},
+               {"1 2 3", 123},    {"9x9x9", 999},
+               {"", 0},           {"x", 0},
+               {"007", 7},        {"-5", -5},
+               {"$7E", 126},      {"1234567890", 234567890},
+               {"$FFFFFFFF", -1}, {"+", 0},
+               {"$", 0},          {"   ", 0},
+               {"300", 300},      {"$7e", 126},
+               {"-$10", -16},     {"+7", 7},
+               {"--5", -5},       {"- 5", -5},
+               {"\37712", 12},    {"12345678901", 345678901}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("|") + c.text + "|");
     EXPECT_EQ(ParseNumber(c.text), c.value);
@@ -42,7 +49,7 @@ TEST(TextHelpers, ParseNumberReadsForgivingly) {
 }
 
 TEST(TextHelpers, UpperTextKnowsTheGermanUmlauts) {
-  EXPECT_EQ(UpperText("gr\x81\xE1" "e"), "GR\x9A\xE1" "E");
+  EXPECT_EQ(UpperText("gr\201\341e"), "GR\232\341E");  // octal: the letter after is no digit
   EXPECT_EQ(UpperText("\x84\x94\x82"), "\x8E\x99\x82");
   EXPECT_EQ(UpperText(""), "");
   for (int b = 0; b < 256; ++b) {

@@ -10,6 +10,7 @@
 #include "text/cp437.h"
 #include "text/short_text.h"
 #include "text/text_helpers.h"
+#include "text/utf8_text.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -29,33 +30,6 @@ bool IsReservedInName(char32_t ch) {
     default:
       return ch < 0x20 || ch == 0x7F;
   }
-}
-
-// Decodes one UTF-8 sequence at `pos`; returns its length, 0 when the bytes are not UTF-8.
-std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch) {
-  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  std::uint8_t lead = byte(pos);
-  std::size_t length;
-  char32_t min;
-  if (lead < 0x80) {
-    ch = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, ch = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, ch = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, ch = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (pos + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (byte(pos + i) & 0x3F);
-  }
-  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return length;
 }
 
 // The alias stem and extension of a name that is no valid 8.3 name.
@@ -140,15 +114,14 @@ std::string HostNameToDos(std::string_view host_name) {
   std::size_t plain = PlainStart(host_name);
   std::string out(host_name.substr(0, plain));
   for (std::size_t pos = plain; pos < host_name.size();) {
-    char32_t ch = 0;
-    std::size_t length = DecodeUtf8(host_name, pos, ch);
-    if (length == 0) {
+    Utf8Char ch = DecodeUtf8(host_name.substr(pos));
+    if (ch.length == 0) {
       out += static_cast<char>(kStandIn);
       ++pos;
       continue;
     }
-    pos += length;
-    int byte = IsReservedInName(ch) ? -1 : UnicodeToCp437(ch);
+    pos += ch.length;
+    int byte = IsReservedInName(ch.code) ? -1 : UnicodeToCp437(ch.code);
     if (byte < 0x20 || byte == 0x7F) byte = kStandIn;
     out += static_cast<char>(byte);
   }

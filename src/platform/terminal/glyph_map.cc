@@ -113,28 +113,6 @@ std::string Normalised(std::string_view codeset) {
   return out;
 }
 
-// The German letters on the console as they are written without umlauts.
-const char* ConsoleStandIn(std::uint8_t ch) {
-  switch (ch) {
-    case 0x84:
-      return "ae";
-    case 0x94:
-      return "oe";
-    case 0x81:
-      return "ue";
-    case 0x8E:
-      return "Ae";
-    case 0x99:
-      return "Oe";
-    case 0x9A:
-      return "Ue";
-    case 0xE1:
-      return "ss";
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
 
 char AsciiStandIn(std::uint8_t ch) {
@@ -238,7 +216,7 @@ std::string GlyphMap::ConsoleText(std::string_view cp437) const {
       out += byte;
     } else if (native_[ch] != 0) {
       out += native_[ch];
-    } else if (const char* letters = ConsoleStandIn(ch)) {
+    } else if (std::string_view letters = GermanSpelling(ch); !letters.empty()) {
       out += letters;
     } else {
       out += AsciiStandIn(ch);

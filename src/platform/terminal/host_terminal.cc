@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -27,6 +26,7 @@
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_caps.h"
 #include "platform/terminal/tty_modes.h"
+#include "text/terminal_safe.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -320,22 +320,6 @@ ColourMode ColourModeFor(const TerminalCaps& caps) {
   return ColourMode::kMonochrome;
 }
 
-// TERM's value for a message: control bytes and bytes past ASCII escaped.
-std::string Shown(const char* value) {
-  std::string out;
-  for (const char* p = value; *p != 0; ++p) {
-    auto byte = static_cast<unsigned char>(*p);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += *p;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
 // Why a terminal cannot show the screen, as the line for standard error; empty when it can.
 std::string WhyNoScreen(const TerminalCaps& caps) {
   constexpr const char* kOutcome = ", so no file can be chosen ";
@@ -344,13 +328,17 @@ std::string WhyNoScreen(const TerminalCaps& caps) {
     return std::string("korvaxi: TERM is not set") + kOutcome +
            "(set TERM to the terminal's type, such as xterm-256color)\n";
   }
+  std::string line = "korvaxi: the terminal type TERM=";
+  line += TerminalSafe(term);
   if (!caps.known) {
-    return "korvaxi: the terminal type TERM=" + Shown(term) + " is not in the terminfo database" +
-           kOutcome + "(set TERM to a type it holds, such as xterm-256color)\n";
+    line += " is not in the terminfo database";
+    line += kOutcome;
+    return line + "(set TERM to a type it holds, such as xterm-256color)\n";
   }
   if (!caps.addressable) {
-    return "korvaxi: the terminal type TERM=" + Shown(term) + " cannot place the cursor" +
-           kOutcome + "(start korvaxi in a terminal that can, such as xterm-256color)\n";
+    line += " cannot place the cursor";
+    line += kOutcome;
+    return line + "(start korvaxi in a terminal that can, such as xterm-256color)\n";
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include "platform/terminal/key_tables.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
+#include "text/utf8_text.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -363,10 +364,7 @@ std::size_t KeyDecoder::DecodeSs3(bool settle) {
 
 std::size_t KeyDecoder::DecodeUtf8(bool settle) {
   const auto lead = static_cast<std::uint8_t>(pending_[0]);
-  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
+  std::size_t length = Utf8LengthOfLead(lead);  // 2 to 4 here, 0 for no lead
   // A byte that does not start a UTF-8 character is a key with the meta bit: Alt.
   auto meta = [&] {
     if (std::uint16_t alt = AltKeyCode(lead & 0x7F)) Emit(alt);
@@ -378,13 +376,9 @@ std::size_t KeyDecoder::DecodeUtf8(bool settle) {
     if (!IsContinuation(static_cast<std::uint8_t>(pending_[k]))) return meta();
   }
   if (present < length) return settle ? meta() : 0;
-  char32_t ch = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    ch = ch << 6 | (static_cast<std::uint8_t>(pending_[k]) & 0x3F);
-  }
-  bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
-  bool invalid = overlong || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF;
-  int cp437 = invalid ? -1 : UnicodeToCp437(ch);
+  // Whole but not well formed (overlong, a surrogate, past U+10FFFF): no key either.
+  Utf8Char ch = korvaxi::DecodeUtf8(pending_);
+  int cp437 = ch.length == length ? UnicodeToCp437(ch.code) : -1;
   if (cp437 > 0) Emit(Cp437KeyCode(static_cast<std::uint8_t>(cp437)));
   return length;  // a character without a code page 437 form is no key
 }

@@ -48,12 +48,12 @@ struct TerminalCaps {
   bool erase_keeps_background = false;       ///< bce
   // The bottom-right cell: on a terminal with automatic margins (am) that wraps at once
   // after the last column (no xenl), writing it scrolls the screen.
-  bool auto_margins = false;               ///< am
-  bool wrap_waits = false;                 ///< xenl
-  std::string margins_off, margins_on;     ///< rmam, smam
-  std::string insert_on, insert_off;       ///< smir, rmir
+  bool auto_margins = false;             ///< am
+  bool wrap_waits = false;               ///< xenl
+  std::string margins_off, margins_on;   ///< rmam, smam
+  std::string insert_on, insert_off;     ///< smir, rmir
   std::string insert_one, after_insert;  ///< ich of 1 (else ich1), ip
-  std::shared_ptr<TerminfoEntry> entry;    ///< none without an entry
+  std::shared_ptr<TerminfoEntry> entry;  ///< none without an entry
 
   const std::string& Move(int row, int column) const { return moves[row * kMoveColumns + column]; }
 
