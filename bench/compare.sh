@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The program's speed and memory beside the reference commands, on the same files:
-#   attach   a 512 MiB and a 1 GiB attachment, the whole run, against `base64 -w 72` and `cp`
+#   attach   a 512 MiB and a 1 GiB attachment, the whole run, against the floor of encoding
+#            into a part file and copying it once (`base64 -w 72 IN > PART && cp PART OUT &&
+#            rm PART`), `base64 -w 72` and `cp`
 #   memory   peak resident set size of those runs (and of a sparse 5 GiB file with --big)
 #   body     a 200 MB body under CONVCHAR NO, ISO and YES, against `iconv`
-#   listing  the first selector screen over 100,000 and 10,000 files, against `find`
+#   listing  the first selector screen over 1,000,000, 100,000 and 10,000 files, against `find`
+#   screen   bench/first_screen.py: the same in a pseudo terminal, the whole program, with its
+#            peak memory, over 100,000 and 1,000,000 files
 #   encoder  bench/encode_bench: the encoder against `base64 -w 72`
 #   terminal bench/terminal_bytes.py: bytes sent to the terminal per key, against mc and nnn
 # Builds Release into build-bench/, makes the files on /dev/shm when there is one, and
@@ -11,7 +15,9 @@
 # case alternating; prints the medians and every ratio.
 #
 # Usage: bench/compare.sh [--big] [CASE...]      (default: every case but the sparse file)
-# Environment: ROUNDS (default 5), BENCH_DIR (where the files go).
+# Environment: ROUNDS (default 5), BENCH_DIR (where the files go), BESIDE (the bench_run of
+# another build, timed in the same rounds as this one's; its korvaxi and encode_bench, one
+# directory up and beside it, in the cases that take those).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,12 +28,12 @@ cases=()
 for arg in "$@"; do
   case $arg in
     --big) big=1 ;;
-    attach | memory | body | listing | encoder | terminal) cases+=("$arg") ;;
-    *) echo "usage: bench/compare.sh [--big] [attach|memory|body|listing|encoder|terminal]..." >&2
+    attach | memory | body | listing | screen | encoder | terminal) cases+=("$arg") ;;
+    *) echo "usage: bench/compare.sh [--big] [attach|memory|body|listing|screen|encoder|terminal]..." >&2
        exit 2 ;;
   esac
 done
-((${#cases[@]})) || cases=(attach memory body listing encoder terminal)
+((${#cases[@]})) || cases=(attach memory body listing screen encoder terminal)
 
 # ---- tools and build ----
 
@@ -51,6 +57,7 @@ if ! scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DKORVAXI_TESTS=OFF
   exit 1
 fi
 driver=$root/build-bench/bench/bench_run
+beside=${BESIDE:-}
 
 parent=${BENCH_DIR:-}
 if [ -z "$parent" ]; then
@@ -70,7 +77,8 @@ results=$work/results.txt
 make_xp() {
   local xp=$work/$1
   mkdir -p "$xp/FILES" "$xp/TEMP" "$xp/AUTOEXEC"
-  printf 'SOURCEDIR=X:\\%s\\FILES\r\nAUTOEXECDIR=X:\\%s\\AUTOEXEC\r\nXPTEMPDIR=X:\\%s\\TEMP\r\nCONVCHAR=%s\r\n' \
+  # MAXSIZE=0: no question about the size at Esc, whatever the files weigh.
+  printf 'SOURCEDIR=X:\\%s\\FILES\r\nAUTOEXECDIR=X:\\%s\\AUTOEXEC\r\nXPTEMPDIR=X:\\%s\\TEMP\r\nCONVCHAR=%s\r\nMAXSIZE=0\r\n' \
     "$1" "$1" "$1" "$2" >"$xp/KORVAXI.INI"
   printf 'EMP: ann@example.org\r\nABS: bob@box.example\r\nBET: Bench\r\nMID: a1@box.example\r\nLEN: 12\r\nX-XP-BOX: BOX\r\n\r\nHello, Bob.\r\n' \
     >"$xp/MESSAGE"
@@ -78,8 +86,9 @@ make_xp() {
 
 # The command that puts XP's message in place and clears the last result.
 prepare() { echo "cp '$work/$1/MESSAGE' '$work/$1/TEMP/KVXMMSG.TMP'; rm -f '$work/$1/AUTOEXEC/BOX.IPS'"; }
-# The program run in XP directory $1 with keys $2...
-run() { local xp=$1; shift; echo "'$driver' '$work/$xp' $* 2>/dev/null"; }
+# The program run in XP directory $1 with keys $2...; run_with DRIVER XP KEYS... another build.
+run_with() { local program=$1 xp=$2; shift 2; echo "'$program' '$work/$xp' $* 2>/dev/null"; }
+run() { run_with "$driver" "$@"; }
 
 # ---- timing ----
 
@@ -117,12 +126,15 @@ print(f"{label:<46} {name} {a:7.3f} s   {ref} {b:7.3f} s   ratio {a / b:5.2f}")
 EOF
 }
 
-peak_rss() {  # peak_rss LABEL XP KEYS...: the peak RSS of one run, in MiB
+peak_rss() {  # peak_rss LABEL XP KEYS...: the peak RSS of one run of each build, in MiB
   local label=$1 xp=$2; shift 2
-  eval "$(prepare "$xp")"
-  local kib
-  kib=$(/usr/bin/time -f %M "$driver" "$work/$xp" "$@" 2>&1 >/dev/null | tail -1)
-  printf '%-46s peak RSS %6.1f MiB\n' "$label" "$(awk "BEGIN { print $kib / 1024 }")"
+  local program kib
+  for program in "$driver" ${beside:+"$beside"}; do
+    eval "$(prepare "$xp")"
+    kib=$(/usr/bin/time -f %M "$program" "$work/$xp" "$@" 2>&1 >/dev/null | tail -1)
+    printf '%-46s peak RSS %6.1f MiB   %s\n' "$label" "$(awk "BEGIN { print $kib / 1024 }")" \
+      "$program"
+  done
 }
 
 # ---- cases ----
@@ -138,13 +150,24 @@ attach_case() {  # attach_case MIB
   if [[ " ${cases[*]} " == *" attach "* ]]; then
     # Before each command the outputs of all three go, so that none runs beside gigabytes
     # that an earlier one left in memory.
-    local clear="rm -f '$work/$xp/B64.OUT' '$work/$xp/CP.OUT'"
+    local clear="rm -f '$work/$xp/B64.OUT' '$work/$xp/CP.OUT' '$work/$xp/PART'"
+    local -a builds=(korvaxi) beside_run=()
+    if [ -n "$beside" ]; then
+      builds+=(beside)
+      beside_run=(beside "$clear; $(prepare "$xp")" "$(run_with "$beside" "$xp" end enter esc)")
+    fi
+    # The floor: the attachment encoded into its part file, which must exist after the
+    # choice, copied once into the result, and removed.
     measure "attach$mib" \
-      korvaxi "$clear; $(prepare "$xp")" "$(run "$xp" end enter esc)" \
+      korvaxi "$clear; $(prepare "$xp")" "$(run "$xp" end enter esc)" "${beside_run[@]}" \
+      floor "$clear; $(prepare "$xp")" "base64 -w 72 '$work/$xp/FILES/INPUT.BIN' > '$work/$xp/PART' && cp '$work/$xp/PART' '$work/$xp/CP.OUT' && rm '$work/$xp/PART'" \
       base64 "$clear; $(prepare "$xp")" "base64 -w 72 '$work/$xp/FILES/INPUT.BIN' > '$work/$xp/B64.OUT'" \
       cp "$clear; $(prepare "$xp")" "cp '$work/$xp/RESULT' '$work/$xp/CP.OUT'"
-    ratio "whole run, $mib MiB attachment" "attach$mib" korvaxi base64
-    ratio "whole run, $mib MiB attachment" "attach$mib" korvaxi cp
+    for build in "${builds[@]}"; do
+      ratio "whole run, $mib MiB attachment" "attach$mib" "$build" floor
+      ratio "whole run, $mib MiB attachment" "attach$mib" "$build" base64
+      ratio "whole run, $mib MiB attachment" "attach$mib" "$build" cp
+    done
   fi
   if [[ " ${cases[*]} " == *" memory "* ]]; then
     peak_rss "whole run, $mib MiB attachment" "$xp" end enter esc
@@ -213,16 +236,32 @@ for n in range(count):
     with open(os.path.join(folder, f"Bericht {n:06d} vom Wochenende.txt"), "wb") as f:
         f.write(b"x" * (n % 1024 + 1))
 EOF
+  local -a builds=(korvaxi) beside_run=()
+  if [ -n "$beside" ]; then
+    builds+=(beside)
+    beside_run=(beside "$(prepare "$xp")" "$(run_with "$beside" "$xp" esc)")
+  fi
   measure "list$count" \
-    korvaxi "$(prepare "$xp")" "$(run "$xp" esc)" \
+    korvaxi "$(prepare "$xp")" "$(run "$xp" esc)" "${beside_run[@]}" \
     find "true" "find '$work/$xp/FILES' -printf '%s %f\n' > /dev/null"
-  ratio "first selector screen, $count files" "list$count" korvaxi find
+  for build in "${builds[@]}"; do
+    ratio "first selector screen, $count files" "list$count" "$build" find
+  done
   rm -rf "${work:?}/$xp"
 }
 
+screen_case() {
+  local -a programs=("$root/build-bench/korvaxi")
+  [ -z "$beside" ] || programs+=("$(dirname "$beside")/../korvaxi")
+  python3 "$root/bench/first_screen.py" --dir "$work" --rounds "$rounds" \
+    --count 100000 --count 1000000 "${programs[@]}"
+}
+
 encoder_case() {
-  TMPDIR=$work "$root/build-bench/bench/encode_bench" --benchmark_repetitions="$rounds" \
+  local bench=${1:-$root/build-bench/bench/encode_bench}
+  TMPDIR=$work "$bench" --benchmark_repetitions="$rounds" \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null >"$work/encode.json"
+  echo "$bench:"
   python3 - "$work/encode.json" <<'EOF'
 import json, sys
 runs = {b["run_name"].split("/")[0]: b["real_time"]
@@ -241,14 +280,22 @@ fi
 if ((big)); then sparse_case; fi
 if [[ " ${cases[*]} " == *" body "* ]]; then body_case; fi
 if [[ " ${cases[*]} " == *" listing "* ]]; then
+  listing_case 1000000
   listing_case 100000
   listing_case 10000
 fi
+if [[ " ${cases[*]} " == *" screen "* ]]; then screen_case; fi
 if [[ " ${cases[*]} " == *" encoder "* ]]; then
   if [ -x "$root/build-bench/bench/encode_bench" ]; then encoder_case; else
     echo "encoder: encode_bench not built (libbenchmark-dev missing)"
   fi
+  if [ -n "$beside" ] && [ -x "$(dirname "$beside")/encode_bench" ]; then
+    encoder_case "$(dirname "$beside")/encode_bench"
+  fi
 fi
 if [[ " ${cases[*]} " == *" terminal "* ]]; then
   KORVAXI_BIN=$root/build-bench/korvaxi python3 "$root/bench/terminal_bytes.py" korvaxi mc nnn
+  if [ -n "$beside" ]; then
+    KORVAXI_BIN=$(dirname "$beside")/../korvaxi python3 "$root/bench/terminal_bytes.py" korvaxi
+  fi
 fi

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::string_view("\\:*?\"<>|").find(static_cast<char>(ch)) != std::string_view::npos)
         Fail("a DOS form holds a character the path code would change");
     }
-    if (dos.find(static_cast<char>(kStandIn)) == std::string::npos && DosNameToHost(dos) != host)
+    if (dos.find(static_cast<char>(korvaxi::kStandIn)) == std::string::npos &&
+        DosNameToHost(dos) != host)
       Fail("a DOS form without stand-ins leads to another host name");
     if (FoldName(FoldName(dos)) != FoldName(dos)) Fail("folding is not stable");
     MatchesLongPattern(dos, dos);

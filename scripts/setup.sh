@@ -14,17 +14,29 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-((${#missing[@]})) || exit 0
+# The UTF-8 locales the end-to-end tests run the program in (from the locales package).
+locales=()
+for l in C en_US; do
+  locale -a 2>/dev/null | grep -qix "$l.utf-\?8" || locales+=("$l")
+done
+((${#missing[@]} + ${#locales[@]})) || exit 0
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "setup.sh: these Debian packages are missing: ${missing[*]}" >&2
-    echo "setup.sh: install them as root (apt-get install ${missing[*]}), then run this again" >&2
+    ((${#missing[@]})) &&
+      echo "setup.sh: these Debian packages are missing: ${missing[*]}" >&2
+    ((${#locales[@]})) && echo "setup.sh: these UTF-8 locales are missing: ${locales[*]}" >&2
+    echo "setup.sh: run this again as root to install them" >&2
     exit 1
   fi
   as_root=(sudo)
 fi
-"${as_root[@]}" apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --no-install-recommends "${missing[@]}"
+if ((${#missing[@]})); then
+  "${as_root[@]}" apt-get update
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+for l in "${locales[@]}"; do
+  "${as_root[@]}" localedef -i "$l" -c -f UTF-8 "$l.UTF-8"
+done

@@ -76,6 +76,9 @@ class FileServices {
     return duties_.WaitForDirectoryLock(directory, lock);
   }
   void UnlockDirectory(platform::Handle lock) { duties_.UnlockDirectory(lock); }
+  /// Whether the name of the directory locked by `lock` now leads to another one, or to
+  /// none: the directory that was locked is still the one its entries are used in.
+  bool DirectoryReplaced(platform::Handle lock) { return duties_.DirectoryReplaced(lock); }
   /// Who holds the lock of `directory`, as far as the host can tell.
   platform::LockHolder HolderOfLock(std::string_view directory) {
     return duties_.HolderOfLock(directory);

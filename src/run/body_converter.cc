@@ -279,21 +279,6 @@ PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& st
 
 }  // namespace
 
-void MapCp437ToIso(std::string& text) { MapThrough(text, Cp437ToIsoTable); }
-
-void MapIsoToCp437(std::string& text) {
-  for (char& ch : text) {
-    if (Byte(ch) >= 0x80) ch = static_cast<char>(IsoToCp437Table[Byte(ch) - 0x80]);
-  }
-}
-
-void AppendAscii(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    const AsciiText& ascii = AsciiFrom437()[Byte(ch)];
-    out.append(ascii.text.data(), ascii.length);
-  }
-}
-
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
   if (state.WasMultipart) return BodyTreatment::kBoundaries;
   ConversionRules rules = RulesOf(settings.ConvChar);

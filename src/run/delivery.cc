@@ -120,7 +120,8 @@ FileFailure LookAtEarlierResult(FileServices& files, const std::string& path, Ea
 
 // The lock of the import directory while it lives: runs that deliver into one directory take
 // turns from reading the earlier result to the rename, so that neither replaces the other's
-// message nor appends to a half-made one.
+// message nor appends to a half-made one. The host holds the locked directory open all that
+// time and works in it, also should its name come to lead elsewhere (`Replaced`).
 class ImportLock {
  public:
   ImportLock(FileServices& files, std::string_view directory)
@@ -131,6 +132,9 @@ class ImportLock {
   ImportLock(const ImportLock&) = delete;
   ImportLock& operator=(const ImportLock&) = delete;
   DosCode code() const { return code_; }
+  /// Whether the directory's name now leads to another one than the one locked: what the run
+  /// put there would be in a directory that XP no longer reads.
+  bool Replaced() const { return code_ == platform::kOk && files_.DirectoryReplaced(lock_); }
 
  private:
   FileServices& files_;
@@ -348,30 +352,35 @@ bool FindBoxName(RunContext& run) {
 
 bool TargetIsOwnFile(RunContext& run) {
   const std::string& import_dir = run.settings.AutoexecDir;
-  platform::EntryInfo import_info, temp_info;
-  if (import_dir.empty() || run.files.Status(import_dir, import_info) != platform::kOk ||
-      run.files.Status(run.work.TempDir, temp_info) != platform::kOk ||
-      !platform::SameEntry(import_info, temp_info))
+  platform::EntryInfo import_info;
+  if (import_dir.empty() || run.files.Status(import_dir, import_info) != platform::kOk)
     return false;
-  const WorkFiles& work = run.work;
-  std::vector<std::string> own;
-  for (const std::string* path :
-       {&work.Message, &work.Head, &work.Body, &work.Head1, &work.Kvx1, &work.Journal})
-    own.push_back(UpperText(NamePart(*path)));
   // Names are matched as the host matches them, without regard to case, and on a drive
   // without long names as the 8.3 name the file would get.
   bool long_names = DriveHasLongNames(run.files, import_dir[0]);
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
+  std::vector<std::string> forms;
   for (const std::string* path : {&out.Target, &out.Result}) {
-    std::string name = UpperText(NamePart(*path));
-    std::string short_name = name;
-    if (!long_names) MakeShortName(short_name);
-    for (const std::string& form : {name, short_name}) {
-      if (BeginsWith(form, kPartPrefix)) return true;  // KVXMA*.* takes them all
-      if (std::find(own.begin(), own.end(), form) != own.end()) return true;
-    }
+    forms.push_back(UpperText(NamePart(*path)));
+    forms.push_back(forms.back());
+    if (!long_names) MakeShortName(forms.back());
   }
-  return false;
+  // Each of the run's own files, in whatever directory it lies: a name of the import
+  // directory's that is one of them there would be written over.
+  auto in_import_dir = [&](const std::string& path) {
+    platform::EntryInfo info;
+    return run.files.Status(RemoveBackslash(DirectoryPart(path)), info) == platform::kOk &&
+           platform::SameEntry(info, import_info);
+  };
+  for (const std::string& own : run.work.OwnFiles()) {
+    if (in_import_dir(own) &&
+        std::find(forms.begin(), forms.end(), UpperText(NamePart(own))) != forms.end())
+      return true;
+  }
+  // The part files: KVXMA*.* takes them all.
+  return in_import_dir(run.work.PartPattern) &&
+         std::any_of(forms.begin(), forms.end(),
+                     [](const std::string& form) { return BeginsWith(form, kPartPrefix); });
 }
 
 MessageSize MeasureMessage(RunContext& run) {
@@ -434,12 +443,14 @@ DeliveryResult DeliverMessage(RunContext& run) {
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
   Earlier earlier = Earlier::kNone;
   std::string written = out.Target;
-  files.RemoveOnSignal(out.Target);
   // A host that cannot lock the directory at all (a network file system without locks)
   // delivers without, as the temporary directory's lock does; a missing directory fails
   // below with its own cause.
   ImportLock lock(files, import_dir);
   if (lock.code() == platform::kSharingViolation) return {Delivery::kImportBusy, {}};
+  if (lock.Replaced()) return {Delivery::kImportReplaced, {}};
+  // Only now, in the directory this run holds: while it waited, the name was another run's.
+  files.RemoveOnSignal(out.Target);
   FileFailure failure = LookAtEarlierResult(files, out.Result, earlier);
   if (failure.Failed()) return {Delivery::kFailed, failure};
   if (earlier == Earlier::kDamaged) return {Delivery::kEarlierDamaged, {}};
@@ -456,6 +467,11 @@ DeliveryResult DeliverMessage(RunContext& run) {
   // that none leaves the message delivered and kept at once. What no signal handler can
   // stop (SIGKILL, a crash, a power loss) the journal settles in the next run.
   platform::FatalSignalsHeld hold;
+  if (lock.Replaced()) {
+    files.Delete(written);
+    files.Delete(journal);
+    return {Delivery::kImportReplaced, {}};
+  }
   if (DosCode code = files.Replace(written, out.Result)) {
     files.Delete(written);
     files.Delete(journal);

@@ -17,6 +17,29 @@ std::string PathIn(std::string_view directory, std::string_view name) {
 
 namespace {
 
+// What the run does with a fixed work file at its end and when a signal ends it.
+enum class Duty {
+  kNone,     ///< not the run's to remove there: XP's message, the delivery's journal
+  kDelete,   ///< deleted, a leftover of an earlier program; this run never writes it
+  kScratch,  ///< written by the run: deleted at its end, and removed should a signal end it
+};
+
+// The one list of the fixed work files: where each one's path is kept, its name in the
+// temporary directory, and its duty.
+struct WorkFileEntry {
+  std::string WorkFiles::*path;
+  std::string_view name;
+  Duty duty;
+};
+constexpr WorkFileEntry kWorkFileTable[] = {
+    {&WorkFiles::Message, "KVXMMSG.TMP", Duty::kNone},
+    {&WorkFiles::Kvx1, "KVX1.MSG", Duty::kDelete},
+    {&WorkFiles::Body, "KVXBODY.TMP", Duty::kScratch},
+    {&WorkFiles::Head, "KVXHEAD.TMP", Duty::kScratch},
+    {&WorkFiles::Head1, "KVXHEAD1.TMP", Duty::kScratch},
+    {&WorkFiles::Journal, "KVXJRNL.TMP", Duty::kNone},
+};
+
 // A directory written relative to the current directory (TEMP, .\TEMP, \XP\TEMP), anchored
 // there as XP means it. The long-name opening expands a path with leading dots from the
 // drive's root, so without this the part files and the result would land elsewhere than
@@ -41,14 +64,16 @@ WorkFiles MakeWorkFiles(const Settings& settings, std::string_view current_drive
   WorkFiles work;
   // Without a temporary directory the work files lie in the current drive's root.
   work.TempDir = settings.TempDir.empty() ? std::string(current_drive) : settings.TempDir;
-  work.Message = PathIn(work.TempDir, "KVXMMSG.TMP");
-  work.Head = PathIn(work.TempDir, "KVXHEAD.TMP");
-  work.Body = PathIn(work.TempDir, "KVXBODY.TMP");
-  work.Head1 = PathIn(work.TempDir, "KVXHEAD1.TMP");
-  work.Kvx1 = PathIn(work.TempDir, "KVX1.MSG");
+  for (const WorkFileEntry& entry : kWorkFileTable)
+    work.*entry.path = PathIn(work.TempDir, entry.name);
   work.PartPattern = PathIn(work.TempDir, std::string(kPartPrefix) + "*.*");
-  work.Journal = PathIn(work.TempDir, "KVXJRNL.TMP");
   return work;
+}
+
+std::vector<std::string> WorkFiles::OwnFiles() const {
+  std::vector<std::string> paths;
+  for (const WorkFileEntry& entry : kWorkFileTable) paths.push_back(this->*entry.path);
+  return paths;
 }
 
 std::string WorkFiles::PartFile(std::uint16_t number) const {
@@ -64,16 +89,16 @@ OutputFiles MakeOutputFiles(std::string_view import_dir, std::string_view box) {
 }
 
 void RemoveWorkFilesOnSignal(RunContext& run) {
-  for (const std::string* path : {&run.work.Head, &run.work.Body, &run.work.Head1}) {
-    run.files.RemoveOnSignal(*path);
+  for (const WorkFileEntry& entry : kWorkFileTable) {
+    if (entry.duty == Duty::kScratch) run.files.RemoveOnSignal(run.work.*entry.path);
   }
 }
 
 void DeleteWorkFiles(RunContext& run) {
   FileServices& files = run.files;
   const WorkFiles& work = run.work;
-  for (const std::string* path : {&work.Kvx1, &work.Body, &work.Head, &work.Head1}) {
-    files.Delete(*path);
+  for (const WorkFileEntry& entry : kWorkFileTable) {
+    if (entry.duty != Duty::kNone) files.Delete(work.*entry.path);
   }
   for (const platform::EntryInfo& entry : FindEntries(files, work.PartPattern)) {
     files.Delete(PathIn(work.TempDir, entry.name));

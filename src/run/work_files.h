@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "files/file_services.h"
@@ -30,6 +31,8 @@ struct WorkFiles {
 
   /// The part file of attachment `number` (from 1): KVXMA<number>.TMP.
   std::string PartFile(std::uint16_t number) const;
+  /// XP's message and every fixed work file above, as paths; the part files are `PartPattern`.
+  std::vector<std::string> OwnFiles() const;
 };
 
 /// `directory`, one backslash and `name`.

@@ -31,8 +31,7 @@ struct Screen {
   platform::VideoMemory video{};
   std::vector<ScreenWindow> chain;  ///< chain[0] is RootWindow, back() is TopWindow
   /// The program's cursor on the 80 x 25 screen: the dialogs put it where they want it
-  /// (the selector on its highlighted row), and a terminal too low for the screen keeps
-  /// its row in view.
+  /// (the selector on its highlighted row).
   int cursor_column = 0, cursor_row = 0;
 
   const ScreenWindow& TopWindow() const { return chain.back(); }
@@ -41,9 +40,13 @@ struct Screen {
     cursor_column = column;
     cursor_row = row;
   }
+  /// The rows a terminal too low for the screen keeps in view: the top box where it asks
+  /// or shows something over the page (the cursor's row with it where both fit: the
+  /// highlight that the search box moves), else the cursor's row.
+  platform::FocusRows Focus() const;
   /// Hands the cells to the terminal; every write and box change does so.
   void Update(platform::UpdateReason reason) {
-    terminal.Update(video, BoxesOpen(), {cursor_row, cursor_row}, reason);
+    terminal.Update(video, BoxesOpen(), Focus(), reason);
   }
 };
 

@@ -11,13 +11,10 @@ namespace korvaxi {
 using platform::kScreenColumns;
 using platform::kScreenRows;
 
-const std::uint8_t kFrameStyles[3][6] = {
-    {0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0xB3},
-    {0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0xBA},
-    {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-};
-
 namespace {
+
+// The single-line frame: horizontal, top-left, top-right, bottom-left, bottom-right, vertical.
+constexpr std::uint8_t kFrame[6] = {0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0xB3};
 
 // A text made of one first character, a repeated middle and one last character.
 std::string FrameRow(std::uint8_t first, std::uint8_t middle, std::uint8_t last, int width) {
@@ -31,22 +28,27 @@ std::string FrameRow(std::uint8_t first, std::uint8_t middle, std::uint8_t last,
 
 void InitScreen(Screen& screen, platform::ExitChain& exits) { InstallBreakHandlers(screen, exits); }
 
-void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text) {
-  text = text.substr(0, std::min<std::size_t>(text.size(), kScreenColumns));
+namespace {
+
+// `count` cells, `cell_of(i)` the i-th, written at `column`, `row` of the top window.
+// Clipped at the screen's right edge rather than running on into the next row: a box near
+// the edge would otherwise leave shadow cells behind that its window never saved. A
+// character of two cells whose right half would fall past the edge is left out, a blank
+// in its place.
+template <typename CellOf>
+void WriteCells(Screen& screen, int column, int row, std::size_t count, CellOf cell_of) {
+  count = std::min<std::size_t>(count, kScreenColumns);
   if (column < 0 || row < 0 || column >= kScreenColumns || row >= kScreenRows) return;
-  if (column + static_cast<int>(text.size()) > kScreenColumns) {
-    text = text.substr(0, kScreenColumns - column);
-  }
-  // Clipped at the screen's right edge rather than running on into the next row: a box
-  // near the edge would otherwise leave shadow cells behind that its window never saved.
+  count = std::min<std::size_t>(count, static_cast<std::size_t>(kScreenColumns - column));
   const ScreenWindow& top = screen.TopWindow();
   int y = top.Y + row;
   if (y < 0 || y >= kScreenRows) return;
   bool changed = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     int x = top.X + column + static_cast<int>(i);
     if (x >= kScreenColumns) break;
-    platform::Cell cell{static_cast<std::uint8_t>(text[i]), attr};
+    platform::Cell cell = cell_of(i);
+    if (cell.wide && (x + 1 >= kScreenColumns || i + 1 >= count)) cell = {' ', cell.attr};
     platform::Cell& target = screen.video.At(x, y);
     if (target != cell) {
       target = cell;
@@ -54,6 +56,18 @@ void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string
     }
   }
   if (changed) screen.Update(platform::UpdateReason::kWrite);
+}
+
+}  // namespace
+
+void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text) {
+  WriteCells(screen, column, row, text.size(), [text, attr](std::size_t i) {
+    return platform::Cell{static_cast<std::uint8_t>(text[i]), attr};
+  });
+}
+
+void WriteCellsAt(Screen& screen, int column, int row, const std::vector<platform::Cell>& cells) {
+  WriteCells(screen, column, row, cells.size(), [&cells](std::size_t i) { return cells[i]; });
 }
 
 void OpenWindow(Screen& screen, int x, int y, int width, int height) {
@@ -79,8 +93,8 @@ void CloseWindow(Screen& screen) {
   screen.Update(platform::UpdateReason::kBoxChange);
 }
 
-void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr, int style) {
-  const std::uint8_t* f = kFrameStyles[std::clamp(style, 0, 2)];
+void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr) {
+  const std::uint8_t* f = kFrame;
   WriteAt(screen, x, y, attr, FrameRow(f[1], f[0], f[2], width));
   WriteAt(screen, x, y + height - 1, attr, FrameRow(f[3], f[0], f[4], width));
   std::string middle = FrameRow(f[5], ' ', f[5], width);
@@ -97,11 +111,11 @@ void DrawShadow(Screen& screen, int x, int y, int width, int height) {
           FillText(kShade, static_cast<std::size_t>(std::max(width, 0))));
 }
 
-void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr, int style) {
+void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr) {
   int x = 40 - width / 2;
   int y = 12 - height / 2;
   OpenWindow(screen, x, y, width + 2, height + 1);
-  DrawFrame(screen, 0, 0, width, height, attr, style);
+  DrawFrame(screen, 0, 0, width, height, attr);
   DrawShadow(screen, 0, 0, width, height);
   screen.Update(platform::UpdateReason::kBoxChange);
 }

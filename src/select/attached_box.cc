@@ -106,7 +106,7 @@ std::string TotalLine(const std::vector<AttachedFile>& files, const MessageSize*
 void DrawBox(SelectContext& context, const std::vector<AttachedFile>& files, const ListView& view) {
   const DialogColours& colours = context.colours;
   const std::size_t rows = std::clamp<std::size_t>(files.size(), 1, kRows);
-  CenteredBox(context.screen, kBoxWidth, static_cast<int>(rows) + 5, colours.FrameColour, 0);
+  CenteredBox(context.screen, kBoxWidth, static_cast<int>(rows) + 5, colours.FrameColour);
   WriteAt(context.screen, 2, 0, colours.FrameColour, " Angeh\x84ngte Dateien ");
   if (files.empty()) {
     WriteAt(context.screen, 2, 2, colours.TextColour, "Noch keine Datei angeh\x84ngt.");

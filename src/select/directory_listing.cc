@@ -1,7 +1,9 @@
 #include "select/directory_listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <compare>
+#include <cstring>
 
 #include "screen/keyboard.h"
 #include "text/short_text.h"
@@ -10,11 +12,30 @@
 namespace korvaxi {
 namespace {
 
+// Where `a` and `b` first differ at or after `from`, up to `common`; eight bytes at a
+// time, since names in one directory often share long starts.
+std::size_t FirstDifference(const char* a, const char* b, std::size_t from, std::size_t common) {
+  std::size_t k = from;
+  for (; k + 8 <= common; k += 8) {
+    std::uint64_t word_a, word_b;
+    std::memcpy(&word_a, a + k, 8);
+    std::memcpy(&word_b, b + k, 8);
+    if (std::uint64_t diff = word_a ^ word_b; diff != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return k + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+      else
+        return k + static_cast<std::size_t>(std::countl_zero(diff)) / 8;
+    }
+  }
+  while (k < common && a[k] == b[k]) ++k;
+  return k;
+}
+
 // Compares `a` and `b` as their upper-cased texts compare, without making them.
 std::strong_ordering CompareUpper(std::string_view a, std::string_view b) {
   std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t k = 0; k < common; ++k) {
-    if (a[k] == b[k]) continue;
+  for (std::size_t k = FirstDifference(a.data(), b.data(), 0, common); k < common;
+       k = FirstDifference(a.data(), b.data(), k + 1, common)) {
     std::uint8_t upper_a = UpcaseTable[static_cast<std::uint8_t>(a[k])];
     std::uint8_t upper_b = UpcaseTable[static_cast<std::uint8_t>(b[k])];
     if (upper_a != upper_b) return upper_a <=> upper_b;
@@ -99,7 +120,8 @@ void SortGroup(EntryList& entries, std::size_t first, std::size_t last) {
   // order they came in. Only where some are equal does the quicksort's own order show, and
   // that depends on the order of a search, so those groups are sorted again from it.
   platform::HostListing& listing = entries.Records();
-  listing.SortByName(first - 1, last, Less);
+  listing.SortByName(first - 1, last,
+                     [](std::string_view a, std::string_view b) { return Less(a, b); });
   bool ties = false;
   for (std::size_t n = first; n < last && !ties; ++n)
     ties = CompareUpper(listing.Name(n - 1), listing.Name(n)) == 0;

@@ -8,6 +8,7 @@
 #include "select/attached_box.h"
 #include "select/dropped_files.h"
 #include "select/selector_boxes.h"
+#include "select/shown_names.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 #include "text/short_text.h"
@@ -260,12 +261,15 @@ std::optional<DirectoryExit> ActOnEvent(SelectContext& context, SelectorState& s
 // Shows `state.Directory` until the user leaves it: for another directory or drive, with a
 // file, or with Esc or F10.
 DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
-  CenteredBox(context.screen, 80, 25, context.colours.FrameColour, 0);
+  CenteredBox(context.screen, 80, 25, context.colours.FrameColour);
   DrawFrameTexts(context.screen, context.colours, state.Directory);
   const bool entered = state.Entered && state.Entered->Directory == state.Directory &&
                        !state.Entered->HostDirectory.empty() && !state.Entered->HostName.empty();
   ReadDirectory(context.files, state.Directory, state.Entries, &state.HostDirectory,
                 entered ? &*state.Entered : nullptr);
+  state.ShownNames =
+      context.screen.terminal.ShowsUnicode() &&
+      DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   bool mark_line = false;  // the bottom frame line tells of marks
@@ -363,19 +367,33 @@ void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColou
     char marker = ' ';
     if (row == kFirstListRow && state.TopIndex > 1) marker = static_cast<char>(kMarkerUp);
     if (row == last_row && i < count) marker = static_cast<char>(kMarkerDown);
-    const DirEntry& entry = state.Entries[i - 1];
-    std::string text = EntryText(entry);
+    DirEntry entry = state.Entries[i - 1];
     const bool marked = IsMarked(state, entry);
-    if (marked) text[text.size() - entry.Name.size() - 1] = kMarkChar;
     // Attached already: a check mark between the size and the attributes.
-    if (attached && !entry.IsDirectory() &&
-        IsAttached(*attached, state.Directory + entry.Name, state.HostDirectory, entry.HostName)) {
-      text[text.size() - entry.Name.size() - kAttributeLetters - 2] = kAttachedMark;
-    }
+    const bool checked =
+        attached && !entry.IsDirectory() &&
+        IsAttached(*attached, state.Directory + entry.Name, state.HostDirectory, entry.HostName);
+    std::vector<platform::Cell> name = ShownNameCells(state, entry);
+    if (!name.empty()) entry.Name = CellText(name, true);  // as many bytes as cells
+    std::string text = EntryText(entry);
+    if (marked) text[text.size() - entry.Name.size() - 1] = kMarkChar;
+    if (checked) text[text.size() - entry.Name.size() - kAttributeLetters - 2] = kAttachedMark;
     std::string line = PadLine(marker + text);
     std::uint8_t attr = i == state.CurrentIndex ? colours.HighlightColour : colours.TextColour;
     if (marked) attr = MarkedColour(attr);
-    WriteAt(screen, 1, row, attr, line);
+    if (std::none_of(name.begin(), name.end(), [](const platform::Cell& c) { return c.text[0]; })) {
+      WriteAt(screen, 1, row, attr, line);
+      continue;
+    }
+    // The line's cells, the name's own where it stands.
+    std::vector<platform::Cell> cells;
+    for (char ch : line) cells.push_back({static_cast<std::uint8_t>(ch), attr});
+    std::size_t at = 1 + text.size() - entry.Name.size() - (entry.IsDirectory() ? 1 : 0);
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      cells[at + k] = name[k];
+      cells[at + k].attr = attr;
+    }
+    WriteCellsAt(screen, 1, row, cells);
   }
 }
 

@@ -22,7 +22,7 @@ constexpr std::size_t kSearchLength = 80;  // a name's capacity
 // Opens a framed, shadowed box with its top-left corner at `x`, `y` of the screen.
 void BoxAt(Screen& screen, int x, int y, int width, int height, std::uint8_t attr) {
   OpenWindow(screen, x, y, width + 2, height + 1);
-  DrawFrame(screen, 0, 0, width, height, attr, 0);
+  DrawFrame(screen, 0, 0, width, height, attr);
   DrawShadow(screen, 0, 0, width, height);
   screen.Update(platform::UpdateReason::kBoxChange);
 }
@@ -50,7 +50,7 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
   std::span<const SelectorKey> keys = SelectorKeys();
   const auto lines = static_cast<int>(std::count_if(
       keys.begin(), keys.end(), [](const SelectorKey& key) { return !key.help_text.empty(); }));
-  CenteredBox(screen, kHelpWidth, lines + 4, colours.FrameColour, 0);
+  CenteredBox(screen, kHelpWidth, lines + 4, colours.FrameColour);
   WriteAt(screen, 2, 0, colours.FrameColour, " Tasten der Dateiauswahl ");
   int row = 0;
   for (const SelectorKey& key : keys) {
@@ -74,7 +74,7 @@ std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::strin
   std::size_t width = 0;
   for (std::string_view line : lines) width = std::max(width, line.size());
   const int rows = static_cast<int>(lines.size());
-  CenteredBox(screen, static_cast<int>(width) + 4, rows + 4, colours.FrameColour, 0);
+  CenteredBox(screen, static_cast<int>(width) + 4, rows + 4, colours.FrameColour);
   for (int row = 0; row < rows; ++row) {
     WriteAt(screen, 2, row + 2, colours.TextColour, lines[static_cast<std::size_t>(row)]);
   }
@@ -102,7 +102,7 @@ void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view 
   constexpr std::size_t kMostText = 74;  // the box stays within the screen
   const std::size_t width =
       std::min(std::max({name.size(), reason.size(), kTitle.size() + 2, kGoOn.size()}), kMostText);
-  CenteredBox(screen, static_cast<int>(width) + 4, 7, colours.FrameColour, 0);
+  CenteredBox(screen, static_cast<int>(width) + 4, 7, colours.FrameColour);
   WriteAt(screen, 2, 0, colours.FrameColour, kTitle);
   WriteAt(screen, 2, 2, colours.TextColour, Cut(std::string(name), width));
   WriteAt(screen, 2, 3, colours.TextColour, Cut(std::string(reason), width));

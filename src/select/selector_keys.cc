@@ -5,6 +5,7 @@
 
 #include "files/paths.h"
 #include "select/selector_key_table.h"
+#include "select/shown_names.h"
 #include "text/ascii.h"
 
 namespace korvaxi {
@@ -31,7 +32,7 @@ void LetterSearch(SelectorState& state, std::uint8_t wanted) {
   }
   state.CurrentIndex = first_file + 1;
   while (state.CurrentIndex < entries.size()) {
-    std::string_view name = entries.Name(state.CurrentIndex - 1);
+    std::string name = ShownName(state, state.CurrentIndex - 1);
     auto first = static_cast<std::uint8_t>(name.empty() ? 0 : UpperAscii(name[0]));
     if (first >= wanted) break;
     ++state.CurrentIndex;
@@ -158,7 +159,7 @@ bool SearchFrom(SelectorState& state, std::string_view text, std::size_t start, 
   if (text.empty() || count == 0) return false;
   for (std::size_t step = 0; step < count; ++step) {
     std::size_t i = forward ? (start + step) % count : (start + count - step) % count;
-    if (NameHolds(state.Entries.Name(i), text)) {
+    if (NameHolds(ShownName(state, i), text)) {
       state.CurrentIndex = i + 1;
       KeepHighlightVisible(state);
       return true;

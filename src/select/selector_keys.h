@@ -45,6 +45,9 @@ struct SelectorState {
   std::string HighlightHostName;
   /// The files marked, in the order they were marked; kept in every directory shown.
   std::vector<MarkedEntry> Marks;
+  /// The names show as the host spells them (a terminal that shows Unicode, a drive with
+  /// long names); letter search and the name search go by what shows.
+  bool ShownNames = false;
   /// Files dropped on the terminal and confirmed, to be attached next.
   std::vector<MarkedEntry> Dropped{};
 };

@@ -7,6 +7,9 @@
 
 namespace korvaxi {
 
+/// The character that stands for one a name cannot hold or show (■).
+inline constexpr std::uint8_t kStandIn = 0xFE;
+
 /// The standard glyph of a code page 437 byte (01h is ☺, B3h is │, 00h a blank).
 char32_t Cp437ToUnicode(std::uint8_t byte);
 /// The code page 437 byte whose glyph is `ch`, ASCII as itself; -1 when there is none.

@@ -327,7 +327,7 @@ class Result:
 
 
 class Session:
-    """The program running in its own tmux server, in a pane of 80 x 25.
+    """The program running in its own tmux server, in a pane of 80 x 25 unless told.
 
     The pane runs a small shell script: it records the terminal modes, starts the program
     in the XP directory (standard error to a file), records the exit code and the modes
@@ -337,11 +337,13 @@ class Session:
 
     def __init__(self, xp: XpDir, args: list[str] | None = None, env: dict | None = None,
                  drives: str | None = None, command: str | None = None,
-                 cwd: os.PathLike | str | None = None, stderr_to_terminal: bool = False):
+                 cwd: os.PathLike | str | None = None, stderr_to_terminal: bool = False,
+                 size: tuple[int, int] = (WIDTH, HEIGHT)):
         """Starts `command` (default ./korvaxi, a shell word list) with `args` in `cwd`
-        (default the XP directory). `env` adds variables (None unsets one); `drives` is
-        KORVAXI_DRIVES (default C: the root and X: the XP directory). Standard error goes
-        to a file for `Result.stderr`, or with `stderr_to_terminal` to the pane."""
+        (default the XP directory) in a pane of `size` (columns, rows). `env` adds
+        variables (None unsets one); `drives` is KORVAXI_DRIVES (default C: the root and X:
+        the XP directory). Standard error goes to a file for `Result.stderr`, or with
+        `stderr_to_terminal` to the pane."""
         self.xp = xp
         self._dir = pathlib.Path(tempfile.mkdtemp(prefix="session-", dir=xp.work))
         self._status = self._dir / "exit-code"
@@ -373,7 +375,7 @@ class Session:
         self._server = TmuxServer(self._dir)
         xp.sessions.append(self)
         try:
-            self._server.start(str(script), WIDTH, HEIGHT)
+            self._server.start(str(script), *size)
         except BaseException:
             self.close()
             raise

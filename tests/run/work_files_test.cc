@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace korvaxi {
 namespace {
 
@@ -22,6 +26,24 @@ TEST(WorkFiles, PartFilesAreNumberedInTheTemporaryDirectory) {
     WorkFiles work = MakeWorkFiles(settings, "C:");
     EXPECT_EQ(work.PartFile(c.number), c.part_file);
   }
+}
+
+// One list names every fixed file of the run: each member of `WorkFiles` is in it once, in
+// the temporary directory, beside the pattern of the part files.
+TEST(WorkFiles, EveryFixedWorkFileIsListedOnce) {
+  Settings settings;
+  settings.TempDir = "C:\\XP\\TEMP";
+  WorkFiles work = MakeWorkFiles(settings, "C:");
+  const std::vector<std::string> own = work.OwnFiles();
+  EXPECT_EQ(own,
+            (std::vector<std::string>{"C:\\XP\\TEMP\\KVXMMSG.TMP", "C:\\XP\\TEMP\\KVX1.MSG",
+                                      "C:\\XP\\TEMP\\KVXBODY.TMP", "C:\\XP\\TEMP\\KVXHEAD.TMP",
+                                      "C:\\XP\\TEMP\\KVXHEAD1.TMP", "C:\\XP\\TEMP\\KVXJRNL.TMP"}));
+  for (const std::string* member :
+       {&work.Message, &work.Head, &work.Body, &work.Head1, &work.Kvx1, &work.Journal}) {
+    EXPECT_EQ(std::count(own.begin(), own.end(), *member), 1) << *member;
+  }
+  EXPECT_EQ(work.PartPattern, "C:\\XP\\TEMP\\KVXMA*.*");
 }
 
 }  // namespace

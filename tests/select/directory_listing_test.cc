@@ -67,7 +67,27 @@ void ReferenceSort(std::vector<std::string>& names, long first, long last) {
 
 TEST(SortEntries, SameOrderAsTheTwoSidedRecursion) {
   std::mt19937 random(7);
-  const std::vector<std::string> pool = {"a", "A", "b", "B", "ab", "AB", "aB", "\x84", "\x8E"};
+  // Long names too, which share their first eight bytes or more and differ in case, or
+  // in an umlaut, on either side of the eighth and sixteenth.
+  const std::vector<std::string> pool = {"a",
+                                         "A",
+                                         "b",
+                                         "B",
+                                         "ab",
+                                         "AB",
+                                         "aB",
+                                         "\x84",
+                                         "\x8E",
+                                         "Bericht vom Montag",
+                                         "BERICHT VOM MONTAG",
+                                         "Bericht vom montaG.txt",
+                                         "Bericht vom Mont",
+                                         "Bericht vom \x84rger",
+                                         "Bericht vom \x8Erger",
+                                         "Bericht ",
+                                         "BerichT",
+                                         "Bericht 000010 vom Wochenende.txt",
+                                         "Bericht 000001 vom Wochenende.txt"};
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::string> names(2 + random() % 60);

@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 #include <locale.h>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -16,7 +17,7 @@ namespace korvaxi::platform {
 namespace {
 
 // Characters a DOS name never holds although code page 437 has them.
-bool IsReservedInName(char32_t ch) {
+constexpr bool IsReservedInName(char32_t ch) {
   switch (ch) {
     case '\\':
     case ':':
@@ -93,13 +94,15 @@ bool Glob(std::string_view pattern, std::string_view name) {
 }
 
 // The length of the plain ASCII start of `host_name`, which a DOS name carries as it is.
+// Every name of a listing passes through it, so it looks each byte up in a table.
 std::size_t PlainStart(std::string_view host_name) {
-  auto is_plain = [](char ch) {
-    auto byte = static_cast<std::uint8_t>(ch);
-    return byte >= 0x20 && byte < 0x7F && !IsReservedInName(byte);
-  };
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (char32_t byte = 0x20; byte < 0x7F; ++byte) plain[byte] = !IsReservedInName(byte);
+    return plain;
+  }();
   std::size_t plain = 0;
-  while (plain < host_name.size() && is_plain(host_name[plain])) ++plain;
+  while (plain < host_name.size() && kPlain[static_cast<std::uint8_t>(host_name[plain])]) ++plain;
   return plain;
 }
 

@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace korvaxi::platform {
+#include "text/cp437.h"  // kStandIn, written for each host character a DOS name cannot carry
 
-/// The byte written for each host character that a DOS name cannot carry (■).
-inline constexpr std::uint8_t kStandIn = 0xFE;
+namespace korvaxi::platform {
 
 /// A host name (UTF-8, or any bytes) in code page 437, with the stand-in where needed.
 std::string HostNameToDos(std::string_view host_name);

@@ -3,10 +3,13 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <wchar.h>
+#include <wctype.h>
 
 #include <cstdlib>
 
 #include "text/cp437.h"
+#include "text/utf8_text.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -113,7 +116,103 @@ std::string Normalised(std::string_view codeset) {
   return out;
 }
 
+// The letters of code page 437 that a letter and one combining mark make.
+struct Composed {
+  char32_t letter, mark;
+  std::uint8_t byte;
+};
+constexpr Composed kComposed[] = {
+    {U'C', 0x0327, 0x80}, {U'u', 0x0308, 0x81}, {U'e', 0x0301, 0x82}, {U'a', 0x0302, 0x83},
+    {U'a', 0x0308, 0x84}, {U'a', 0x0300, 0x85}, {U'a', 0x030A, 0x86}, {U'c', 0x0327, 0x87},
+    {U'e', 0x0302, 0x88}, {U'e', 0x0308, 0x89}, {U'e', 0x0300, 0x8A}, {U'i', 0x0308, 0x8B},
+    {U'i', 0x0302, 0x8C}, {U'i', 0x0300, 0x8D}, {U'A', 0x0308, 0x8E}, {U'A', 0x030A, 0x8F},
+    {U'E', 0x0301, 0x90}, {U'o', 0x0302, 0x93}, {U'o', 0x0308, 0x94}, {U'o', 0x0300, 0x95},
+    {U'u', 0x0302, 0x96}, {U'u', 0x0300, 0x97}, {U'y', 0x0308, 0x98}, {U'O', 0x0308, 0x99},
+    {U'U', 0x0308, 0x9A}, {U'a', 0x0301, 0xA0}, {U'i', 0x0301, 0xA1}, {U'o', 0x0301, 0xA2},
+    {U'u', 0x0301, 0xA3}, {U'n', 0x0303, 0xA4}, {U'N', 0x0303, 0xA5},
+};
+
+// How a character that code page 437 lacks takes a terminal's cells, by the tables of
+// Unicode's own locale (whatever the user's is): 1 or 2 columns, 0 for a combining mark,
+// -1 for none (or when that locale is missing).
+int Columns(char32_t ch) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr) return -1;
+  static const wctype_t combining = wctype_l("combining", utf8);
+  locale_t before = uselocale(utf8);
+  auto wide = static_cast<wchar_t>(ch);
+  int columns = wcwidth(wide);
+  if (columns == 0 &&
+      (combining == 0 || iswctype_l(static_cast<wint_t>(wide), combining, utf8) == 0)) {
+    columns = -1;  // of no width but no mark: a format character, such as a joiner
+  }
+  uselocale(before);
+  return columns;
+}
+
+// `mark` with the character of `cell`: the letter of code page 437 they make, or one more
+// mark of its `text` (past three, dropped).
+void AddMark(Cell& cell, char32_t mark) {
+  if (cell.text[0] == 0) {
+    for (const Composed& one : kComposed) {
+      if (one.mark == mark && static_cast<int>(one.letter) == cell.ch) {
+        cell.ch = one.byte;
+        return;
+      }
+    }
+    cell.text[0] = Cp437ToUnicode(cell.ch);
+  }
+  for (std::size_t i = 1; i < cell.text.size(); ++i) {
+    if (cell.text[i] == 0) {
+      cell.text[i] = mark;
+      return;
+    }
+  }
+}
+
+// One character of a name appended to `cells`; `last` is the cell of the character before
+// it that a mark may join, -1 for none.
+void AppendNameCharacter(std::vector<Cell>& cells, char32_t ch, int& last) {
+  int byte = UnicodeToCp437(ch);
+  int columns = IsControlCharacter(ch) || IsBidiControl(ch) ? -1 : Columns(ch);
+  Cell cell;
+  if (byte >= 0x20 && byte != 0x7F) {
+    cell.ch = static_cast<std::uint8_t>(byte);
+  } else if (columns == 0 && last >= 0) {
+    AddMark(cells[static_cast<std::size_t>(last)], ch);
+    return;
+  } else if (columns == 1 || columns == 2) {
+    cell.ch = kStandIn;
+    cell.wide = columns == 2;
+    cell.text[0] = ch;
+  } else {
+    cells.push_back(Cell{kStandIn});
+    last = -1;
+    return;
+  }
+  last = static_cast<int>(cells.size());
+  cells.push_back(cell);
+  if (cell.wide) cells.push_back(Cell{' ', 0x07, false, {kRightHalf}});
+}
+
 }  // namespace
+
+std::vector<Cell> NameCells(std::string_view host_name) {
+  std::vector<Cell> cells;
+  int last = -1;
+  for (std::size_t pos = 0; pos < host_name.size();) {
+    Utf8Char one = DecodeUtf8(host_name.substr(pos));
+    if (one.length == 0) {  // no UTF-8: the replacement character
+      last = static_cast<int>(cells.size());
+      cells.push_back(Cell{kStandIn, 0x07, false, {U'\uFFFD'}});
+      ++pos;
+      continue;
+    }
+    AppendNameCharacter(cells, one.code, last);
+    pos += one.length;
+  }
+  return cells;
+}
 
 char AsciiStandIn(std::uint8_t ch) {
   if (ch < 0x20) return kLowStandIns[ch];

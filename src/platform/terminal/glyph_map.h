@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/terminal/video_memory.h"
 
 namespace korvaxi::platform {
 
@@ -47,6 +50,15 @@ class GlyphMap {
   std::array<char, 256> acs_{};     ///< the terminal's line-drawing character, 0 for none
   std::string enter_acs_, exit_acs_;
 };
+
+/// The cells of a host name (UTF-8, or any bytes) on a terminal that shows Unicode: each
+/// character that code page 437 holds as that character (those a DOS name cannot hold, such
+/// as ? and *, too; a letter with a combining mark where code page 437 has it whole), any
+/// other as its `text`, across two cells where it is wide, combining marks with the
+/// character before them; a byte that is no UTF-8 as U+FFFD; control characters, bidi
+/// controls and others that would move the row (zero width, unassigned, a mark with no
+/// character before it) as kStandIn. Attributes are the cells' default.
+std::vector<Cell> NameCells(std::string_view host_name);
 
 /// The plain ASCII character that stands in for code page 437 byte `ch` (arrows as ^ v < >,
 /// lines as - | +, letters without their accents).

@@ -61,10 +61,12 @@ class HostTerminal : public Terminal, private KeyInputHooks {
   void RestoreBreakKeys() override;
   void ReportMouse(bool on) override;
   bool Monochrome() override { return monochrome_; }
+  bool ShowsUnicode() override { return output_.ShowsUnicode(); }
   bool Interactive() override { return true; }
   bool WaitForWakeOrKey(std::uint16_t code) override { return input_.WaitForWakeOrKey(code); }
   void Wake() override { input_.Wake(); }
   bool TakeTypedKey(std::uint16_t code) override { return input_.TakeTypedKey(code); }
+  void DropTypedInput() override { input_.DropTyped(); }
   bool KeyWaiting() override { return input_.InputWaiting(); }
 
  private:
@@ -265,7 +267,8 @@ void HostTerminal::Convert(const DecodedInput& input, std::deque<InputEvent>& ev
     events.push_back(std::move(paste));
   } else if (input.mouse) {
     if (!mouse_wanted_) return;
-    for (InputEvent& event : clicks_.Take(*input.mouse, output_.ViewTop(), Clock::now())) {
+    for (InputEvent& event :
+         clicks_.Take(*input.mouse, output_.ViewTop(), output_.ViewRows(), Clock::now())) {
       events.push_back(std::move(event));
     }
   } else if (input.key != kCtrlL || !output_.FullScreen()) {

@@ -57,6 +57,7 @@ void ScreenOutput::Draw(const VideoMemory& video, FocusRows focus, bool mouse) {
   }
   // A move of the visible part redraws it all.
   int top = VisibleTop(columns, rows, focus);
+  view_rows_ = ShownRows(columns, rows);
   if (top != view_top_) {
     view_top_ = top;
     have_shown_ = false;

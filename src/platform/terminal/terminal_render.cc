@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/terminal/visible_part.h"
 #include "text/cp437.h"
 
 namespace korvaxi::platform {
@@ -26,15 +27,34 @@ struct Visible {
 
 Visible VisiblePart(int columns, int rows) {
   columns = std::max(columns, 0);
-  rows = std::max(rows, 0);
-  if (columns >= kScreenColumns && rows >= kScreenRows) {
-    return {kScreenColumns, kScreenRows, false};
-  }
-  int shown_rows = std::min(kScreenRows, rows - 1);
-  return {std::min(columns, kScreenColumns), std::max(shown_rows, 0), rows > 0};
+  return {std::min(columns, kScreenColumns), ShownRows(columns, rows), ShowsHint(columns, rows)};
 }
 
-bool IsBlank(const Cell& cell) { return Cp437ToUnicode(cell.ch) == U' '; }
+bool IsBlank(const Cell& cell) { return cell.text[0] == 0 && Cp437ToUnicode(cell.ch) == U' '; }
+
+// Whether a double-width character and its right half stand at `column` of `row`, both
+// before `pair_end`.
+bool PairAt(const Cell* row, int column, int pair_end) {
+  const Cell& cell = row[column];
+  return cell.wide && cell.text[0] != 0 && cell.text[0] != kRightHalf && column + 1 < pair_end &&
+         row[column + 1].text[0] == kRightHalf;
+}
+
+// Cell `column` of `row` as it is drawn: its own character, or on a terminal that shows
+// Unicode its `text`; the right half of a character that its left half draws comes back as
+// it is, to be passed over. Half a character whose other half is gone (a box over it) is
+// drawn as its code page 437 character.
+Cell Drawn(const Cell* row, int column, int pair_end, bool unicode) {
+  Cell cell = row[column];
+  bool whole = cell.text[0] == 0 ||
+               (cell.text[0] == kRightHalf ? column > 0 && PairAt(row, column - 1, pair_end)
+                                           : !cell.wide || PairAt(row, column, pair_end));
+  if (!unicode || !whole) {
+    cell.text = {};
+    cell.wide = false;
+  }
+  return cell;
+}
 
 // What the terminal shows before the frame, row by row: the row of `cells` that each
 // terminal row shows, or -1 where the row is not known (cleared, or scrolled in).
@@ -96,7 +116,7 @@ class FrameWriter {
       bool in_line_drawing = in_line_drawing_;
       for (int c = column_; c < column && again.size() < move.size(); ++c) {
         const Cell& cell = next.At(c, row);
-        if (StyleOf(cell.attr, strings_.mode) != style_) {
+        if (cell.text[0] != 0 || StyleOf(cell.attr, strings_.mode) != style_) {
           again = move;
           break;
         }
@@ -112,9 +132,17 @@ class FrameWriter {
     column_ = column;
   }
 
+  // A cell as `Drawn` gives it, but not the right half of a character.
   void Put(const Cell& cell) {
-    AppendGlyph(out_, cell.ch, in_line_drawing_);
-    Advance(1);
+    if (cell.text[0] == 0) {
+      AppendGlyph(out_, cell.ch, in_line_drawing_);
+      Advance(1);
+      return;
+    }
+    for (char32_t ch : cell.text) {
+      if (ch != 0) AppendUtf8(out_, ch);
+    }
+    Advance(cell.wide ? 2 : 1);
   }
 
   // Whether (row, column) is the terminal's bottom-right cell and must be written as
@@ -127,8 +155,9 @@ class FrameWriter {
   // The cells that `PutCorner` writes: the corner, and by insertion the cell before it.
   int CornerCells() const { return strings_.corner == CornerWrite::kInsert ? 2 : 1; }
 
-  void PutCorner(int row, int column, const VideoMemory& next) {
-    const Cell& corner = next.At(column, row);
+  // The corner and the cell before it as `Drawn` gives them, neither half a character.
+  void PutCorner(int row, int column, const Cell& before, const Cell& corner,
+                 const VideoMemory& next) {
     if (strings_.corner == CornerWrite::kLeave ||
         (strings_.corner == CornerWrite::kInsert && column == 0)) {
       return;
@@ -143,7 +172,6 @@ class FrameWriter {
     }
     // Written one cell to the left, then pushed into the corner by inserting the
     // character meant for that cell before it.
-    const Cell& before = next.At(column - 1, row);
     MoveTo(row, column - 1, next);
     SetStyle(StyleOf(corner.attr, strings_.mode));
     Put(corner);
@@ -207,21 +235,32 @@ bool ErasesAs(const CellStyle& style, const RenderStrings& strings) {
 class RowDrawer {
  public:
   RowDrawer(FrameWriter& writer, const VideoMemory& next, const RenderStrings& strings, int columns)
-      : writer_(writer), next_(next), strings_(strings), columns_(columns) {}
+      : writer_(writer),
+        next_(next),
+        strings_(strings),
+        columns_(columns),
+        unicode_(strings.glyphs == nullptr) {}
 
   // The cells of row `row` that differ from `shown` (nullptr: every cell).
   void Draw(int row, const Cell* shown) {
     row_ = row;
-    shown_ = shown;
-    end_ = columns_;
     bool corner = writer_.IsCorner(row, columns_ - 1);
+    // A character across the corner could be written neither way: its halves show alone.
+    pair_end_ = corner ? columns_ - 1 : columns_;
+    FindChanges(shown);
+    end_ = columns_;
     if (corner) end_ = Changed(columns_ - 1) ? columns_ - writer_.CornerCells() : columns_ - 1;
+    const Cell* cells = &next_.At(0, row);
     for (int c = 0; c < end_;) {
       if (!Changed(c)) {
         ++c;
         continue;
       }
-      const Cell& cell = next_.At(c, row);
+      Cell cell = Drawn(cells, c, pair_end_, unicode_);
+      if (cell.text[0] == kRightHalf) {  // drawn with its left half
+        ++c;
+        continue;
+      }
       CellStyle style = StyleOf(cell.attr, strings_.mode);
       if (IsBlank(cell)) {
         int end = BlankRunEnd(c, cell.attr);
@@ -233,15 +272,29 @@ class RowDrawer {
       writer_.MoveTo(row, c, next_);
       writer_.SetStyle(style);
       writer_.Put(cell);
-      ++c;
+      c += cell.wide ? 2 : 1;
     }
-    if (corner && Changed(columns_ - 1)) writer_.PutCorner(row, columns_ - 1, next_);
+    if (corner && Changed(columns_ - 1)) {
+      writer_.PutCorner(row, columns_ - 1, Drawn(cells, columns_ - 2, pair_end_, unicode_),
+                        Drawn(cells, columns_ - 1, pair_end_, unicode_), next_);
+    }
   }
 
  private:
-  bool Changed(int column) const {
-    return shown_ == nullptr || !(shown_[column] == next_.At(column, row_));
+  // The cells that differ from `shown` (nullptr: all); both halves of a character where
+  // either half, before or after, differs, as a terminal clears the other half of a
+  // character written over in part.
+  void FindChanges(const Cell* shown) {
+    const Cell* cells = &next_.At(0, row_);
+    for (int c = 0; c < columns_; ++c) changed_[c] = shown == nullptr || !(shown[c] == cells[c]);
+    if (!unicode_ || shown == nullptr) return;
+    for (int c = 0; c + 1 < columns_; ++c) {
+      bool pair = PairAt(cells, c, pair_end_) || PairAt(shown, c, pair_end_);
+      if (pair && (changed_[c] || changed_[c + 1])) changed_[c] = changed_[c + 1] = true;
+    }
   }
+
+  bool Changed(int column) const { return changed_[column]; }
 
   // The end of the blanks in `attr` from `column` on, after the last of them that changed.
   int BlankRunEnd(int column, std::uint8_t attr) const {
@@ -294,9 +347,11 @@ class RowDrawer {
   const VideoMemory& next_;
   const RenderStrings& strings_;
   const int columns_;
+  const bool unicode_;  // the terminal shows the cells' `text`
   int row_ = 0;
-  int end_ = 0;  // the row's cells drawn as any other: all, or all but the corner's
-  const Cell* shown_ = nullptr;
+  int end_ = 0;       // the row's cells drawn as any other: all, or all but the corner's
+  int pair_end_ = 0;  // where characters of two cells must end
+  std::array<bool, kScreenColumns> changed_{};
 };
 
 // The frame's changed cells drawn over what `shown` says the terminal shows.

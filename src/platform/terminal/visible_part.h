@@ -5,15 +5,26 @@
 
 namespace korvaxi::platform {
 
-/// The screen rows the user must see, first to last.
+/// The screen rows the user must see, first to last, and a row to be seen with them where
+/// the part shown holds them all (none where negative).
 struct FocusRows {
   int first = 0, last = 0;
+  int also = -1;
   friend bool operator==(const FocusRows&, const FocusRows&) = default;
 };
 
+/// How many screen rows a terminal of `columns` x `rows` shows: all 25 where they fit; 24,
+/// the page without its bottom frame line, where 80 columns and 24 rows fit (the usual
+/// size of terminal windows); otherwise all its rows but the last, which holds the hint to
+/// enlarge it.
+int ShownRows(int columns, int rows);
+/// Whether the terminal's last row holds the hint to enlarge it.
+bool ShowsHint(int columns, int rows);
+
 /// The first screen row shown on a terminal of `columns` x `rows`: 0 where all 25 rows
-/// fit; otherwise the part that fits (the hint below takes a row), moved down from the top
-/// just as far as the `focus` rows need to be in it (their first row where not all fit).
+/// fit; otherwise the part that fits, moved down from the top just as far as the `focus`
+/// rows need to be in it (their first row where not all fit), with its `also` row where
+/// there is room for it as well.
 int VisibleTop(int columns, int rows, FocusRows focus);
 
 /// `video` with its rows from `top` on moved to the top; the rows below them blank.

@@ -6,6 +6,9 @@
 
 namespace korvaxi::platform {
 
+// Not a std::binary_semaphore: a second Set before the Wait would release it past its
+// maximum, which the standard leaves undefined, and Set may come from any thread, so no
+// check before the release can rule that out.
 class WakeFlag {
  public:
   /// Waits until `Set` is called; a call since the last wait counts.

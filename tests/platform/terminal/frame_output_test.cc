@@ -14,6 +14,7 @@
 #include "platform/terminal/glyph_map.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/terminfo_caps.h"
+#include "platform/terminal/visible_part.h"
 #include "terminal_emulator.h"
 #include "text/cp437.h"
 
@@ -41,12 +42,18 @@ class ListScreen {
  public:
   static constexpr int kFirst = 2, kRows = 21;
 
-  ListScreen(std::mt19937& rng, int names) {
+  // `unicode`: some names begin with characters code page 437 lacks, double-width ones and
+  // letters with combining marks among them.
+  ListScreen(std::mt19937& rng, int names, bool unicode = false) {
     std::uniform_int_distribution<int> length(1, 60), letter('a', 'z');
+    static const std::u32string kStarts[] = {U"\u65E5\u672C\u8A9E", U"e\u0301te\u0301",
+                                             U"\u0416\u0443\u043A", U"\uD55C\uAD6D\u0301x",
+                                             U"\uFFFD"};
     for (int n = 0; n < names; ++n) {
       std::string name = std::to_string(rng() % 200000) + " ...A ";
       for (int k = length(rng); k > 0; --k) name += static_cast<char>(letter(rng));
       names_.push_back(name);
+      starts_.push_back(unicode && n % 3 == 0 ? kStarts[rng() % std::size(kStarts)] : U"");
     }
   }
 
@@ -77,7 +84,9 @@ class ListScreen {
       if (entry >= static_cast<int>(names_.size())) break;
       std::uint8_t attr = entry == highlight_ ? highlight_attr_ : list_;
       for (int c = 1; c < 79; ++c) v.At(c, kFirst + r).attr = attr;
-      Text(v, 3 + static_cast<int>(entry % 7), kFirst + r, names_[entry], attr);
+      int column =
+          UnicodeText(v, 3 + static_cast<int>(entry % 7), kFirst + r, starts_[entry], attr);
+      Text(v, column, kFirst + r, names_[entry], attr);
     }
     if (top_ > 0) v.At(1, kFirst).ch = 0x1E;
     if (top_ + kRows < static_cast<int>(names_.size())) v.At(1, kFirst + kRows - 1).ch = 0x1F;
@@ -94,7 +103,36 @@ class ListScreen {
   }
 
  private:
+  // Unicode characters as a name's cells hold them; the column after them.
+  static int UnicodeText(VideoMemory& v, int column, int row, const std::u32string& text,
+                         std::uint8_t attr) {
+    for (char32_t ch : text) {
+      bool wide = ch >= 0x1100 && ch != 0xFFFD;
+      if (ch == 0x0301) {  // a combining mark, with the letter before it
+        Cell& letter = v.At(column - 1, row);
+        if (letter.text[0] == 0) letter.text[0] = Cp437ToUnicode(letter.ch);
+        if (letter.text[0] == kRightHalf) continue;
+        for (char32_t& slot : letter.text) {
+          if (slot == 0) {
+            slot = ch;
+            break;
+          }
+        }
+        continue;
+      }
+      if (column + (wide ? 2 : 1) > 79) break;
+      if (ch < 0x80) {
+        v.At(column++, row) = Cell{static_cast<std::uint8_t>(ch), attr};
+        continue;
+      }
+      v.At(column++, row) = Cell{0xFE, attr, wide, {ch}};
+      if (wide) v.At(column++, row) = Cell{' ', attr, false, {kRightHalf}};
+    }
+    return column;
+  }
+
   std::vector<std::string> names_;
+  std::vector<std::u32string> starts_;
   int top_ = 0, highlight_ = 0;
   std::uint8_t list_ = 0x1F, highlight_attr_ = 0x2E;
 };
@@ -111,6 +149,28 @@ void Overlay(VideoMemory& v, std::mt19937& rng) {
       v.At(c, r) = Cell{ch, rng() % 8 == 0 ? kAttrs[rng() % std::size(kAttrs)] : attr};
     }
   }
+}
+
+// How cell `column`, `row` must look on a terminal that shows Unicode: a name's character
+// with its marks, across two cells where it is wide; half of one alone as its code page
+// 437 character.
+EmulatedCell Meant(const VideoMemory& v, int column, int row, ColourMode mode) {
+  const Cell& cell = v.At(column, row);
+  EmulatedCell meant{Cp437ToUnicode(cell.ch), StyleOf(cell.attr, mode)};
+  auto pair_at = [&v, row](int c) {
+    return c >= 0 && c + 1 < kScreenColumns && v.At(c, row).wide &&
+           v.At(c + 1, row).text[0] == kRightHalf;
+  };
+  if (cell.text[0] == kRightHalf && pair_at(column - 1)) {
+    meant.glyph = U' ';
+    meant.right_half = true;
+  } else if (cell.text[0] != 0 && cell.text[0] != kRightHalf && (!cell.wide || pair_at(column))) {
+    meant.glyph = cell.text[0];
+    for (std::size_t i = 1; i < cell.text.size() && cell.text[i] != 0; ++i) {
+      meant.marks += cell.text[i];
+    }
+  }
+  return meant;
 }
 
 struct Terminal {
@@ -144,15 +204,13 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
   };
   terminal.Feed(caps.enable_line_drawing);
   std::mt19937 rng(seed);
-  ListScreen list(rng, static_cast<int>(rng() % 120));
+  ListScreen list(rng, static_cast<int>(rng() % 120), t.codeset == nullptr);
   VideoMemory shown{};
   bool have_shown = false;
   Pen pen;
   std::vector<EmulatedCell> hint_row;
   int visible_columns = std::min(columns, kScreenColumns);
-  int visible_rows = columns >= kScreenColumns && rows >= kScreenRows
-                         ? kScreenRows
-                         : std::min(kScreenRows, rows - 1);
+  int visible_rows = ShownRows(columns, rows);
   for (int frame = 0; frame < 150; ++frame) {
     int roll = static_cast<int>(rng() % 100);
     for (int keys = roll < 15 ? 1 + static_cast<int>(rng() % 20) : 1; keys > 0; --keys) {
@@ -188,7 +246,7 @@ void PlaySession(const Terminal& t, int columns, int rows, unsigned seed) {
     for (int r = 0; r < visible_rows; ++r) {
       for (int c = 0; c < visible_columns; ++c) {
         if (skipped(c, r)) continue;
-        EmulatedCell meant{Cp437ToUnicode(next.At(c, r).ch), StyleOf(next.At(c, r).attr, t.mode)};
+        EmulatedCell meant = Meant(next, c, r, t.mode);
         meant.style.bold = meant.style.bold && !caps.bold.empty();  // the Sun console has none
         const EmulatedCell& seen = terminal.At(c, r);
         ASSERT_TRUE(LooksAlike(seen, meant))

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/cp437.h"
+
 namespace korvaxi::platform {
 namespace {
 
@@ -115,6 +117,66 @@ TEST(GlyphMapTest, LocaleCodesetFollowsTheVariablesInTheirOrder) {
   set("LANG", "xx_YY.ISO-8859-1@euro");
   EXPECT_EQ(LocaleCodeset(), "ISO-8859-1");
   for (auto& [name, value] : saved) set(name, value ? value->c_str() : nullptr);
+}
+
+// A name's cells written as text: a code page 437 character as it shows in UTF-8, a cell
+// with `text` as [its characters], the right half of a wide one as >.
+std::string Described(const std::vector<Cell>& cells) {
+  std::string out;
+  for (const Cell& cell : cells) {
+    if (cell.text[0] == kRightHalf) {
+      out += '>';
+    } else if (cell.text[0] == 0) {
+      AppendUtf8(out, Cp437ToUnicode(cell.ch));
+    } else {
+      out += cell.wide ? "[[" : "[";
+      for (char32_t ch : cell.text) {
+        if (ch != 0) AppendUtf8(out, ch);
+      }
+      out += ']';
+      // Shown elsewhere: the letter the marks are on, or the stand-in.
+      int letter = UnicodeToCp437(cell.text[0]);
+      EXPECT_EQ(cell.ch, letter >= 0x20 ? letter : kStandIn) << out;
+    }
+  }
+  return out;
+}
+
+TEST(GlyphMapTest, NameCellsShowEveryCharacterOrAStandIn) {
+  struct Case {
+    const char* name;
+    const char* cells;
+  };
+  const Case cases[] = {
+      {"notizen.txt", "notizen.txt"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e.txt",
+       "Grüße.txt"},  // code page 437 holds them
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "[[日]>[[本]>.txt"},
+      {"a?b*c:d<e>f|g\"h\\i.txt", "a?b*c:d<e>f|g\"h\\i.txt"},  // DOS lacks them, not the screen
+      {"Cafe\xCC\x81.txt", "Café.txt"},                        // e and a mark: code page 437's é
+      {"x\xCC\x81\xCC\xA3", "[x\xCC\x81\xCC\xA3]"},            // the marks with their letter
+      {"\xE6\x97\xA5\xCC\x81", "[[日\xCC\x81]>"},
+      {"\xD0\x96\xD1\x83\xD0\xBA", "[Ж][у][к]"},
+      {"\xCC\x81x", "■x"},                       // a mark without a letter
+      {"a\tb\x1b[1m\x7f\xC2\x85", "a■b■[1m■■"},  // control characters
+      {"invoice\xE2\x80\xAE"
+       "fdp.exe",
+       "invoice■fdp.exe"},  // a bidi control
+      {"a\xE2\x80\x8B"
+       "b\xE2\x80\x8D"
+       "c\xEF\xBB\xBF",
+       "a■b■c■"},         // zero width
+      {"\xCD\xB8", "■"},  // unassigned
+      {"Gr\xF6\xDF"
+       "e.txt",
+       "Gr[\xEF\xBF\xBD][\xEF\xBF\xBD]e.txt"},  // Latin-1 bytes
+      {"\xE2\x96\xA0", "■"},                    // code page 437's own ■
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Described(NameCells(c.name)), c.cells);
+  }
 }
 
 }  // namespace

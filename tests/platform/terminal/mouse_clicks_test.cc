@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/key_tables.h"
+#include "platform/terminal/video_memory.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -23,8 +24,8 @@ InputEvent Click(Kind kind, int row, int column) {
 class MouseClicksTest : public ::testing::Test {
  protected:
   std::vector<InputEvent> At(std::chrono::milliseconds when, const MouseReport& report,
-                             int view_top = 0) {
-    return clicks_.Take(report, view_top, MouseClicks::Clock::time_point{} + 1h + when);
+                             int view_top = 0, int view_rows = kScreenRows) {
+    return clicks_.Take(report, view_top, view_rows, MouseClicks::Clock::time_point{} + 1h + when);
   }
   MouseClicks clicks_;
 };
@@ -45,9 +46,21 @@ TEST_F(MouseClicksTest, LateOrElsewhereIsAClickOfItsOwn) {
   EXPECT_EQ(At(800ms, Press(11, 6)), std::vector{Click(Kind::kClick, 6, 11)});
 }
 
+// The visible part may move between two presses: what counts is the screen's cell each
+// one hit, not the terminal's.
+TEST_F(MouseClicksTest, ADoubleClickIsTwoPressesOnTheSameScreenCell) {
+  EXPECT_EQ(At(0ms, Press(30, 2), 6), std::vector{Click(Kind::kClick, 8, 30)});
+  EXPECT_EQ(At(100ms, Press(30, 2), 0), std::vector{Click(Kind::kClick, 2, 30)});
+  EXPECT_EQ(At(1000ms, Press(30, 8), 0), std::vector{Click(Kind::kClick, 8, 30)});
+  EXPECT_EQ(At(1100ms, Press(30, 2), 6), std::vector{Click(Kind::kDoubleClick, 8, 30)});
+}
+
 TEST_F(MouseClicksTest, RowsCountFromTheVisiblePartAndOffTheScreenIsNothing) {
   EXPECT_EQ(At(0ms, Press(2, 3), 6), std::vector{Click(Kind::kClick, 9, 2)});
   EXPECT_TRUE(At(0ms, Press(2, 20), 6).empty());
+  // The hint's row below the 19 rows shown holds no screen row.
+  EXPECT_EQ(At(0ms, Press(2, 18), 6, 19), std::vector{Click(Kind::kClick, 24, 2)});
+  EXPECT_TRUE(At(0ms, Press(2, 19), 0, 19).empty());
 }
 
 TEST_F(MouseClicksTest, TheWheelIsThreeKeysAndOtherReportsNothing) {

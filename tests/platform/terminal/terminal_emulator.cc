@@ -1,5 +1,8 @@
 #include "terminal_emulator.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -141,16 +144,40 @@ void TerminalEmulator::Feed(std::string_view bytes) {
   }
 }
 
+// Columns a glyph takes, as a UTF-8 terminal's wcwidth says: 0 for a combining mark.
+static int GlyphWidth(char32_t glyph) {
+  if (glyph < 0x80) return 1;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  locale_t before = uselocale(utf8);
+  int width = wcwidth(static_cast<wchar_t>(glyph));
+  uselocale(before);
+  return width;
+}
+
 void TerminalEmulator::Glyph(char32_t glyph) {
+  int width = utf8_ ? GlyphWidth(glyph) : 1;
+  if (width == 0) {
+    if (last_cell_ >= 0) cells_[last_cell_].marks += glyph;
+    return;
+  }
+  if (width < 0) unknown.push_back("a glyph of no width");
   if (wrap_pending_) {
     column_ = 0;
     LineFeed();
     wrap_pending_ = false;
   }
-  if (insert_mode_) InsertBlanks(1);
-  cells_[row_ * columns_ + column_] = {
-      glyph, pen_, glyph != U' ' && (g0_line_drawing_ || shifted_ || font_line_drawing_)};
+  if (width == 2 && column_ == columns_ - 1) unknown.push_back("a wide glyph in the last column");
+  if (insert_mode_) InsertBlanks(width == 2 ? 2 : 1);
+  ClearOtherHalf(column_);
+  last_cell_ = row_ * columns_ + column_;
+  cells_[last_cell_] = {glyph, pen_,
+                        glyph != U' ' && (g0_line_drawing_ || shifted_ || font_line_drawing_)};
   last_glyph_ = glyph;
+  if (width == 2 && column_ < columns_ - 1) {
+    ++column_;
+    ClearOtherHalf(column_);
+    cells_[row_ * columns_ + column_] = {U' ', pen_, false, {}, true};
+  }
   if (column_ < columns_ - 1) {
     ++column_;
   } else if (auto_wrap_ && wrap_waits_) {
@@ -158,6 +185,18 @@ void TerminalEmulator::Glyph(char32_t glyph) {
   } else if (auto_wrap_) {
     column_ = 0;
     LineFeed();
+  }
+}
+
+// A glyph written over half of a double-width one blanks its other half.
+void TerminalEmulator::ClearOtherHalf(int column) {
+  EmulatedCell& cell = cells_[row_ * columns_ + column];
+  if (cell.right_half && column > 0) {
+    EmulatedCell& left = cells_[row_ * columns_ + column - 1];
+    left = {U' ', left.style};
+  } else if (column + 1 < columns_ && cells_[row_ * columns_ + column + 1].right_half) {
+    EmulatedCell& right = cells_[row_ * columns_ + column + 1];
+    right = {U' ', right.style};
   }
 }
 
@@ -336,6 +375,7 @@ void TerminalEmulator::InsertBlanks(int count) {
 
 bool LooksAlike(const EmulatedCell& a, const EmulatedCell& b) {
   if (a.glyph != b.glyph || a.line_drawing != b.line_drawing) return false;
+  if (a.marks != b.marks || a.right_half != b.right_half) return false;
   if (ShownBackground(a.style) != ShownBackground(b.style)) return false;
   if (a.glyph == U' ') return true;
   return ShownForeground(a.style) == ShownForeground(b.style) && a.style.bold == b.style.bold;

@@ -15,6 +15,8 @@ struct EmulatedCell {
   char32_t glyph = U' ';
   CellStyle style;            ///< -1 colours: the terminal's default ones
   bool line_drawing = false;  ///< written in the line-drawing set
+  std::u32string marks{};     ///< combining marks written after the glyph
+  bool right_half = false;    ///< covered by the double-width glyph left of it
 };
 
 class TerminalEmulator {
@@ -44,6 +46,7 @@ class TerminalEmulator {
   void ScrollDown(int top, int bottom, int count);
   void EraseCells(int row, int from, int to);
   void InsertBlanks(int count);
+  void ClearOtherHalf(int column);
   EmulatedCell Blank() const;
 
   int columns_, rows_;
@@ -55,6 +58,7 @@ class TerminalEmulator {
   int top_ = 0, bottom_;
   CellStyle pen_;
   char32_t last_glyph_ = U' ';
+  int last_cell_ = -1;   // the cell the last glyph went to, for combining marks
   std::string pending_;  // an unfinished escape sequence or UTF-8 character
   // The line-drawing set, selected as G0 (ESC ( 0), by shifting to G1 (SO) or as a font.
   bool g0_line_drawing_ = false, shifted_ = false, font_line_drawing_ = false;

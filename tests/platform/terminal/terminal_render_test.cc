@@ -109,11 +109,15 @@ TEST_F(RenderFrameTest, SmallTerminalGetsWhatFitsAndTheHint) {
             std::string::npos)
       << out;
   // The hint in German and English where the row holds it whole.
-  out = RenderFrame(nullptr, next, 80, 24, strings_);
+  out = RenderFrame(nullptr, next, 79, 24, strings_);
   EXPECT_NE(out.find("<23,0>{-1/-1r}Bitte das Terminal auf 80 x 25 vergr\xC3\xB6\xC3\x9F"
                      "ern / Please enlarge to 80 x 25{-1/-1}"),
             std::string::npos)
       << out;
+  // 80 x 24 shows the page but its bottom row, and no hint.
+  out = RenderFrame(nullptr, next, 80, 24, strings_);
+  EXPECT_NE(out.find("<23,0>" + std::string(80, 'x')), std::string::npos) << out;
+  EXPECT_EQ(out.find("Bitte"), std::string::npos) << out;
   out = RenderFrame(nullptr, next, 38, 25, strings_);
   EXPECT_NE(out.find("auf 80 x 25 vergr\xC3\xB6\xC3\x9F{-1/-1}"), std::string::npos) << out;
 

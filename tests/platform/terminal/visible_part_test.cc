@@ -10,6 +10,8 @@ TEST(VisiblePartTest, TopFollowsTheFocusOnlyWhereTheTerminalIsTooSmall) {
     int columns, rows, focus, top;
   } const cases[] = {
       {80, 25, 24, 0}, {120, 40, 24, 0},  // all rows fit
+      {80, 24, 24, 1}, {120, 24, 23, 0},  // 24 rows: the page but its bottom row
+      {80, 23, 21, 0}, {80, 23, 22, 1},   // 22 rows shown, the hint below
       {80, 20, 5, 0},  {80, 20, 18, 0},   // 19 rows shown, the hint below
       {80, 20, 19, 1}, {80, 20, 24, 6},   // moved just as far as the focus needs
       {40, 25, 24, 1}, {40, 30, 24, 0},   // too narrow: the hint takes the last row
@@ -22,19 +24,39 @@ TEST(VisiblePartTest, TopFollowsTheFocusOnlyWhereTheTerminalIsTooSmall) {
   }
 }
 
-TEST(VisiblePartTest, AFocusOfSeveralRowsIsShownWholeOrFromItsFirstRow) {
+TEST(VisiblePartTest, RowsShownAndTheHint) {
   struct Case {
-    int rows, first, last, top;
+    int columns, rows, shown;
+    bool hint;
   } const cases[] = {
-      {20, 9, 15, 0},   // in view from the top
-      {20, 9, 21, 3},   // moved as far as its last row needs
-      {20, 16, 24, 6},  // the bottom of the screen
-      {8, 9, 15, 9},    // taller than the part shown: from its first row
-      {24, 0, 24, 0},   // the whole screen on 80 x 24: from the top
+      {80, 25, 25, false}, {200, 60, 25, false}, {80, 24, 24, false}, {132, 24, 24, false},
+      {79, 24, 23, true},  {80, 23, 22, true},   {79, 30, 25, true},  {10, 5, 4, true},
+      {80, 1, 0, true},    {80, 0, 0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(VisibleTop(80, c.rows, {c.first, c.last}), c.top)
-        << c.rows << " rows, " << c.first << " to " << c.last;
+    EXPECT_EQ(ShownRows(c.columns, c.rows), c.shown) << c.columns << "x" << c.rows;
+    EXPECT_EQ(ShowsHint(c.columns, c.rows), c.hint) << c.columns << "x" << c.rows;
+  }
+}
+
+TEST(VisiblePartTest, AFocusOfSeveralRowsIsShownWholeOrFromItsFirstRow) {
+  struct Case {
+    int rows, first, last, also, top;
+  } const cases[] = {
+      {20, 9, 15, -1, 0},   // in view from the top
+      {20, 9, 21, -1, 3},   // moved as far as its last row needs
+      {20, 16, 24, -1, 6},  // the bottom of the screen
+      {8, 9, 15, -1, 9},    // taller than the part shown: from its first row
+      {24, 0, 24, -1, 0},   // the whole screen on 80 x 24: from the top
+      {24, 9, 24, -1, 1},   // a box down to the bottom row
+      {20, 9, 15, 22, 4},   // the further row fits with them
+      {20, 9, 15, 2, 0},    // ... above them
+      {20, 20, 23, 2, 5},   // ... does not fit: the focus rows alone
+      {8, 9, 15, 22, 9},    // nor where they do not fit themselves
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VisibleTop(80, c.rows, {c.first, c.last, c.also}), c.top)
+        << c.rows << " rows, " << c.first << " to " << c.last << " and " << c.also;
   }
 }
 
