@@ -44,7 +44,7 @@ class FileServices {
   bool DriveExists(char drive) { return fs_.DriveExists(drive); }
   /// Status of one entry: attributes, size, whether it is a plain file.
   DosCode Status(std::string_view path, platform::EntryInfo& info) { return fs_.Stat(path, info); }
-  /// The same of the very entry a search listed (`LongSearchRec::HostDirectory`, `HostName`).
+  /// The same of the very entry a listing showed (`HostListing::HostDirectory`, `HostName`).
   DosCode StatusListed(std::string_view host_dir, std::string_view host_name,
                        platform::EntryInfo& info) {
     return fs_.StatListed(host_dir, host_name, info);
@@ -58,7 +58,7 @@ class FileServices {
   std::string WhyUnusable(std::string_view path, platform::Need need) {
     return diagnostics_.WhyUnusable(path, need);
   }
-  /// Why a file that a search listed (`LongSearchRec::HostDirectory`, `HostName`) cannot be
+  /// Why a file that a listing showed (`HostListing::HostDirectory`, `HostName`) cannot be
   /// read, in host terms for the user; empty when it can.
   std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) {
     return diagnostics_.WhyListedUnreadable(host_dir, host_name);

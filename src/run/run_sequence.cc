@@ -137,6 +137,7 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   // What was read is what is delivered; its fingerprint comes with this one pass.
   platform::Fingerprint fingerprint;
   reader.FingerprintInto(&fingerprint);
+  reader.ReadAhead();
   reader.Stamp(run.state.Read.Stamp);
   if (DosCode code = writer.Create(run.work.Head)) {
     NoteFileProblem(run, FailureOf(FileAction::kCreate, code, run.work.Head));

@@ -65,6 +65,24 @@ DosCode CopyInKernel(int in, int out, std::uint64_t& copied, bool& finished) {
   return code;
 }
 
+// From this size on a removed file's space is given back aside (`ReleaseAside`).
+constexpr off_t kReleaseAsideSize = 16 << 20;
+
+// A descriptor of the file `name` in the directory open at `dir_fd` (whose status `st` is)
+// that holds its space past the removal of its last name: for a large plain file with one
+// name; -1 for any other.
+int HoldForRelease(int dir_fd, const char* name, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < kReleaseAsideSize) return -1;
+  int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat held;
+  if (fd >= 0 &&
+      (::fstat(fd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino)) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 std::string BaseName(const std::string& host_path) {
   std::size_t slash = host_path.rfind('/');
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
@@ -156,6 +174,8 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
                                : -1;
   if (looked == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
     return kAccessDenied;
+  // A file written finds the space of one removed before it.
+  if (kind != OpenKind::kRead && kind != OpenKind::kReadOwn) release_.Wait();
   switch (kind) {
     case OpenKind::kRead:
       if (!resolved.exists) return kFileNotFound;
@@ -228,6 +248,7 @@ DosCode PosixFileSystem::Write(Handle handle, const void* buffer, std::size_t co
   done = 0;
   int fd = FileDescriptor(handle);
   if (fd < 0) return kInvalidHandle;
+  release_.Wait();
   const auto* bytes = static_cast<const char*>(buffer);
   while (done < count) {
     ssize_t put = ::write(fd, bytes + done, count - done);
@@ -245,6 +266,7 @@ DosCode PosixFileSystem::CopyData(Handle from, Handle to, std::uint64_t& copied)
   copied = 0;
   int in = FileDescriptor(from), out = FileDescriptor(to);
   if (in < 0 || out < 0) return kInvalidHandle;
+  release_.Wait();
   bool finished = false;
   DosCode code = CopyInKernel(in, out, copied, finished);
   if (finished) return code;
@@ -278,10 +300,16 @@ DosCode PosixFileSystem::Delete(std::string_view path) {
   if (!resolved.exists) return kFileNotFound;
   struct stat st;
   const char* name = resolved.name.c_str();
-  if (resolved.root ||
-      (::fstatat(resolved.dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)))
-    return kAccessDenied;
-  if (::unlinkat(resolved.dir_fd, name, 0) != 0) return LastError();
+  if (resolved.root) return kAccessDenied;
+  const bool looked = ::fstatat(resolved.dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (looked && S_ISDIR(st.st_mode)) return kAccessDenied;
+  const int held = looked ? HoldForRelease(resolved.dir_fd, name, st) : -1;
+  if (::unlinkat(resolved.dir_fd, name, 0) != 0) {
+    DosCode failed = LastError();
+    if (held >= 0) ::close(held);
+    return failed;
+  }
+  if (held >= 0 && !release_.Take(held)) ::close(held);
   return kOk;
 }
 

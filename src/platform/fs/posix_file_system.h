@@ -20,6 +20,7 @@
 #include "platform/fs/posix_resolve.h"
 #include "platform/fs/posix_search.h"
 #include "platform/fs/read_aside.h"
+#include "platform/fs/release_aside.h"
 
 struct stat;
 
@@ -160,6 +161,7 @@ class PosixFileSystem final : public Host {
   int lock_wait_ms_ = 0;
   Handle next_file_ = 5;
   PosixDiagnostics diagnostics_{*this};
+  ReleaseAside release_;  ///< the space of a large file just removed; writes wait for it
 };
 
 /// Attributes, size and kind of the host entry named `name` from its status `st`; an entry

@@ -63,6 +63,28 @@ class HostFileSystemTest : public ::testing::Test {
   std::unique_ptr<PosixFileSystem> fs_;
 };
 
+TEST_F(HostFileSystemTest, LargeFilesRemovedGoAtOnceAndWhatIsWrittenNextFindsTheirSpace) {
+  const std::string large(17 << 20, 'L');
+  tmp_.Write("ONE.TMP", large);
+  tmp_.Write("TWO.TMP", large);
+  tmp_.Write("KEPT.TMP", large);
+  fs::create_hard_link(tmp_.path() / "KEPT.TMP", tmp_.path() / "LINK.TMP");
+  // The second removal comes while the first file's space may still be given back.
+  EXPECT_EQ(fs_->Delete("C:\\ONE.TMP"), kOk);
+  EXPECT_EQ(fs_->Delete("C:\\TWO.TMP"), kOk);
+  EXPECT_EQ(fs_->Delete("C:\\LINK.TMP"), kOk);
+  EXPECT_FALSE(fs::exists(tmp_.path() / "ONE.TMP"));
+  EXPECT_FALSE(fs::exists(tmp_.path() / "TWO.TMP"));
+  EXPECT_EQ(fs::file_size(tmp_.path() / "KEPT.TMP"), large.size());
+  Handle handle = -1;
+  ASSERT_EQ(fs_->Open("C:\\NEXT.TMP", OpenKind::kCreate, handle), kOk);
+  std::size_t done = 0;
+  EXPECT_EQ(fs_->Write(handle, large.data(), large.size(), done), kOk);
+  EXPECT_EQ(done, large.size());
+  EXPECT_EQ(fs_->Close(handle), kOk);
+  EXPECT_EQ(fs_->Delete("C:\\NEXT.TMP"), kOk);
+}
+
 TEST_F(HostFileSystemTest, ResolvesWithoutRegardToCaseExactNamePreferred) {
   tmp_.Write("Home/Ann/Files/Report.txt", "report");
   EXPECT_EQ(ReadAll("C:\\HOME\\ANN\\FILES\\REPORT.TXT"), "report");
