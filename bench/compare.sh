@@ -4,7 +4,8 @@
 #            it into a part file with the program's encoder, copying that once and removing
 #            it (`encode_file IN PART && cp PART OUT && rm PART`), `base64 -w 72` and `cp`
 #   memory   peak resident set size of those runs (and of a sparse 5 GiB file with --big)
-#   body     a 200 MB body under CONVCHAR NO, ISO and YES, against `iconv`
+#   body     a 200 MB body under CONVCHAR NO, ISO and YES, against the floor of writing it
+#            twice (`cat BODY > WORK && cp WORK OUT && rm WORK`) and `iconv`
 #   listing  the first selector screen over 1,000,000, 100,000 and 10,000 files, against `find`
 #   screen   bench/first_screen.py: the same in a pseudo terminal, the whole program, with its
 #            peak memory, over 100,000 and 1,000,000 files
@@ -216,7 +217,8 @@ while size < 200_000_000:
 open(sys.argv[1], "wb").write(b"".join(lines))
 EOF
   local -a commands=()
-  local clear="rm -f '$work/ICONV.OUT'"
+  local out="'$work/ICONV.OUT' '$work/WORK' '$work/OUT'"
+  local clear="rm -f $out"
   for mode in NO ISO YES; do
     make_xp "body$mode" "$mode"
     head -c -13 "$work/body$mode/MESSAGE" >"$work/body$mode/HEAD"
@@ -226,13 +228,25 @@ EOF
   # Before each command every output of the case goes, as in the attachment case.
   for mode in NO ISO YES; do
     commands+=("korvaxi-$mode" "$clear" "$(run "body$mode" esc)")
+    [ -z "$beside" ] || commands+=("beside-$mode" "$clear" "$(run_with "$beside" "body$mode" esc)")
   done
+  # The floor: the body written to a work file and copied once from there, as the program
+  # must (the header's LEN line waits for the attachments), and the work file removed.
   measure body "${commands[@]}" \
-    iconv "$clear" "iconv -c -f CP437 -t ISO-8859-1 '$body' > '$work/ICONV.OUT'"
-  for mode in NO ISO YES; do
-    ratio "200 MB body, CONVCHAR $mode, no attachment" body "korvaxi-$mode" iconv
+    floor "$clear" "cat '$body' > '$work/WORK' && cp '$work/WORK' '$work/OUT' && rm '$work/WORK'" \
+    iconv "$clear" "iconv -c -f CP437 -t ISO-8859-1 '$body' > '$work/ICONV.OUT'" \
+    translit "$clear" "iconv -f CP437 -t ASCII//TRANSLIT '$body' > '$work/ICONV.OUT'"
+  local -a builds=(korvaxi)
+  [ -z "$beside" ] || builds+=(beside)
+  for build in "${builds[@]}"; do
+    ratio "200 MB body, CONVCHAR NO" body "$build-NO" floor
+    ratio "200 MB body, CONVCHAR ISO" body "$build-ISO" floor
+    ratio "200 MB body, CONVCHAR YES" body "$build-YES" translit
+    for mode in NO ISO YES; do
+      ratio "200 MB body, CONVCHAR $mode" body "$build-$mode" iconv
+    done
   done
-  rm -rf "${work:?}"/body* "$body" "$work/ICONV.OUT"
+  rm -rf "${work:?}"/body* "$body" "$work/ICONV.OUT" "$work/WORK" "$work/OUT"
 }
 
 listing_case() {  # listing_case COUNT

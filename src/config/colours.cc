@@ -42,7 +42,7 @@ bool ParseColours(std::string_view line, std::array<std::uint8_t, kColourCount>&
 }  // namespace
 
 void ReadColours(FileServices& files, DialogColours& colours) {
-  // Bit 7 as a bright background instead of blinking is the host terminal's own behaviour.
+  // No blinking to switch off: the renderer always shows bit 7 as a bright background.
   FileReader reader(files);
   if (reader.Open(DirectoryPart(files.ProgramFile()) + std::string(kColourFile)) != platform::kOk)
     return;

@@ -208,6 +208,9 @@ EncodeResult EncodeAttachment(EncodeContext& context, const ChosenFile& chosen) 
     result = WritePartFile(context, in, chosen, opened, heading);
   }
   in.Close();
+  // What was typed under the busy box was for it: Esc has been seen to, the rest goes, and
+  // so does an Esc that came too late to give the file up.
+  context.keys.DropTypedInput();
   CloseWindow(context.screen);
   return result;
 }

@@ -18,7 +18,7 @@ namespace korvaxi {
 struct EncodeContext {
   FileServices& files;
   Screen& screen;
-  platform::BusyKeys& keys;  ///< Esc while the file is read gives it up
+  platform::BusyKeys& keys;  ///< Esc while the file is read gives it up; the rest is dropped
   const DialogColours& colours;
   const Settings& settings;
   std::string part_file;                  ///< the part file to write, named by the run
@@ -40,8 +40,8 @@ enum class EncodeResult {
 ErrorCode ErrorOf(EncodeResult result);
 
 /// Encodes `chosen` into its part file under a busy box. The file is read as far as the size
-/// it has when it is opened; Esc while it is read gives it up. A part file that is not
-/// complete is removed.
+/// it has when it is opened; Esc while it is read gives it up, and every other input typed
+/// until the box closes is dropped. A part file that is not complete is removed.
 EncodeResult EncodeAttachment(EncodeContext& context, const ChosenFile& chosen);
 
 }  // namespace korvaxi

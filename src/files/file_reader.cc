@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/host_access.h"
+#include "text/line_scan.h"
 
 namespace korvaxi {
 namespace {
@@ -15,6 +16,9 @@ constexpr std::size_t kBufferSize = platform::kCopyBlock;
 // again and moving the bytes that a piece points to.
 constexpr std::size_t kLargestPiece = kBufferSize - 2;
 constexpr std::size_t kSkipPiece = 64 * 1024;
+// What one read asks for beyond what a caller wants: a quarter of the buffer, so that the
+// bytes read are still in the processor's cache when they are written on.
+constexpr std::size_t kReadStep = kBufferSize / 4;
 
 }  // namespace
 
@@ -44,6 +48,11 @@ void FileReader::Restart() {
   file_end_ = text_end_ = false;
   read_error_ = platform::kOk;
   fingerprint_ = nullptr;
+  ahead_.reset();
+}
+
+void FileReader::ReadAhead() {
+  if (!ahead_) ahead_ = std::make_unique<platform::PatientWatch>();
 }
 
 ReadResult FileReader::Read(void* buffer, std::size_t count) {
@@ -73,6 +82,8 @@ ReadResult FileReader::ReadWith(void* buffer, std::size_t count, platform::ReadW
   if (result.done < count) {
     platform::FileSystem& fs = HostAccess::Fs(files_);
     char* rest = static_cast<char*>(buffer) + result.done;
+    // A file read ahead is read so throughout.
+    if (watch == nullptr) watch = ahead_.get();
     result.code = watch ? fs.ReadWatched(handle_, rest, count - result.done, got, *watch)
                         : fs.Read(handle_, rest, count - result.done, got);
     if (fingerprint_) fingerprint_->Add(std::string_view(rest, got));
@@ -85,15 +96,18 @@ ReadResult FileReader::ReadWith(void* buffer, std::size_t count, platform::ReadW
 void FileReader::Fill(std::size_t wanted) {
   if (!IsOpen() || file_end_ || Held() >= wanted) return;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  if (kBufferSize - begin_ < wanted) {
+  if (kBufferSize - begin_ < wanted || kBufferSize - end_ < kReadStep) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, Held());
     end_ -= begin_;
     begin_ = 0;
   }
   while (Held() < wanted) {
     std::size_t got = 0;
-    DosCode code =
-        HostAccess::Fs(files_).Read(handle_, buffer_.get() + end_, kBufferSize - end_, got);
+    const std::size_t ask = std::min(kBufferSize - end_, std::max(wanted - Held(), kReadStep));
+    platform::FileSystem& fs = HostAccess::Fs(files_);
+    char* into = buffer_.get() + end_;
+    DosCode code = ahead_ ? fs.ReadWatched(handle_, into, ask, got, *ahead_)
+                          : fs.Read(handle_, into, ask, got);
     // A failed read ends the text where the good bytes end.
     if (code != platform::kOk) read_error_ = code;
     if (code != platform::kOk || got == 0) {
@@ -154,16 +168,7 @@ std::string_view FileReader::ReadPlainLines(std::size_t limit) {
   limit = std::min(limit, kLargestPiece);
   Fill(limit);
   const char* start = buffer_.get() + begin_;
-  std::size_t window = std::min(Held(), limit);
-  // No line past the end of the text.
-  if (const void* eot = std::memchr(start, kTextEnd, window))
-    window = static_cast<std::size_t>(static_cast<const char*>(eot) - start);
-  std::size_t taken = 0;
-  while (const void* found = std::memchr(start + taken, '\r', window - taken)) {
-    std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(found) - start);
-    if (cr + 1 >= window || start[cr + 1] != '\n') break;
-    taken = cr + 2;
-  }
+  const std::size_t taken = PlainLinesLength(std::string_view(start, std::min(Held(), limit)));
   begin_ += taken;
   return std::string_view(start, taken);
 }

@@ -8,6 +8,7 @@
 
 #include "files/file_services.h"
 #include "platform/fs/fingerprint.h"
+#include "platform/fs/read_aside.h"
 
 namespace korvaxi {
 
@@ -32,7 +33,7 @@ class FileReader {
   /// Opens a file the program wrote itself (or an earlier result), never through a link at
   /// its name: one planted there would swap in any file.
   DosCode OpenOwn(std::string_view path);
-  /// Opens the very file that a search listed (`LongSearchRec::HostDirectory` and
+  /// Opens the very file that a listing showed (`HostListing::HostDirectory` and
   /// `HostName`), never a look-up of its shown or 8.3 name; the result of the open.
   DosCode OpenListed(std::string_view host_dir, std::string_view host_name);
   bool IsOpen() const { return handle_ >= 0; }
@@ -47,6 +48,9 @@ class FileReader {
   /// and in the file's order, whether it is read as lines or in blocks (not what a
   /// `FileWriter::CopyFrom` moves past the reader); until the next open.
   void FingerprintInto(platform::Fingerprint* fingerprint) { fingerprint_ = fingerprint; }
+  /// From now on the text is read a few blocks ahead where the host can (on a thread of its
+  /// own), so that reading and the work on what was read overlap; until the next open.
+  void ReadAhead();
 
   /// True at the end of the text (a 1Ah byte, the end of the file, a failed read), or when
   /// the file is not open.
@@ -99,6 +103,7 @@ class FileReader {
   bool text_end_ = false;  ///< a 1Ah byte was met
   DosCode read_error_ = platform::kOk;
   platform::Fingerprint* fingerprint_ = nullptr;
+  std::unique_ptr<platform::PatientWatch> ahead_;  ///< the wait of a reader that reads ahead
 };
 
 /// Opens the existing file `name` for reading under its full path; the result (`IoError`).

@@ -41,7 +41,7 @@ class FileServices {
   bool DriveExists(char drive) { return fs_.DriveExists(drive); }
   /// Status of one entry: attributes, size, whether it is a plain file.
   DosCode Status(std::string_view path, platform::EntryInfo& info) { return fs_.Stat(path, info); }
-  /// The same of the very entry a search listed (`LongSearchRec::HostDirectory`, `HostName`).
+  /// The same of the very entry a listing showed (`HostListing::HostDirectory`, `HostName`).
   DosCode StatusListed(std::string_view host_dir, std::string_view host_name,
                        platform::EntryInfo& info) {
     return fs_.StatListed(host_dir, host_name, info);
@@ -55,7 +55,7 @@ class FileServices {
   std::string WhyUnusable(std::string_view path, platform::Need need) {
     return diagnostics_.WhyUnusable(path, need);
   }
-  /// Why a file that a search listed (`LongSearchRec::HostDirectory`, `HostName`) cannot be
+  /// Why a file that a listing showed (`HostListing::HostDirectory`, `HostName`) cannot be
   /// read, in host terms for the user; empty when it can.
   std::string WhyListedUnreadable(std::string_view host_dir, std::string_view host_name) {
     return diagnostics_.WhyListedUnreadable(host_dir, host_name);
@@ -73,6 +73,9 @@ class FileServices {
     return duties_.WaitForDirectoryLock(directory, lock);
   }
   void UnlockDirectory(platform::Handle lock) { duties_.UnlockDirectory(lock); }
+  /// Whether the name of the directory locked by `lock` now leads to another one, or to
+  /// none: the directory that was locked is still the one its entries are used in.
+  bool DirectoryReplaced(platform::Handle lock) { return duties_.DirectoryReplaced(lock); }
   /// Who holds the lock of `directory`, as far as the host can tell.
   platform::LockHolder HolderOfLock(std::string_view directory) {
     return duties_.HolderOfLock(directory);

@@ -52,7 +52,7 @@ void FileWriter::Flush() {
 DosCode FileWriter::Write(std::string_view bytes) {
   if (!IsOpen() && error_ == platform::kOk) error_ = platform::kInvalidHandle;
   if (error_ != platform::kOk || bytes.empty()) return error_;
-  if (bytes.size() >= kBufferSize) {
+  if (bytes.size() >= kDirectWrite) {
     Flush();
     if (error_ == platform::kOk) Put(bytes.data(), bytes.size());
     return error_;

@@ -14,6 +14,8 @@ namespace korvaxi {
 
 /// What ends every line the program writes.
 inline constexpr std::string_view kLineEnd = "\r\n";
+/// Bytes written at once from this many on go to the file as they are, past the buffer.
+inline constexpr std::size_t kDirectWrite = 64 * 1024;
 
 /// A file opened for writing. The first failure sticks: every later operation returns its
 /// code and writes nothing more, so a file never silently lacks a piece in its middle.
@@ -36,7 +38,7 @@ class FileWriter {
   /// The path the writer was last opened with (also when the open failed).
   const std::string& Path() const { return path_; }
 
-  /// Writes `bytes` as they are.
+  /// Writes `bytes` as they are (from `kDirectWrite` bytes on, at once).
   DosCode Write(std::string_view bytes);
   /// Writes `text` and CR LF.
   DosCode WriteLine(std::string_view text);

@@ -35,7 +35,7 @@ platform::DosCode FindFirstLong(FileServices& files, std::string_view path, std:
 platform::DosCode ListEntriesLong(FileServices& files, std::string_view path,
                                   platform::HostListing& listing);
 /// The same for every entry of the directory that a search listed as `host_name` in
-/// `host_dir` (`LongSearchRec::HostDirectory`, `HostName`), that very directory, under long
+/// `host_dir` (`HostListing::HostDirectory`, `HostName`), that very directory, under long
 /// names or 8.3 forms.
 platform::DosCode ListListedEntriesLong(FileServices& files, std::string_view host_dir,
                                         std::string_view host_name, bool long_names,

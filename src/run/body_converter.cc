@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "run/body_tables.h"
 #include "run/line_stream.h"
 #include "run/message_frame.h"
+#include "text/byte_table.h"
+#include "text/line_scan.h"
 
 namespace korvaxi {
 
@@ -13,8 +17,8 @@ namespace {
 
 std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }
 
-void MapThrough(std::string& text, const std::array<std::uint8_t, 256>& table) {
-  for (char& ch : text) ch = static_cast<char>(table[Byte(ch)]);
+void MapThrough(std::string& text, const ByteTable& table) {
+  MapBytes(text.data(), text.size(), text.data(), table);
 }
 
 // What the ASCII conversion writes for one byte: a word, one or two letters, or the byte.
@@ -65,7 +69,11 @@ const AsciiTable& AsciiFromIso() {
   return table;
 }
 
-constexpr std::size_t kBlockSize = 16 * 1024;
+// What a conversion writes at a time: large enough to go past the writer's buffer straight to
+// the file, small enough to stay in the processor's cache with the bytes read.
+constexpr std::size_t kBlockSize = kDirectWrite;
+// How much of the body is taken as whole lines at once.
+constexpr std::size_t kLinesAtOnce = 256 * 1024;
 constexpr std::size_t kWord = 8;
 
 // Whether the eight bytes at `bytes` all lie in 20h..7Fh, which the ASCII tables keep as
@@ -78,21 +86,12 @@ bool PlainWord(const char* bytes) {
   return (word & kHighBits) == 0 && ((word + 0x6060606060606060) & kHighBits) == kHighBits;
 }
 
-// `count` bytes from `in` through `table` into `out`. Kept apart, so that the compiler sees
-// an `out` that may overlap the table and keeps to the plain loop: its vector form builds
-// its vectors in memory and costs twice as much.
-[[gnu::noinline]] void MapBytes(const char* in, std::size_t count, char* out,
-                                const std::uint8_t* table) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>(table[Byte(in[i])]);
-}
-
 // Writes `piece` through the byte table `table`, a block at a time.
-void WriteMapped(FileWriter& writer, std::string_view piece,
-                 const std::array<std::uint8_t, 256>& table) {
+void WriteMapped(FileWriter& writer, std::string_view piece, const ByteTable& table) {
   std::array<char, kBlockSize> block;
   while (!piece.empty()) {
     const std::size_t count = std::min(piece.size(), block.size());
-    MapBytes(piece.data(), count, block.data(), table.data());
+    MapBytes(piece.data(), count, block.data(), table);
     writer.Write(std::string_view(block.data(), count));
     piece.remove_prefix(count);
   }
@@ -244,17 +243,26 @@ void ConvertLine(FileReader& reader, FileWriter& writer, BodyTreatment treatment
   starts.End();
 }
 
+// The bytes whose converted text begins with a dash: only a stretch that begins with one of
+// them can begin with the boundary.
+std::string DashStarts(BodyTreatment treatment) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (FirstConverted(treatment, static_cast<char>(b)) == '-') bytes += static_cast<char>(b);
+  }
+  return bytes;
+}
+
 // Shows `choice` the stretches of each of `lines` (whole lines, each ending in CR LF and
 // holding no other CR) as `ConvertLine` does. Each stretch begins after an LF, the one that
 // ends a line or a bare one, and runs to the next (without the CR that ends a line).
-void SeeLineStarts(BodyTreatment treatment, std::string_view lines, BoundaryChoice& choice) {
-  while (!lines.empty()) {
-    const std::size_t lf = lines.find('\n');
-    std::string_view stretch = lines.substr(0, lf);
+void SeeLineStarts(BodyTreatment treatment, std::string_view dash_starts, std::string_view lines,
+                   BoundaryChoice& choice, std::vector<std::size_t>& starts) {
+  FindStretchStarts(lines, dash_starts, starts);
+  for (std::size_t start : starts) {
+    std::string_view stretch = lines.substr(start, lines.find('\n', start) - start);
     if (stretch.ends_with('\r')) stretch.remove_suffix(1);
-    if (!stretch.empty() && FirstConverted(treatment, stretch[0]) == '-')
-      choice.See(ConvertedStart(treatment, stretch, BoundaryChoice::kLineStartSize));
-    lines.remove_prefix(lf + 1);
+    choice.See(ConvertedStart(treatment, stretch, BoundaryChoice::kLineStartSize));
   }
 }
 
@@ -279,21 +287,6 @@ PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& st
 
 }  // namespace
 
-void MapCp437ToIso(std::string& text) { MapThrough(text, Cp437ToIsoTable); }
-
-void MapIsoToCp437(std::string& text) {
-  for (char& ch : text) {
-    if (Byte(ch) >= 0x80) ch = static_cast<char>(IsoToCp437Table[Byte(ch) - 0x80]);
-  }
-}
-
-void AppendAscii(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    const AsciiText& ascii = AsciiFrom437()[Byte(ch)];
-    out.append(ascii.text.data(), ascii.length);
-  }
-}
-
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
   if (state.WasMultipart) return BodyTreatment::kBoundaries;
   ConversionRules rules = RulesOf(settings.ConvChar);
@@ -303,15 +296,17 @@ BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
 void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings,
                  RunState& state) {
   const BodyTreatment treatment = TreatmentFor(settings, state);
+  const std::string dash_starts = DashStarts(treatment);
+  std::vector<std::size_t> starts;
   while (!reader.AtEnd()) {
     if (treatment != BodyTreatment::kBoundaries) {
       // Every table keeps CR and LF, so lines that end in CR LF convert as one run, line
       // ends and all; any other line goes on its own.
-      std::string_view lines = reader.ReadPlainLines(kPieceSize);
+      std::string_view lines = reader.ReadPlainLines(kLinesAtOnce);
       if (lines.empty()) {
         ConvertLine(reader, writer, treatment, state.BodyLines);
       } else {
-        SeeLineStarts(treatment, lines, state.BodyLines);
+        SeeLineStarts(treatment, dash_starts, lines, state.BodyLines, starts);
         WritePiece(writer, treatment, lines);
       }
     } else if (RenameBoundaryLine(reader, writer, state) == PartLine::kClosing) {

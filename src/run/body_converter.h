@@ -14,14 +14,6 @@
 
 namespace korvaxi {
 
-/// Replaces every byte of `text` through `Cp437ToIsoTable`.
-void MapCp437ToIso(std::string& text);
-/// Replaces the bytes 80h..FFh of `text` through `IsoToCp437Table`; the others stay.
-void MapIsoToCp437(std::string& text);
-
-/// Appends the ASCII form of the code page 437 text `text` to `out`.
-void AppendAscii(std::string& out, std::string_view text);
-
 /// The treatment that `ConvChar` and what the header declared call for.
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state);
 

@@ -120,7 +120,8 @@ FileFailure LookAtEarlierResult(FileServices& files, const std::string& path, Ea
 
 // The lock of the import directory while it lives: runs that deliver into one directory take
 // turns from reading the earlier result to the rename, so that neither replaces the other's
-// message nor appends to a half-made one.
+// message nor appends to a half-made one. The host holds the locked directory open all that
+// time and works in it, also should its name come to lead elsewhere (`Replaced`).
 class ImportLock {
  public:
   ImportLock(FileServices& files, std::string_view directory)
@@ -131,6 +132,9 @@ class ImportLock {
   ImportLock(const ImportLock&) = delete;
   ImportLock& operator=(const ImportLock&) = delete;
   DosCode code() const { return code_; }
+  /// Whether the directory's name now leads to another one than the one locked: what the run
+  /// put there would be in a directory that XP no longer reads.
+  bool Replaced() const { return code_ == platform::kOk && files_.DirectoryReplaced(lock_); }
 
  private:
   FileServices& files_;
@@ -439,12 +443,14 @@ DeliveryResult DeliverMessage(RunContext& run) {
   OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
   Earlier earlier = Earlier::kNone;
   std::string written = out.Target;
-  files.RemoveOnSignal(out.Target);
   // A host that cannot lock the directory at all (a network file system without locks)
   // delivers without, as the temporary directory's lock does; a missing directory fails
   // below with its own cause.
   ImportLock lock(files, import_dir);
   if (lock.code() == platform::kSharingViolation) return {Delivery::kImportBusy, {}};
+  if (lock.Replaced()) return {Delivery::kImportReplaced, {}};
+  // Only now, in the directory this run holds: while it waited, the name was another run's.
+  files.RemoveOnSignal(out.Target);
   FileFailure failure = LookAtEarlierResult(files, out.Result, earlier);
   if (failure.Failed()) return {Delivery::kFailed, failure};
   if (earlier == Earlier::kDamaged) return {Delivery::kEarlierDamaged, {}};
@@ -461,6 +467,11 @@ DeliveryResult DeliverMessage(RunContext& run) {
   // that none leaves the message delivered and kept at once. What no signal handler can
   // stop (SIGKILL, a crash, a power loss) the journal settles in the next run.
   platform::FatalSignalsHeld hold;
+  if (lock.Replaced()) {
+    files.Delete(written);
+    files.Delete(journal);
+    return {Delivery::kImportReplaced, {}};
+  }
   if (DosCode code = files.Replace(written, out.Result)) {
     files.Delete(written);
     files.Delete(journal);

@@ -36,6 +36,9 @@ enum class Delivery {
                        ///< was added to it, XP's message stays
   kImportBusy,         ///< another run delivered into the import directory all the time the
                        ///< lock was waited for: nothing delivered, XP's message stays
+  kImportReplaced,     ///< the import directory's name came to lead to another directory
+                       ///< while the run held it: nothing delivered there, nothing of the
+                       ///< new one touched, XP's message stays
   kNoImportDirectory,  ///< no import directory is known (the error box said so)
 };
 struct DeliveryResult {

@@ -326,6 +326,14 @@ void NoteImportBusy(RunContext& run, const platform::LockHolder& holder) {
       " stays: send it again later");
 }
 
+void NoteImportReplaced(RunContext& run) {
+  run.state.Diagnostics.push_back(
+      run.files.HostPathOf(run.settings.AutoexecDir) +
+      " was replaced by another directory while this run waited for it or delivered into it; "
+      "nothing was delivered into either, and " +
+      run.files.HostPathOf(run.work.Message) + " stays: send it again");
+}
+
 void NoteTargetIsOwnFile(RunContext& run) {
   run.state.Diagnostics.push_back("the box " + Cp437TextToUtf8(run.state.BoxName) +
                                   " would give the message the name of one "

@@ -57,6 +57,8 @@ void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure, bool c
 void NoteDeliveredEarlier(RunContext& run);
 /// Notes that `holder` held the import directory all the time this run waited.
 void NoteImportBusy(RunContext& run, const platform::LockHolder& holder);
+/// Notes that the import directory was replaced by another one while the run held it.
+void NoteImportReplaced(RunContext& run);
 /// Notes that the box would give the import file the name of one of the run's own files.
 void NoteTargetIsOwnFile(RunContext& run);
 /// Notes that the earlier result in the import directory is damaged and was left alone.

@@ -137,6 +137,7 @@ ReadOutcome ReadMessageWith(RunContext& run) {
   // What was read is what is delivered; its fingerprint comes with this one pass.
   platform::Fingerprint fingerprint;
   reader.FingerprintInto(&fingerprint);
+  reader.ReadAhead();
   reader.Stamp(run.state.Read.Stamp);
   if (DosCode code = writer.Create(run.work.Head)) {
     NoteFileProblem(run, FailureOf(FileAction::kCreate, code, run.work.Head));
@@ -270,6 +271,8 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
   run.terminal.Pause(kNoticePauseMs);
+  // The notice still tells of the encoding: an Esc meant for its busy box goes, too.
+  run.terminal.DropTypedInput();
 }
 
 // The next file to attach; none when the user left the selector or nothing can be chosen.
@@ -368,6 +371,12 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
                                            : LockedByAnotherProgram(run.settings.AutoexecDir));
       return;
     }
+    case Delivery::kImportReplaced:
+      NoteImportReplaced(run);
+      WriteConsoleLine(run.terminal, kNotDelivered);
+      KeepMessage(run, run.settings.AutoexecDir +
+                           " wurde beim Ablegen durch ein anderes Verzeichnis ersetzt.");
+      return;
     case Delivery::kFailed:
     case Delivery::kNoImportDirectory:
       NoteDeliveryProblem(run, delivery.failure);

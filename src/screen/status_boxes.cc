@@ -13,7 +13,7 @@ constexpr int kTrackCells = 40;
 }
 
 void OpenStatusBox(Screen& screen, const DialogColours& colours) {
-  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+  CenteredBox(screen, 44, 7, colours.FrameColour);
 }
 
 void ShowBusy(Screen& screen, const DialogColours& colours, std::string_view title) {
@@ -41,7 +41,7 @@ void ShowProgress(Screen& screen, const DialogColours& colours, std::uint64_t do
 
 void ShowError(Screen& screen, const DialogColours& colours, ErrorCode error_code) {
   std::string_view message = ErrorMessage(error_code);
-  CenteredBox(screen, static_cast<int>(message.size()) + 4, 6, colours.FrameColour, 0);
+  CenteredBox(screen, static_cast<int>(message.size()) + 4, 6, colours.FrameColour);
   WriteAt(screen, 2, 2, colours.TextColour, "Es trat ein Fehler auf:");
   WriteAt(screen, 2, 3, colours.TextColour, message);
   GetKey(screen);

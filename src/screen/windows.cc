@@ -11,13 +11,10 @@ namespace korvaxi {
 using platform::kScreenColumns;
 using platform::kScreenRows;
 
-const std::uint8_t kFrameStyles[3][6] = {
-    {0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0xB3},
-    {0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0xBA},
-    {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-};
-
 namespace {
+
+// The single-line frame: horizontal, top-left, top-right, bottom-left, bottom-right, vertical.
+constexpr std::uint8_t kFrame[6] = {0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0xB3};
 
 // A text made of one first character, a repeated middle and one last character.
 std::string FrameRow(std::uint8_t first, std::uint8_t middle, std::uint8_t last, int width) {
@@ -96,8 +93,8 @@ void CloseWindow(Screen& screen) {
   screen.Update(platform::UpdateReason::kBoxChange);
 }
 
-void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr, int style) {
-  const std::uint8_t* f = kFrameStyles[std::clamp(style, 0, 2)];
+void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr) {
+  const std::uint8_t* f = kFrame;
   WriteAt(screen, x, y, attr, FrameRow(f[1], f[0], f[2], width));
   WriteAt(screen, x, y + height - 1, attr, FrameRow(f[3], f[0], f[4], width));
   std::string middle = FrameRow(f[5], ' ', f[5], width);
@@ -114,11 +111,11 @@ void DrawShadow(Screen& screen, int x, int y, int width, int height) {
           FillText(kShade, static_cast<std::size_t>(std::max(width, 0))));
 }
 
-void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr, int style) {
+void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr) {
   int x = 40 - width / 2;
   int y = 12 - height / 2;
   OpenWindow(screen, x, y, width + 2, height + 1);
-  DrawFrame(screen, 0, 0, width, height, attr, style);
+  DrawFrame(screen, 0, 0, width, height, attr);
   DrawShadow(screen, 0, 0, width, height);
   screen.Update(platform::UpdateReason::kBoxChange);
 }

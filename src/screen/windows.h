@@ -13,11 +13,8 @@ namespace korvaxi {
 
 struct Screen;
 
-/// Frame characters of one style: horizontal, top-left, top-right, bottom-left, bottom-right,
-/// vertical.
-extern const std::uint8_t kFrameStyles[3][6];
-
-/// Chooses the video memory's form (colour or monochrome) and guards the break keys.
+/// Guards the break keys for the run and has the exit chain give them back; the terminal
+/// chose the video memory's form (colour or monochrome) when it was made.
 void InitScreen(Screen& screen, platform::ExitChain& exits);
 /// Writes `text` at `column`, `row` of the top window, cut at the screen's right edge.
 void WriteAt(Screen& screen, int column, int row, std::uint8_t attr, std::string_view text);
@@ -28,11 +25,11 @@ void WriteCellsAt(Screen& screen, int column, int row, const std::vector<platfor
 void OpenWindow(Screen& screen, int x, int y, int width, int height);
 /// Closes the top window and gives back the cells it covered; nothing with only the root.
 void CloseWindow(Screen& screen);
-/// Draws a frame of `style` (0 to 2) in the top window and clears its inside.
-void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr, int style);
+/// Draws a single-line frame, the one of every box, in the top window and clears its inside.
+void DrawFrame(Screen& screen, int x, int y, int width, int height, std::uint8_t attr);
 /// Draws the shade cells right of and below the box at `x`, `y` of the top window.
 void DrawShadow(Screen& screen, int x, int y, int width, int height);
 /// Opens a framed, shadowed box in the middle of the screen as the new top window.
-void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr, int style);
+void CenteredBox(Screen& screen, int width, int height, std::uint8_t attr);
 
 }  // namespace korvaxi

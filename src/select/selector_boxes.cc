@@ -26,7 +26,7 @@ constexpr std::size_t kSearchLength = 80;  // a name's capacity
 // Opens a framed, shadowed box with its top-left corner at `x`, `y` of the screen.
 void BoxAt(Screen& screen, int x, int y, int width, int height, std::uint8_t attr) {
   OpenWindow(screen, x, y, width + 2, height + 1);
-  DrawFrame(screen, 0, 0, width, height, attr, 0);
+  DrawFrame(screen, 0, 0, width, height, attr);
   DrawShadow(screen, 0, 0, width, height);
   screen.Update(platform::UpdateReason::kBoxChange);
 }
@@ -47,7 +47,7 @@ std::string AttachedLine(std::size_t number, const AttachedFile& file, std::size
 void DrawAttachedBox(Screen& screen, const DialogColours& colours,
                      const std::vector<AttachedFile>& files, std::size_t top, std::size_t current) {
   const std::size_t rows = std::clamp<std::size_t>(files.size(), 1, kAttachedRows);
-  CenteredBox(screen, kAttachedWidth, static_cast<int>(rows) + 5, colours.FrameColour, 0);
+  CenteredBox(screen, kAttachedWidth, static_cast<int>(rows) + 5, colours.FrameColour);
   WriteAt(screen, 2, 0, colours.FrameColour, " Angeh\x84ngte Dateien ");
   const std::size_t width = kAttachedWidth - 4;
   if (files.empty()) {
@@ -90,7 +90,7 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
   std::span<const SelectorKey> keys = SelectorKeys();
   const auto lines = static_cast<int>(std::count_if(
       keys.begin(), keys.end(), [](const SelectorKey& key) { return !key.help_text.empty(); }));
-  CenteredBox(screen, kHelpWidth, lines + 4, colours.FrameColour, 0);
+  CenteredBox(screen, kHelpWidth, lines + 4, colours.FrameColour);
   WriteAt(screen, 2, 0, colours.FrameColour, " Tasten der Dateiauswahl ");
   int row = 0;
   for (const SelectorKey& key : keys) {
@@ -114,7 +114,7 @@ std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::strin
   std::size_t width = 0;
   for (std::string_view line : lines) width = std::max(width, line.size());
   const int rows = static_cast<int>(lines.size());
-  CenteredBox(screen, static_cast<int>(width) + 4, rows + 4, colours.FrameColour, 0);
+  CenteredBox(screen, static_cast<int>(width) + 4, rows + 4, colours.FrameColour);
   for (int row = 0; row < rows; ++row) {
     WriteAt(screen, 2, row + 2, colours.TextColour, lines[static_cast<std::size_t>(row)]);
   }
@@ -142,7 +142,7 @@ void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view 
   constexpr std::size_t kMostText = 74;  // the box stays within the screen
   const std::size_t width =
       std::min(std::max({name.size(), reason.size(), kTitle.size() + 2, kGoOn.size()}), kMostText);
-  CenteredBox(screen, static_cast<int>(width) + 4, 7, colours.FrameColour, 0);
+  CenteredBox(screen, static_cast<int>(width) + 4, 7, colours.FrameColour);
   WriteAt(screen, 2, 0, colours.FrameColour, kTitle);
   WriteAt(screen, 2, 2, colours.TextColour, Cut(std::string(name), width));
   WriteAt(screen, 2, 3, colours.TextColour, Cut(std::string(reason), width));

@@ -1,7 +1,7 @@
 """What the user meets while a chosen file is encoded: a file that cannot be read gets its
 error box with no word of success before it, and after the delivery the console and
 standard error name the file that the message went without; Esc gives up a file whose read
-never ends, and the choice goes on."""
+never ends, and the choice goes on; the other keys typed under the busy box go nowhere."""
 
 import os
 import time
@@ -114,6 +114,49 @@ class StalledReadTest(unittest.TestCase):
             self.assertEqual(result.exit_code, 0, result.stderr)
             message = h.parse_message(xp.delivered().read_bytes())
             self.assertEqual(list(message.iter_attachments()), [])
+
+
+class BusyKeysTest(unittest.TestCase):
+    def test_keys_typed_while_marked_files_are_encoded_reach_neither_file_nor_selector(self):
+        # Each block of GROSS.BIN's part file takes half a second to write. Keys typed while
+        # it is encoded, and an Esc once its track is full (the last look for one is past),
+        # belong to its busy box: telefon.csv, attached after it, is not given up, and the
+        # selector that comes back neither moves nor ends.
+        env = preloaded(KORVAXI_SLOW_WRITE_NAME="/TEMP/KVXMA1.TMP")
+        data = bytes(range(256)) * (8 * 1024)  # 2 MiB: three blocks
+        with h.XpDir() as xp:
+            xp.write("FILES/GROSS.BIN", data)
+            with h.Session(xp, env=env) as s:
+                s.wait_for_text(START)
+                start = s.wait_for_quiet()
+                start_colours = s.styled_screen()
+                s.send_text("G")
+                s.wait_for_highlight("GROSS.BIN")
+                s.send_keys("IC")
+                s.send_text("t")
+                s.wait_for_highlight("telefon.csv")
+                s.send_keys("IC")
+                s.wait_for_text(" 2 Dateien markiert ")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei wird kodiert")
+                s.send_keys("Down", "End")
+                s.send_text("n")
+                s.wait_for_text("▓" * 40)
+                s.send_keys("Escape")
+                s.wait_for_screen(lambda screen: screen == start, "the selector as it started")
+                self.assertEqual(s.wait_for_quiet(), start)
+                self.assertEqual(s.styled_screen(), start_colours)  # the highlight unmoved
+                self.assertFalse(s.ended())
+                s.send_keys("Escape")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertEqual(result.stderr, "")
+            message = h.parse_message(xp.delivered().read_bytes())
+            attached = list(message.iter_attachments())
+            self.assertEqual([part.get_filename() for part in attached],
+                             ["GROSS.BIN", "telefon.csv"])
+            self.assertEqual(attached[0].get_payload(decode=True), data)
+            self.assertEqual(xp.listing("TEMP"), [])
 
 
 class ChangedFileTest(unittest.TestCase):

@@ -1,5 +1,5 @@
 """A user who marks several files with Space and Insert, in two directories, and attaches
-them at once with Enter, or with Esc and J."""
+them at once with Enter, or with Esc and J; and who takes marks away again."""
 
 import unittest
 
@@ -66,6 +66,39 @@ class MarksTest(unittest.TestCase):
             result = s.wait_for_exit()
             self.assertEqual(result.exit_code, 0, result.stderr)
             self.assertEqual(self.filenames(xp), ["notizen.txt", "dom.png", "telefon.csv"])
+
+    def test_insert_and_space_take_a_mark_away_and_only_move_on_a_directory(self):
+        with h.XpDir() as xp, h.Session(xp) as s:
+            s.wait_for_text(START)
+            s.wait_for_highlight("[..]")
+            s.send_keys("IC")
+            s.wait_for_highlight("[Bilder]")
+            s.send_text(" ")
+            s.wait_for_highlight("Bericht über.txt")
+            self.assertNotIn("markiert", s.screen_text())
+            s.send_keys("IC")
+            s.wait_for_highlight("notizen.txt")
+            s.send_text(" ")
+            s.wait_for_highlight("telefon.csv")
+            s.wait_for_text(" 2 Dateien markiert (295 Bytes) ")
+            # Back on Bericht über.txt (a marked row's highlight is not told from its mark):
+            # Space takes the mark away that Insert set, and Insert the one Space set.
+            s.send_keys("Up", "Up")
+            s.send_text(" ")
+            s.wait_for_text(" 1 Datei markiert (174 Bytes) ")
+            s.send_keys("IC")
+            s.wait_for_highlight("telefon.csv")
+            s.wait_for_screen(lambda screen: not any("markiert" in l for l in screen),
+                              "no marks left")
+            self.assertNotIn("*", "".join(line[20:21] for line in s.screen()[2:23]))
+            # Without marks Enter attaches the highlighted file alone.
+            s.send_keys("Enter")
+            s.wait_for_text("Datei kodiert.")
+            s.wait_for_text(START)
+            s.send_keys("Escape")
+            result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertEqual(self.filenames(xp), ["telefon.csv"])
 
 
 if __name__ == "__main__":

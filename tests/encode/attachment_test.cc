@@ -262,20 +262,62 @@ TEST_F(EncodeTest, EscGivesTheFileUpWhileItIsRead) {
   }
   {
     SCOPED_TRACE("the host's own read on its thread");
-    // Keys typed before the Esc wait for the selector.
+    // The keys typed before the Esc and after it were the busy box's: only the key typed
+    // after the box comes.
     terminal_.busy_keys = {0x5000, kKeyEsc, 0x1C0D};
     terminal_.keys = {0x4800};
     Encode(DosDrive::Dos("IN/FILE.BIN"), "FILE.BIN", bytes.size());
     EXPECT_EQ(result_, EncodeResult::kCancelled);
     EXPECT_FALSE(PartExists());
-    EXPECT_EQ(terminal_.busy_keys, (std::deque<std::uint16_t>{0x1C0D}));
-    EXPECT_EQ(terminal_.keys, (std::deque<std::uint16_t>{0x5000, 0x4800}));
+    EXPECT_EQ(terminal_.ReadEvent(), platform::InputEvent::Key(0x4800));
   }
   // Without a key the same file is read whole on that thread.
-  terminal_.busy_keys.clear();
   Encode(DosDrive::Dos("IN/FILE.BIN"), "FILE.BIN", bytes.size());
   EXPECT_EQ(result_, EncodeResult::kAttached);
   EXPECT_EQ(Part(), ExpectedPart("FILE.BIN", bytes));
+}
+
+// Keys typed while a file is encoded are dropped when its busy box closes, whatever the
+// end: an Esc too late to give the file up as well, so that no dialog after it takes one.
+TEST_F(EncodeTest, KeysTypedUnderTheBusyBoxAreDropped) {
+  const std::string bytes = testing::SampleBytes(884736 + 100);
+  drive_.dir().Write("IN/FILE.BIN", bytes);
+  using Keys = std::deque<std::uint16_t>;
+  struct Case {
+    const char* what;
+    int read;  ///< the keys come after this read of the file, the last being 1; -1 before it
+    Keys typed;
+    const char* path;
+    EncodeResult result;
+  };
+  const Case cases[] = {
+      {"typed during the first block", 0, {0x5000, 0x1C0D}, "IN/FILE.BIN", EncodeResult::kAttached},
+      {"Esc after the last look for it",
+       1,
+       {0x5000, kKeyEsc},
+       "IN/FILE.BIN",
+       EncodeResult::kAttached},
+      {"a file that cannot be opened",
+       -1,
+       {0x5000, kKeyEsc},
+       "IN/NONE.BIN",
+       EncodeResult::kUnreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::FaultFileSystem faulty(drive_.fs());
+    if (c.read >= 0) {
+      faulty.AfterRead("IN\\FILE.BIN", c.read, [&] { terminal_.busy_keys = c.typed; });
+    } else {
+      terminal_.busy_keys = c.typed;
+    }
+    FileServices files(faulty);
+    terminal_.keys = {0x4800};
+    Encode(DosDrive::Dos(c.path), "FILE.BIN", bytes.size(), 1, &files);
+    EXPECT_EQ(result_, c.result);
+    EXPECT_EQ(terminal_.ReadEvent(), platform::InputEvent::Key(0x4800));
+    EXPECT_FALSE(terminal_.ReadEvent());
+  }
 }
 
 class SpecialFileTest : public EncodeTest {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "encode/base64.h"
 #include "files/paths.h"
 #include "support/temp_dir.h"
 #include "text/ascii.h"
@@ -126,22 +127,43 @@ std::string Hex(std::string_view bytes) {
   return out.str();
 }
 
-// What Python's email package reads from each part: per part one line with the file name
-// under policy=compat32, the file name under policy=default and the content type's name
-// under policy=default, each as UTF-8 in hex, then the content type and the payload.
-std::vector<std::string> ReadBackWithPython(const std::vector<std::string>& parts) {
+// How the independent readers take each part (a part header, its empty line, its base64
+// line): one line per part with the file name under Python's policy=compat32, the file name
+// under policy=default and the content type's name under policy=default, each as UTF-8 in
+// hex, then the content type, the payload in hex, and whether munpack, given all the parts
+// as one message, wrote a file of exactly that payload ("munpack"; "absent" without munpack).
+std::vector<std::string> ReadBack(const std::vector<std::string>& parts) {
   testing::ScopedTempDir dir;
   for (std::size_t i = 0; i < parts.size(); ++i) dir.Write("part" + std::to_string(i), parts[i]);
-  dir.Write("read.py",
-            "import email, email.policy, sys\n"
-            "for path in sys.argv[1:]:\n"
-            "    data = open(path, 'rb').read().split(b'\\r\\n', 1)[1]\n"  // the boundary line
-            "    old = email.message_from_bytes(data, policy=email.policy.compat32)\n"
-            "    new = email.message_from_bytes(data, policy=email.policy.default)\n"
-            "    names = [old.get_filename(), new.get_filename(),\n"
-            "             new['content-type'].params['name']]\n"
-            "    print(' '.join(n.encode('utf-8', 'surrogateescape').hex() for n in names),\n"
-            "          new.get_content_type(), new.get_payload(decode=True).decode())\n");
+  dir.Write(
+      "read.py",
+      "import email, email.policy, os, shutil, subprocess, sys, tempfile\n"
+      "parts = [open(path, 'rb').read() for path in sys.argv[1:]]\n"
+      "unpacked = None\n"
+      "if shutil.which('munpack'):\n"
+      "    whole = (b'MIME-Version: 1.0\\r\\nContent-Type: multipart/mixed; '\n"
+      "             b'boundary=\"Next_Part_KORVAXI\"\\r\\n\\r\\n' + b''.join(parts) +\n"
+      "             b'--Next_Part_KORVAXI--\\r\\n')\n"
+      "    with tempfile.TemporaryDirectory() as tmp:\n"
+      "        out = os.path.join(tmp, 'out')\n"
+      "        os.mkdir(out)\n"
+      "        open(os.path.join(tmp, 'message'), 'wb').write(whole)\n"
+      "        subprocess.run(['munpack', '-q', '-C', out, os.path.join(tmp, 'message')],\n"
+      "                       check=True, capture_output=True)\n"
+      // A "/" of an encoded word makes munpack write into a directory of that name.
+      "        unpacked = [open(os.path.join(top, name), 'rb').read()\n"
+      "                    for top, _, names in os.walk(out) for name in names\n"
+      "                    if not name.endswith('.desc')]\n"
+      "for data in parts:\n"
+      "    data = data.split(b'\\r\\n', 1)[1]\n"  // the boundary line
+      "    old = email.message_from_bytes(data, policy=email.policy.compat32)\n"
+      "    new = email.message_from_bytes(data, policy=email.policy.default)\n"
+      "    names = [old.get_filename(), new.get_filename(),\n"
+      "             new['content-type'].params['name']]\n"
+      "    payload = new.get_payload(decode=True)\n"
+      "    seen = 'absent' if unpacked is None else 'munpack' if payload in unpacked else 'lost'\n"
+      "    print(' '.join(n.encode('utf-8', 'surrogateescape').hex() for n in names),\n"
+      "          new.get_content_type(), payload.hex(), seen)\n");
   std::string command = "python3 " + (dir.path() / "read.py").string();
   for (std::size_t i = 0; i < parts.size(); ++i) {
     command += ' ';
@@ -153,6 +175,22 @@ std::vector<std::string> ReadBackWithPython(const std::vector<std::string>& part
   std::vector<std::string> lines;
   for (std::string line; std::getline(out, line);) lines.push_back(line);
   return lines;
+}
+
+// Bytes of their own for the part of case `index`, with the CR, LF and bytes past ASCII that
+// a reader must keep as they are.
+std::string PayloadOf(std::size_t index) {
+  std::string payload = "part ";
+  payload += std::to_string(index);
+  payload.append("\r\n\x00\xFF\r", 5);
+  return payload;
+}
+
+std::string Base64Of(std::string_view bytes) {
+  char line[kLineChars];
+  std::size_t size =
+      EncodeLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), line);
+  return std::string(line, size);
 }
 
 // The name told after the FILENAMES rule, as the selector applies it: 1 capitals of a to z
@@ -243,6 +281,7 @@ TEST(BuildPartHeaderTest, EveryNameReadsBackAsTold) {
        "filename*=UTF-8''___________%C3%BC.pdf"},
   };
   const auto table = Table({{"PDF", "application/pdf"}});
+  const bool munpack = std::system("command -v munpack > /dev/null 2>&1") == 0;
   std::vector<std::string> parts;
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -253,11 +292,12 @@ TEST(BuildPartHeaderTest, EveryNameReadsBackAsTold) {
                           "\r\nContent-Transfer-Encoding: base64\r\n"
                           "Content-Disposition: attachment; " +
                           c.filename_param + "\r\n");
-    parts.push_back(header + "\r\nQUJD\r\n\r\n");
-    expected.push_back(Hex(c.told) + " " + Hex(c.told) + " " + Hex(c.told) +
-                       " application/pdf ABC");
+    const std::string payload = PayloadOf(parts.size());
+    parts.push_back(header + "\r\n" + Base64Of(payload) + "\r\n\r\n");
+    expected.push_back(Hex(c.told) + " " + Hex(c.told) + " " + Hex(c.told) + " application/pdf " +
+                       Hex(payload) + (munpack ? " munpack" : " absent"));
   }
-  EXPECT_EQ(ReadBackWithPython(parts), expected);
+  EXPECT_EQ(ReadBack(parts), expected);
 }
 
 }  // namespace

@@ -139,6 +139,46 @@ TEST_F(FileReaderTest, PlainLinesRunUpToTheFirstOtherLine) {
   }
 }
 
+TEST_F(FileReaderTest, ReadAheadGivesTheSameLinesBlocksAndFingerprint) {
+  // Lines of many lengths over a few buffers' worth, lone CRs and LFs among them, a 1Ah and
+  // more after it.
+  std::string text;
+  for (int i = 0; text.size() < 3 * platform::kCopyBlock; ++i) {
+    text += std::string(i % 300, static_cast<char>('a' + i % 26));
+    text += i % 97 == 0 ? "\r" : i % 89 == 0 ? "\n" : "\r\n";
+  }
+  text +=
+      "\x1A"
+      "after\r\n";
+  dir_.Write("BIG.TXT", text);
+  auto read_all = [](FileServices& files, bool ahead) {
+    FileReader reader(files);
+    EXPECT_EQ(reader.Open("C:\\BIG.TXT"), platform::kOk);
+    platform::Fingerprint fingerprint;
+    reader.FingerprintInto(&fingerprint);
+    if (ahead) reader.ReadAhead();
+    std::string got;
+    for (int n = 0; !reader.AtEnd(); ++n) {
+      std::string_view lines = reader.ReadPlainLines(n % 2 ? 1000 : 256 * 1024);
+      got += lines;
+      got += '|';
+      if (!lines.empty()) continue;
+      bool ended = false;
+      got += reader.ReadPiece(500, ended);
+      got += ended ? '$' : '+';
+    }
+    // What follows the text's end, in blocks.
+    std::string block(100000, '\0');
+    for (ReadResult r; (r = reader.Read(block.data(), block.size())).done > 0;)
+      got.append(block, 0, r.done);
+    return got + " " + std::to_string(fingerprint.Value());
+  };
+  // Straight over the host, whose reads ahead run on a thread (the recording layer reads on
+  // the caller's).
+  FileServices direct(host_);
+  EXPECT_EQ(read_all(direct, true), read_all(files_, false));
+}
+
 TEST_F(FileReaderTest, ShortLinesUnderALargeLimitTakeTheFileInLargeReads) {
   std::string text;
   for (int i = 0; i < 300000; ++i) text += "line " + std::to_string(i) + "\r\n";

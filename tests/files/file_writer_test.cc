@@ -61,18 +61,21 @@ TEST_F(FileWriterTest, SmallWritesReachTheHostInWholeBlocks) {
             (std::vector<std::size_t>{kBlock, kBlock, expected.size() - 2 * kBlock}));
 }
 
-TEST_F(FileWriterTest, AWriteThatFillsTheBufferGoesOutAtOnce) {
+TEST_F(FileWriterTest, SmallWritesGoOutAsTheBufferFillsLargeOnesAtOnce) {
   FileWriter writer(files_);
   ASSERT_EQ(writer.Create("C:\\OUT.TXT"), platform::kOk);
-  writer.WriteLine(std::string(kBlock - 2, 'x'));
+  // Lines of half a direct write with their CR LF, until they fill the buffer.
+  const std::string line(kDirectWrite / 2 - 2, 'x');
+  for (std::size_t put = 0; put < kBlock; put += kDirectWrite / 2) writer.WriteLine(line);
   EXPECT_EQ(faults_.write_sizes, (std::vector<std::size_t>{kBlock}));
   writer.WriteLine("");
-  // A write larger than the buffer goes straight through, after what waits.
-  writer.Write(std::string(kBlock + 1, 'y'));
-  EXPECT_EQ(faults_.write_sizes, (std::vector<std::size_t>{kBlock, 2, kBlock + 1}));
+  // A write of a direct write's size goes straight through, after what waits.
+  writer.Write(std::string(kDirectWrite, 'y'));
+  EXPECT_EQ(faults_.write_sizes, (std::vector<std::size_t>{kBlock, 2, kDirectWrite}));
   EXPECT_EQ(writer.Close(), platform::kOk);
-  EXPECT_EQ(dir_.Read("OUT.TXT"),
-            std::string(kBlock - 2, 'x') + "\r\n\r\n" + std::string(kBlock + 1, 'y'));
+  std::string lines;
+  for (std::size_t put = 0; put < kBlock; put += kDirectWrite / 2) lines += line + "\r\n";
+  EXPECT_EQ(dir_.Read("OUT.TXT"), lines + "\r\n" + std::string(kDirectWrite, 'y'));
 }
 
 TEST_F(FileWriterTest, TheFirstFailureSticksAndNothingMoreIsWritten) {

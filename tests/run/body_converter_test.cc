@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -18,6 +19,37 @@ namespace korvaxi {
 namespace {
 
 using testing::Lines;
+
+// The conversions of one line, written straight from the tables: what ConvertBody must give
+// for each line read on its own.
+void MapCp437ToIso(std::string& text) {
+  for (char& ch : text) ch = static_cast<char>(Cp437ToIsoTable[static_cast<std::uint8_t>(ch)]);
+}
+
+void MapIsoToCp437(std::string& text) {
+  for (char& ch : text) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    if (byte >= 0x80) ch = static_cast<char>(IsoToCp437Table[byte - 0x80]);
+  }
+}
+
+// Each byte as its word, else as its one or two letters (control characters and 80h..FFh),
+// else as itself.
+void AppendAscii(std::string& out, std::string_view text) {
+  for (char ch : text) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    auto named = std::find_if(kNamedReplacements.begin(), kNamedReplacements.end(),
+                              [byte](const NamedReplacement& entry) { return entry.Byte == byte; });
+    if (named != kNamedReplacements.end()) {
+      out += named->Word;
+    } else if (byte < 0x20 || byte >= 0x80) {
+      out += static_cast<char>(AsciiFirstTable[byte]);
+      if (AsciiSecondTable[byte] != ' ') out += static_cast<char>(AsciiSecondTable[byte]);
+    } else {
+      out += ch;
+    }
+  }
+}
 
 struct PrintedRow {
   int first;

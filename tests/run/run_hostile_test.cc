@@ -329,6 +329,75 @@ TEST(RunLock, ALockThatAnotherProgramHoldsIsNotCalledAnotherRun) {
   }
 }
 
+// The import directory's name comes to lead to another directory, where another run is at
+// work, while this run holds the one it locked: at any point from the lock to the rename,
+// nothing of the other run is touched, nothing is delivered into either directory, and the
+// message stays, as the console and standard error say.
+TEST(RunLock, AnImportDirectoryReplacedWhileHeldKeepsTheMessageAndTouchesNoOtherRun) {
+  enum class When { kLocked, kResultLookedAt, kTargetCreated };
+  class Replacing : public testing::ForwardingFileSystem {
+   public:
+    Replacing(platform::Host& inner, When when, std::function<void()> replace)
+        : ForwardingFileSystem(inner), when_(when), replace_(std::move(replace)) {}
+    DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) override {
+      DosCode code = inner_.WaitForDirectoryLock(directory, lock);
+      At(When::kLocked);
+      return code;
+    }
+    DosCode Stat(std::string_view path, platform::EntryInfo& info) override {
+      DosCode code = inner_.Stat(path, info);
+      if (path.ends_with("AUTOEXEC\\BOXA.IPS")) At(When::kResultLookedAt);
+      return code;
+    }
+    DosCode Open(std::string_view path, platform::OpenKind kind, Handle& handle) override {
+      DosCode code = inner_.Open(path, kind, handle);
+      if (kind == platform::OpenKind::kCreateNew) At(When::kTargetCreated);
+      return code;
+    }
+
+   private:
+    void At(When now) {
+      if (now == when_ && replace_) std::exchange(replace_, nullptr)();
+    }
+    When when_;
+    std::function<void()> replace_;
+  };
+  for (When when : {When::kLocked, When::kResultLookedAt, When::kTargetCreated}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    XpDir xp;
+    const std::string message = testing::Message();
+    xp.SetMessage(message);
+    xp.dir().MakeDir("OTHER");
+    xp.Write("OTHER/BOXA.TMP", "another run's unfinished message");
+    xp.Write("OTHER/BOXA.IPS", "another run's delivered message");
+    auto host = xp.MakeFileSystem();
+    Replacing files(*host, when, [&] {
+      fs::rename(xp.Host("AUTOEXEC"), xp.Host("LOCKED"));
+      fs::create_directory_symlink(xp.Host("OTHER"), xp.Host("AUTOEXEC"));
+    });
+    testing::RunOutcome outcome = xp.Run({kEsc}, &files);
+    ASSERT_TRUE(fs::is_symlink(xp.Host("AUTOEXEC")));
+    EXPECT_EQ(xp.MessageFile(), message);
+    EXPECT_EQ(xp.Read("OTHER/BOXA.TMP"), "another run's unfinished message");
+    EXPECT_EQ(xp.Read("OTHER/BOXA.IPS"), "another run's delivered message");
+    EXPECT_TRUE(xp.Names("LOCKED").empty());
+    EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{"KVXMMSG.TMP"});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_NE(outcome.console.find("Fehler beim Ablegen der Nachricht.\r\n"
+                                   "C:\\AUTOEXEC wurde beim Ablegen durch ein anderes "
+                                   "Verzeichnis ersetzt.\r\n"
+                                   "Die Nachricht bleibt erhalten: C:\\TEMP\\KVXMMSG.TMP\r\n"),
+              std::string::npos)
+        << outcome.console;
+    ASSERT_FALSE(outcome.diagnostics.empty());
+    EXPECT_EQ(outcome.diagnostics.back(),
+              xp.Host("AUTOEXEC").string() +
+                  " was replaced by another directory while this run waited for it or delivered "
+                  "into it; nothing was delivered into either, and " +
+                  xp.Host("TEMP/KVXMMSG.TMP").string() + " stays: send it again");
+  }
+}
+
 // A file system that cannot lock a directory at all (a network mount without locks) still
 // gets the message, as it does without the temporary directory's lock.
 TEST(RunLock, AHostThatCannotLockTheImportDirectoryStillDelivers) {

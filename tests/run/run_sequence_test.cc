@@ -377,6 +377,35 @@ TEST(Run, EscWhileAFileIsEncodedGivesItUpAndTheChoiceGoesOn) {
   for (const std::string& call : faults.calls) EXPECT_EQ(call.find("KVXMA2"), std::string::npos);
 }
 
+// Marked files attached one after another: Esc while the first is read gives up that one
+// only. The keys typed with that Esc, an Esc that comes once the second has been read and
+// one typed during its notice are dropped: neither the second file nor the selector gets one.
+TEST(Run, KeysTypedWhileMarkedFilesAreEncodedReachNoDialog) {
+  constexpr std::uint16_t kIns = 0x5200;
+  XpDir xp;
+  xp.SetMessage(testing::Message());
+  xp.Write("FILES/A.TXT", "never read to its end");
+  xp.Write("FILES/B.TXT", "attached");
+  auto host = xp.MakeFileSystem();
+  testing::FaultFileSystem faults(*host);
+  faults.StallReads("FILES\\A.TXT");
+  platform::VirtualTerminal terminal;
+  terminal.busy_keys = {kDown, kEsc, kEnter};  // while A is read
+  faults.AfterRead("FILES\\B.TXT", 0, [&] { terminal.busy_keys = {kDown, kEsc}; });
+  terminal.on_pause = [](platform::VirtualTerminal& t) { t.busy_keys = {kEsc}; };
+  // A and B marked, Enter attaches them; back in the selector, leave it.
+  testing::RunOutcome outcome = xp.Run({kDown, kIns, kIns, kEnter, kEsc}, &faults, &terminal);
+  EXPECT_EQ(outcome.key_waits, 5);
+  EXPECT_TRUE(terminal.keys.empty());
+  EXPECT_EQ(terminal.paused_ms, 500);  // "Datei kodiert." for B alone
+  EXPECT_TRUE(outcome.diagnostics.empty());
+  testing::Delivered out = Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+  ExpectTrueLength(out);
+  EXPECT_EQ(out.body.find("A.TXT"), std::string::npos);
+  EXPECT_NE(out.body.find("YXR0YWNoZWQ="), std::string::npos);  // "attached"
+  EXPECT_TRUE(xp.Names("TEMP").empty());
+}
+
 TEST(Run, TheCursorReturnsBelowTheBannerAfterTheSelector) {
   XpDir xp;
   xp.SetMessage(testing::Message());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 #include "screen/screen.h"
 #include "screen_test_util.h"
 #include "support/virtual_terminal.h"
@@ -10,6 +13,15 @@ namespace {
 using platform::Cell;
 using testing::CellText;
 using testing::PatternScreen;
+
+// A frame line: `left`, `count` times `fill`, `right` (built piece by piece: GCC 12 warns
+// falsely of overlapping copies in "lit" + string).
+std::string FrameLine(const char* left, std::size_t count, char fill, const char* right) {
+  std::string line = left;
+  line.append(count, fill);
+  line += right;
+  return line;
+}
 
 class WindowsTest : public ::testing::Test {
  protected:
@@ -46,7 +58,7 @@ TEST_F(WindowsTest, WriteAtClipsToTheScreenRelativeToTheWindow) {
 }
 
 TEST_F(WindowsTest, WriteAtIsRelativeToTheTopWindowAndStopsAtTheRightEdge) {
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
   WriteAt(screen_, 2, 3, 0x4F, "hi");
   EXPECT_EQ(screen_.video.At(20, 12), (Cell{'h', 0x4F}));
   EXPECT_EQ(screen_.video.At(21, 12), (Cell{'i', 0x4F}));
@@ -68,7 +80,7 @@ TEST_F(WindowsTest, WriteAtIsRelativeToTheTopWindowAndStopsAtTheRightEdge) {
 TEST_F(WindowsTest, BusyBoxGeometry) {
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
 
   EXPECT_EQ(screen_.TopWindow().X, 18);
   EXPECT_EQ(screen_.TopWindow().Y, 9);
@@ -76,11 +88,11 @@ TEST_F(WindowsTest, BusyBoxGeometry) {
   EXPECT_EQ(screen_.TopWindow().Height, 8);
 
   const auto& v = screen_.video;
-  EXPECT_EQ(CellText(v, 18, 9, 44), "\xDA" + std::string(42, '\xC4') + "\xBF");
-  EXPECT_EQ(CellText(v, 18, 15, 44), "\xC0" + std::string(42, '\xC4') + "\xD9");
+  EXPECT_EQ(CellText(v, 18, 9, 44), FrameLine("\xDA", 42, '\xC4', "\xBF"));
+  EXPECT_EQ(CellText(v, 18, 15, 44), FrameLine("\xC0", 42, '\xC4', "\xD9"));
   for (int r = 10; r <= 14; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(CellText(v, 18, r, 44), "\xB3" + std::string(42, ' ') + "\xB3");
+    EXPECT_EQ(CellText(v, 18, r, 44), FrameLine("\xB3", 42, ' ', "\xB3"));
     EXPECT_EQ(v.At(18, r).attr, 0x70);
   }
   for (int r = 10; r <= 15; ++r) {
@@ -98,10 +110,10 @@ TEST_F(WindowsTest, BusyBoxGeometry) {
 TEST_F(WindowsTest, NestedBoxesGiveBackTheScreenExactly) {
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
   WriteAt(screen_, 2, 2, 0x70, "box A");
   platform::VideoMemory with_a = screen_.video;
-  CenteredBox(screen_, 30, 12, 0x1E, 1);  // overlaps A and both shadows
+  CenteredBox(screen_, 30, 12, 0x1E);  // overlaps A and both shadows
   WriteAt(screen_, 1, 1, 0x1E, "box B");
 
   CloseWindow(screen_);
@@ -118,15 +130,15 @@ TEST_F(WindowsTest, NestedBoxesGiveBackTheScreenExactly) {
 TEST_F(WindowsTest, FullScreenBoxHasNoShadowAndSavesOnlyScreenCells) {
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 80, 25, 0x70, 0);
+  CenteredBox(screen_, 80, 25, 0x70);
   EXPECT_EQ(screen_.TopWindow().X, 0);
   EXPECT_EQ(screen_.TopWindow().Y, 0);
   EXPECT_EQ(screen_.TopWindow().Cells.size(), 80u * 25u);
-  EXPECT_EQ(CellText(screen_.video, 0, 0, 80), "\xDA" + std::string(78, '\xC4') + "\xBF");
-  EXPECT_EQ(CellText(screen_.video, 0, 24, 80), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(CellText(screen_.video, 0, 0, 80), FrameLine("\xDA", 78, '\xC4', "\xBF"));
+  EXPECT_EQ(CellText(screen_.video, 0, 24, 80), FrameLine("\xC0", 78, '\xC4', "\xD9"));
   for (const Cell& cell : screen_.video.cells) EXPECT_NE(cell.ch, 0xB1);
 
-  CenteredBox(screen_, 44, 7, 0x70, 0);  // a status box over the selector
+  CenteredBox(screen_, 44, 7, 0x70);  // a status box over the selector
   CloseWindow(screen_);
   CloseWindow(screen_);
   EXPECT_EQ(screen_.video.cells, before.cells);
@@ -136,32 +148,21 @@ TEST_F(WindowsTest, WideBoxNearTheEdgeLeavesNothingBehind) {
   // Width 79 starts at column 1; its shadow would reach column 80 and 81.
   screen_.video = PatternScreen();
   platform::VideoMemory before = screen_.video;
-  CenteredBox(screen_, 79, 10, 0x70, 0);
+  CenteredBox(screen_, 79, 10, 0x70);
   EXPECT_EQ(screen_.video.At(0, 8), before.At(0, 8));
   CloseWindow(screen_);
   EXPECT_EQ(screen_.video.cells, before.cells);
 }
 
-TEST_F(WindowsTest, kFrameStyles) {
-  struct Case {
-    int style;
-    std::string top, middle;
-  };
-  const Case cases[] = {
-      {0, "\xDA\xC4\xC4\xBF", "\xB3  \xB3"},
-      {1, "\xC9\xCD\xCD\xBB", "\xBA  \xBA"},
-      {2, "    ", "    "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
-    DrawFrame(screen_, 5, 5, 4, 3, 0x70, c.style);
-    EXPECT_EQ(CellText(screen_.video, 5, 5, 4), c.top);
-    EXPECT_EQ(CellText(screen_.video, 5, 6, 4), c.middle);
-  }
+TEST_F(WindowsTest, TheFrameIsASingleLine) {
+  DrawFrame(screen_, 5, 5, 4, 3, 0x70);
+  EXPECT_EQ(CellText(screen_.video, 5, 5, 4), "\xDA\xC4\xC4\xBF");
+  EXPECT_EQ(CellText(screen_.video, 5, 6, 4), "\xB3  \xB3");
+  EXPECT_EQ(CellText(screen_.video, 5, 7, 4), "\xC0\xC4\xC4\xD9");
 }
 
 TEST_F(WindowsTest, BoxChangesAndWritesReachTheTerminal) {
-  CenteredBox(screen_, 44, 7, 0x70, 0);
+  CenteredBox(screen_, 44, 7, 0x70);
   EXPECT_TRUE(terminal_.shown_boxes_open);
   EXPECT_EQ(terminal_.shown.cells, screen_.video.cells);
   WriteAt(screen_, 11, 3, 0x70, "Einen Moment bitte");
@@ -180,9 +181,9 @@ TEST_F(WindowsTest, TheTopBoxOrTheCursorRowIsInFocus) {
   screen_.SetCursor(1, 20);
   screen_.Update(platform::UpdateReason::kKeyWait);
   EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
-  CenteredBox(screen_, 80, 25, 0x70, 0);
+  CenteredBox(screen_, 80, 25, 0x70);
   EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{20, 20}));
-  CenteredBox(screen_, 44, 7, 0x70, 0);  // rows 9 to 15, and its shadow below
+  CenteredBox(screen_, 44, 7, 0x70);  // rows 9 to 15, and its shadow below
   EXPECT_EQ(terminal_.shown_focus, (platform::FocusRows{9, 16, 20}));
   OpenWindow(screen_, 10, 22, 30, 6);  // reaching past the bottom row
   screen_.Update(platform::UpdateReason::kKeyWait);

@@ -28,7 +28,7 @@ std::string FramedRow(const std::string& inside) {
 
 class EntryListDraw : public ::testing::Test {
  protected:
-  EntryListDraw() { CenteredBox(screen_, 80, 25, colours_.FrameColour, 0); }
+  EntryListDraw() { CenteredBox(screen_, 80, 25, colours_.FrameColour); }
 
   void Fill(std::size_t count) {
     for (std::size_t k = 1; k <= count; ++k) {

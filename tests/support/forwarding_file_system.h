@@ -58,6 +58,7 @@ class ForwardingFileSystem : public platform::Host {
     return inner_.HolderOfLock(directory);
   }
   void UnlockDirectory(Handle lock) override { inner_.UnlockDirectory(lock); }
+  bool DirectoryReplaced(Handle lock) override { return inner_.DirectoryReplaced(lock); }
   void RemoveOnSignal(std::string_view path) override { inner_.RemoveOnSignal(path); }
   DosCode StatListed(std::string_view host_dir, std::string_view host_name,
                      platform::EntryInfo& info) override {

@@ -13,6 +13,12 @@ void VirtualTerminal::Update(const VideoMemory& video, bool boxes_open, FocusRow
 std::optional<InputEvent> VirtualTerminal::ReadEvent() {
   ++key_waits;
   if (on_key_wait) on_key_wait(*this);
+  for (std::deque<std::uint16_t>* typed : {&kept_, &busy_keys}) {
+    if (typed->empty() || !worked_) continue;
+    std::uint16_t code = typed->front();
+    typed->pop_front();
+    return InputEvent::Key(code);
+  }
   if (!events.empty()) {
     InputEvent event = std::move(events.front());
     events.pop_front();
@@ -29,17 +35,26 @@ void VirtualTerminal::ConsoleWrite(std::string_view text) {
   FollowConsoleText(text);
 }
 
-void VirtualTerminal::Pause(int milliseconds) { paused_ms += milliseconds; }
+void VirtualTerminal::Pause(int milliseconds) {
+  paused_ms += milliseconds;
+  if (on_pause) on_pause(*this);
+}
 
 bool VirtualTerminal::TakeTypedKey(std::uint16_t code) {
-  std::size_t passed = 0;
+  worked_ = true;
   while (!busy_keys.empty()) {
     std::uint16_t key = busy_keys.front();
     busy_keys.pop_front();
     if (key == code) return true;
-    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(passed++), key);
+    kept_.push_back(key);
   }
   return false;
+}
+
+void VirtualTerminal::DropTypedInput() {
+  worked_ = true;
+  kept_.clear();
+  busy_keys.clear();
 }
 
 bool VirtualTerminal::WaitForWakeOrKey(std::uint16_t code) {

@@ -22,6 +22,7 @@ class VirtualTerminal : public Terminal {
   bool WaitForWakeOrKey(std::uint16_t code) override;
   void Wake() override;
   bool TakeTypedKey(std::uint16_t code) override;
+  void DropTypedInput() override;
   void HideCursor() override { cursor_hidden = true; }
   void RestoreCursor() override { cursor_hidden = false; }
   void GuardBreakKeys() override { breaks_guarded = true; }
@@ -33,11 +34,14 @@ class VirtualTerminal : public Terminal {
   /// Input still to come: `events` (clicks, pastes, keys) first, then `keys` as BIOS codes.
   std::deque<InputEvent> events;
   std::deque<std::uint16_t> keys;
-  /// Keys typed while the program works (in a wake wait or a look for a typed key), as BIOS
-  /// codes; those that are not taken go in front of `keys`.
+  /// Keys typed while the program works, as BIOS codes: a wake wait or a look for a typed key
+  /// sees them first. Once it has worked, those not dropped come before all other input, as
+  /// a real terminal hands them on.
   std::deque<std::uint16_t> busy_keys;
   /// Called before each input is handed out, with the screen as last shown; lets a test look.
   std::function<void(const VirtualTerminal&)> on_key_wait;
+  /// Called at each pause; lets a test type while the program pauses.
+  std::function<void(VirtualTerminal&)> on_pause;
 
   VideoMemory shown{};
   bool shown_boxes_open = false;
@@ -54,6 +58,8 @@ class VirtualTerminal : public Terminal {
 
  private:
   WakeFlag woken_;
+  std::deque<std::uint16_t> kept_;  // busy keys that a look for another key passed
+  bool worked_ = false;             // a wait or a look for a busy key has come
 };
 
 }  // namespace korvaxi::platform

@@ -21,11 +21,11 @@ namespace korvaxi {
 namespace {
 
 int Boxes(Screen& screen, const DialogColours& colours) {
-  CenteredBox(screen, 80, 25, colours.FrameColour, 0);
+  CenteredBox(screen, 80, 25, colours.FrameColour);
   WriteAt(screen, 2, 0, colours.FrameColour, " C:\\XP\\FILES ");
   WriteAt(screen, 2, 2, colours.HighlightColour, "ANHANG.TXT        1234");
   WriteAt(screen, 2, 3, 0x8F, "bright background");
-  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+  CenteredBox(screen, 44, 7, colours.FrameColour);
   WriteAt(screen, 11, 3, colours.TextColour, "Einen Moment bitte");
   ShowBusy(screen, colours, "Datei wird kodiert");
   ShowProgress(screen, colours, 500, 1000);
@@ -64,7 +64,7 @@ int Busy(Screen& screen, const DialogColours& colours) {
 }
 
 int Refusal(Screen& screen, const DialogColours& colours) {
-  CenteredBox(screen, 44, 7, colours.FrameColour, 0);
+  CenteredBox(screen, 44, 7, colours.FrameColour);
   WriteAt(screen, 11, 3, colours.TextColour, "Einen Moment bitte");
   screen.terminal.Pause(1);
   screen.terminal.ConsoleWrite("Bin\x84rnachricht: abgelehnt\r\n");

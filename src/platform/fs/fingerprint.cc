@@ -1,6 +1,11 @@
 #include "platform/fs/fingerprint.h"
 
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library's forms that pick the widest vectors the processor has (AVX2, AVX-512): the
+// same values at twice the speed of its plain ones on large files.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <new>
 

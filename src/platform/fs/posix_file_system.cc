@@ -1,9 +1,10 @@
-// Opening, reading, writing and naming files of the host file system.
+// Opening, reading, writing and naming files of the host file system; an entry of a
+// directory held under its lock (posix_locks.cc) is reached through that directory's
+// descriptor.
 #include "platform/fs/posix_file_system.h"
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/host_errors.h"
-#include "platform/fs/lock_holder.h"
 #include "platform/fs/read_aside.h"
 #include "platform/fs/scratch_files.h"
 
@@ -65,6 +65,24 @@ DosCode CopyInKernel(int in, int out, std::uint64_t& copied, bool& finished) {
   return code;
 }
 
+// From this size on a removed file's space is given back aside (`ReleaseAside`).
+constexpr off_t kReleaseAsideSize = 16 << 20;
+
+// A descriptor of the file `name` in the directory open at `dir_fd` (whose status `st` is)
+// that holds its space past the removal of its last name: for a large plain file with one
+// name; -1 for any other.
+int HoldForRelease(int dir_fd, const char* name, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < kReleaseAsideSize) return -1;
+  int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat held;
+  if (fd >= 0 &&
+      (::fstat(fd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino)) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 std::string BaseName(const std::string& host_path) {
   std::size_t slash = host_path.rfind('/');
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
@@ -77,9 +95,9 @@ int PosixFileSystem::FileDescriptor(Handle handle) const {
   return it == files_.end() ? -1 : it->second;
 }
 
-DosCode PosixFileSystem::OpenHost(const std::string& host, int flags, Handle& handle) {
+DosCode PosixFileSystem::OpenHost(int at, const std::string& name, int flags, Handle& handle) {
   // Non-blocking, so that a FIFO or a device never holds the program; those are refused.
-  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = ::openat(at, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return LastError();
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -102,31 +120,35 @@ DosCode PosixFileSystem::OpenHost(const std::string& host, int flags, Handle& ha
   return kOk;
 }
 
-DosCode PosixFileSystem::CreateHost(const std::string& host, Handle& handle) {
+DosCode PosixFileSystem::CreateHost(const Resolved& at, Handle& handle) {
   // Never through a link at the name: a symbolic link or a second name of another file
   // there is removed and a new file made in its place.
+  const char* name = at.name.c_str();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    DosCode code = OpenHost(host, O_WRONLY | O_CREAT | O_NOFOLLOW, handle);
+    DosCode code = OpenHost(at.dir_fd, at.name, O_WRONLY | O_CREAT | O_NOFOLLOW, handle);
     if (code == kOk) return code;
     struct stat st;
     bool replaceable =
-        code == kSharingViolation || (::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+        code == kSharingViolation ||
+        (::fstatat(at.dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
     if (!replaceable) return code;
-    if (::unlink(host.c_str()) != 0 && errno != ENOENT) return LastError();
+    if (::unlinkat(at.dir_fd, name, 0) != 0 && errno != ENOENT) return LastError();
   }
   return kAccessDenied;
 }
 
-DosCode PosixFileSystem::CreateNewHost(const std::string& host, Handle& handle) {
+DosCode PosixFileSystem::CreateNewHost(const Resolved& at, Handle& handle) {
   // A file that another program still holds open would take its later writes: the name is
   // given a file of its own instead. Should another one take the name between the removal
   // and the creation, that one is removed in turn.
+  const char* name = at.name.c_str();
   for (int attempt = 0; attempt < 3; ++attempt) {
     struct stat st;
-    if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-    if (::unlink(host.c_str()) != 0 && errno != ENOENT) return LastError();
-    int fd =
-        ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (::fstatat(at.dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+      return kAccessDenied;
+    if (::unlinkat(at.dir_fd, name, 0) != 0 && errno != ENOENT) return LastError();
+    int fd = ::openat(at.dir_fd, name,
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return LastError();
     handle = next_file_++;
@@ -147,27 +169,29 @@ DosCode PosixFileSystem::Open(std::string_view path, OpenKind kind, Handle& hand
   // is read.
   struct stat st;
   bool own = kind != OpenKind::kRead;
-  int looked = resolved.exists ? (own ? ::lstat(resolved.host.c_str(), &st)
-                                      : ::stat(resolved.host.c_str(), &st))
+  int looked = resolved.exists ? ::fstatat(resolved.dir_fd, resolved.name.c_str(), &st,
+                                           own ? AT_SYMLINK_NOFOLLOW : 0)
                                : -1;
   if (looked == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
     return kAccessDenied;
+  // A file written finds the space of one removed before it.
+  if (kind != OpenKind::kRead && kind != OpenKind::kReadOwn) release_.Wait();
   switch (kind) {
     case OpenKind::kRead:
       if (!resolved.exists) return kFileNotFound;
-      return OpenHost(resolved.host, O_RDONLY, handle);
+      return OpenHost(resolved.dir_fd, resolved.name, O_RDONLY, handle);
     case OpenKind::kReadOwn:
       if (!resolved.exists) return kFileNotFound;
       if (looked == 0 && S_ISLNK(st.st_mode)) return kAccessDenied;
-      return OpenHost(resolved.host, O_RDONLY | O_NOFOLLOW, handle);
+      return OpenHost(resolved.dir_fd, resolved.name, O_RDONLY | O_NOFOLLOW, handle);
     case OpenKind::kCreate:
-      return CreateHost(resolved.host, handle);
+      return CreateHost(resolved, handle);
     case OpenKind::kCreateNew:
-      return CreateNewHost(resolved.host, handle);
+      return CreateNewHost(resolved, handle);
     case OpenKind::kAppend:
       if (!resolved.exists) return kFileNotFound;
       // Appending never writes through a link; the caller sees a file it may not change.
-      code = OpenHost(resolved.host, O_WRONLY | O_APPEND | O_NOFOLLOW, handle);
+      code = OpenHost(resolved.dir_fd, resolved.name, O_WRONLY | O_APPEND | O_NOFOLLOW, handle);
       return code == kSharingViolation || (looked == 0 && S_ISLNK(st.st_mode)) ? kAccessDenied
                                                                                : code;
   }
@@ -183,7 +207,7 @@ DosCode PosixFileSystem::OpenListed(std::string_view host_dir, std::string_view 
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return LastError();
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
-  return OpenHost(host, O_RDONLY, handle);
+  return OpenHost(AT_FDCWD, host, O_RDONLY, handle);
 }
 
 DosCode PosixFileSystem::Read(Handle handle, void* buffer, std::size_t count, std::size_t& done) {
@@ -224,6 +248,7 @@ DosCode PosixFileSystem::Write(Handle handle, const void* buffer, std::size_t co
   done = 0;
   int fd = FileDescriptor(handle);
   if (fd < 0) return kInvalidHandle;
+  release_.Wait();
   const auto* bytes = static_cast<const char*>(buffer);
   while (done < count) {
     ssize_t put = ::write(fd, bytes + done, count - done);
@@ -241,6 +266,7 @@ DosCode PosixFileSystem::CopyData(Handle from, Handle to, std::uint64_t& copied)
   copied = 0;
   int in = FileDescriptor(from), out = FileDescriptor(to);
   if (in < 0 || out < 0) return kInvalidHandle;
+  release_.Wait();
   bool finished = false;
   DosCode code = CopyInKernel(in, out, copied, finished);
   if (finished) return code;
@@ -273,9 +299,17 @@ DosCode PosixFileSystem::Delete(std::string_view path) {
   if (code != kOk) return code;
   if (!resolved.exists) return kFileNotFound;
   struct stat st;
-  if (resolved.root || (::lstat(resolved.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-    return kAccessDenied;
-  if (::unlink(resolved.host.c_str()) != 0) return LastError();
+  const char* name = resolved.name.c_str();
+  if (resolved.root) return kAccessDenied;
+  const bool looked = ::fstatat(resolved.dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (looked && S_ISDIR(st.st_mode)) return kAccessDenied;
+  const int held = looked ? HoldForRelease(resolved.dir_fd, name, st) : -1;
+  if (::unlinkat(resolved.dir_fd, name, 0) != 0) {
+    DosCode failed = LastError();
+    if (held >= 0) ::close(held);
+    return failed;
+  }
+  if (held >= 0 && !release_.Take(held)) ::close(held);
   return kOk;
 }
 
@@ -291,7 +325,8 @@ DosCode PosixFileSystem::ResolveRename(std::string_view from, std::string_view t
 DosCode PosixFileSystem::Replace(std::string_view from, std::string_view to) {
   Resolved source, target;
   if (DosCode code = ResolveRename(from, to, source, target)) return code;
-  if (::rename(source.host.c_str(), target.host.c_str()) != 0) return LastError();
+  if (::renameat(source.dir_fd, source.name.c_str(), target.dir_fd, target.name.c_str()) != 0)
+    return LastError();
   return kOk;
 }
 
@@ -304,97 +339,23 @@ DosCode PosixFileSystem::OpenDirectory(std::string_view directory, int& fd) {
 }
 
 DosCode PosixFileSystem::SyncDirectory(std::string_view directory) {
-  int fd = -1;
-  if (DosCode code = OpenDirectory(directory, fd)) return code;
+  // A held directory is the one renamed into, whatever its name leads to by now.
+  const HeldDirectory* held = HeldNamed(directory);
+  int fd = held != nullptr ? held->fd : -1;
+  if (held == nullptr) {
+    if (DosCode code = OpenDirectory(directory, fd)) return code;
+  }
   int result = ::fsync(fd);
   int error = errno;
-  ::close(fd);
+  if (held == nullptr) ::close(fd);
   if (result != 0 && error != EINVAL) return DosCodeFromErrno(error);
   return kOk;
 }
 
-DosCode PosixFileSystem::LockDirectory(std::string_view directory) {
-  int fd = -1;
-  if (DosCode code = OpenDirectory(directory, fd)) return code;
-  // A lock on the open directory: the kernel drops it with the process, even after SIGKILL,
-  // so no lock is ever left behind.
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    DosCode code = errno == EWOULDBLOCK ? kSharingViolation : LastError();
-    ::close(fd);
-    return code;
-  }
-  locks_.push_back(fd);
-  return kOk;
-}
-
-bool PosixFileSystem::HoldsLockOn(int fd) const {
-  struct stat st, held;
-  if (::fstat(fd, &st) != 0) return false;
-  auto same = [&](int other) {
-    return other >= 0 && ::fstat(other, &held) == 0 && held.st_dev == st.st_dev &&
-           held.st_ino == st.st_ino;
-  };
-  for (int other : locks_)
-    if (same(other)) return true;
-  for (const auto& [handle, other] : held_locks_)
-    if (same(other)) return true;
-  return false;
-}
-
-DosCode PosixFileSystem::WaitForDirectoryLock(std::string_view directory, Handle& lock) {
-  lock = -1;
-  int fd = -1;
-  if (DosCode code = OpenDirectory(directory, fd)) return code;
-  // The lock is this file system's already (the import directory is the temporary
-  // directory): a second one on another descriptor would wait for itself.
-  if (HoldsLockOn(fd)) {
-    ::close(fd);
-    lock = next_file_++;
-    held_locks_.emplace(lock, -1);
-    return kOk;
-  }
-  struct timespec start, now;
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      DosCode code = LastError();
-      ::close(fd);
-      return code;
-    }
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    long long waited_ms =
-        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (waited_ms >= lock_wait_ms_) {
-      ::close(fd);
-      return kSharingViolation;
-    }
-    struct timespec pause = {0, 20 * 1000000};
-    ::nanosleep(&pause, nullptr);
-  }
-  lock = next_file_++;
-  held_locks_.emplace(lock, fd);
-  return kOk;
-}
-
-void PosixFileSystem::UnlockDirectory(Handle lock) {
-  auto it = held_locks_.find(lock);
-  if (it == held_locks_.end()) return;
-  if (it->second >= 0) ::close(it->second);  // closing the descriptor gives the lock back
-  held_locks_.erase(it);
-}
-
-LockHolder PosixFileSystem::HolderOfLock(std::string_view directory) {
-  Resolved resolved;
-  if (Resolve(directory, resolved) != kOk || !resolved.exists) return {};
-  return FindLockHolder(resolved.host);
-}
-
 void PosixFileSystem::RemoveOnSignal(std::string_view path) {
   Resolved resolved;
-  if (Resolve(path, resolved) == kOk && !resolved.root) AddScratchFile(resolved.host);
+  if (Resolve(path, resolved) == kOk && !resolved.root)
+    AddScratchFileAt(resolved.dir_fd, resolved.name);
 }
 
 EntryInfo DescribeHostEntry(std::string_view name, const struct stat* st) {
@@ -430,7 +391,7 @@ DosCode PosixFileSystem::Stat(std::string_view path, EntryInfo& info) {
   if (!resolved.exists) return kFileNotFound;
   struct stat st;
   bool link = false;
-  if (!HostStatus(AT_FDCWD, resolved.host.c_str(), st, link)) return LastError();
+  if (!HostStatus(resolved.dir_fd, resolved.name.c_str(), st, link)) return LastError();
   std::string host_name = resolved.root ? std::string() : BaseName(resolved.host);
   info = DescribeHostEntry(host_name, &st);
   info.link = link;

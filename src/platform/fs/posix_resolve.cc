@@ -24,9 +24,14 @@ bool IsHostDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool HostEntryExists(const std::string& path) {
+bool HostEntryExists(int at, const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether `part`, the last component of a path, may name an entry that is to be made.
+bool IsPlainLastName(std::string_view part) {
+  return part.find_first_of("*?\"<>|:") == std::string_view::npos;
 }
 
 // Whether `host_path` lies in `dir` (or is it); `rest` is what follows, without a slash.
@@ -63,8 +68,13 @@ bool IsListedName(std::string_view host_dir, std::string_view host_name) {
 
 bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
                        int* dir_fd) {
+  return ListHostDirectoryAt(AT_FDCWD, dir, names, error, dir_fd);
+}
+
+bool ListHostDirectoryAt(int at, const std::string& dir, std::vector<std::string>& names,
+                         int& error, int* dir_fd) {
   names.clear();
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::openat(at, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     return false;
@@ -118,8 +128,7 @@ PosixFileSystem::PosixFileSystem(HostFileSystemOptions options)
 PosixFileSystem::~PosixFileSystem() {
   for (auto& [handle, fd] : files_) ::close(fd);
   for (int fd : locks_) ::close(fd);
-  for (auto& [handle, fd] : held_locks_)
-    if (fd >= 0) ::close(fd);
+  for (auto& [handle, held] : held_locks_) ::close(held.fd);
   ClearScratchFiles();
 }
 
@@ -137,17 +146,17 @@ bool PosixFileSystem::HasLongNames(char drive) {
 
 bool PosixFileSystem::DriveExists(char drive) { return Drive(drive) != nullptr; }
 
-bool PosixFileSystem::FindEntry(const std::string& dir, std::string_view component,
+bool PosixFileSystem::FindEntry(int at, const std::string& dir, std::string_view component,
                                 std::string& host_name) {
   std::string spelled = DosNameToHost(component);
   if (spelled.size() <= NAME_MAX && HostNameToDos(spelled) == component &&
-      HostEntryExists(JoinHost(dir, spelled))) {
+      HostEntryExists(at, JoinHost(dir, spelled))) {
     host_name = spelled;
     return true;
   }
   std::vector<std::string> names;
   int error = 0;
-  if (!ListHostDirectory(dir, names, error)) return false;
+  if (!ListHostDirectoryAt(at, dir, names, error)) return false;
   std::vector<std::string> forms;
   for (const std::string& name : names) forms.push_back(HostNameToDos(name));
   std::string folded = FoldName(component);
@@ -167,13 +176,13 @@ bool PosixFileSystem::FindEntry(const std::string& dir, std::string_view compone
   return false;
 }
 
-DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
+DosCode PosixFileSystem::SplitDosPath(std::string_view path, DosComponents& split) {
   // No DOS path holds a NUL; cut there, one from a broken setting would name another file
   // (a directory and the file in it would become one).
   if (path.find('\0') != std::string_view::npos) return kPathNotFound;
   // A path without a drive, or without a root on the current drive, starts from the current
   // directory; another drive's current directory is its root.
-  std::string full;
+  std::string& full = split.full;
   std::string current = CurrentDirectory();
   bool has_drive = path.size() >= 2 && path[1] == ':';
   std::string_view rest_of_path = has_drive ? path.substr(2) : path;
@@ -186,18 +195,48 @@ DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
     full = current + "\\" + std::string(rest_of_path);
   }
   char letter = UpperAscii(full[0]);
-  const DriveMapping* drive = (letter >= 'A' && letter <= 'Z') ? Drive(letter) : nullptr;
-  if (drive == nullptr) return kInvalidDrive;
-  if (!IsHostDirectory(drive->host_dir)) return kNotReady;
-
-  std::vector<std::string_view> components;
+  split.drive = (letter >= 'A' && letter <= 'Z') ? Drive(letter) : nullptr;
+  if (split.drive == nullptr) return kInvalidDrive;
+  split.parts.clear();
   std::string_view rest = std::string_view(full).substr(2);
   while (!rest.empty()) {
     std::size_t cut = rest.find_first_of("\\/");
     std::string_view part = rest.substr(0, cut);
-    if (!part.empty()) components.push_back(part);
+    if (!part.empty()) split.parts.push_back(part);
     rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
   }
+  return kOk;
+}
+
+std::string DirectoryKey(char letter, const std::vector<std::string_view>& parts,
+                         std::size_t count) {
+  std::vector<std::string> walked;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (parts[i] == ".") continue;
+    if (parts[i] == "..") {
+      if (!walked.empty()) walked.pop_back();
+      continue;
+    }
+    walked.push_back(FoldName(parts[i]));
+  }
+  std::string key{UpperAscii(letter), ':'};
+  for (const std::string& part : walked) {
+    key += '\\';
+    key += part;
+  }
+  return key;
+}
+
+DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
+  DosComponents split;
+  if (DosCode code = SplitDosPath(path, split)) return code;
+  const DriveMapping* drive = split.drive;
+  if (!IsHostDirectory(drive->host_dir)) return kNotReady;
+  const std::vector<std::string_view>& components = split.parts;
+  // An entry of a directory held under its lock is found in that very directory, whatever
+  // its name leads to by now.
+  if (const HeldDirectory* held = HeldParentOf(drive->letter, components))
+    return ResolveInHeld(*held, components.back(), resolved);
 
   std::vector<std::string> stack{drive->host_dir};
   resolved.exists = true;
@@ -211,10 +250,10 @@ DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
     }
     if (!IsHostDirectory(stack.back())) return kPathNotFound;
     std::string host_name;
-    if (FindEntry(stack.back(), part, host_name)) {
+    if (FindEntry(AT_FDCWD, stack.back(), part, host_name)) {
       stack.push_back(JoinHost(stack.back(), host_name));
     } else if (last) {
-      if (part.find_first_of("*?\"<>|:") != std::string_view::npos) return kPathNotFound;
+      if (!IsPlainLastName(part)) return kPathNotFound;
       stack.push_back(JoinHost(stack.back(), DosNameToHost(part)));
       resolved.exists = false;
     } else {
@@ -223,6 +262,33 @@ DosCode PosixFileSystem::Resolve(std::string_view path, Resolved& resolved) {
   }
   resolved.host = stack.back();
   resolved.root = stack.size() == 1;
+  resolved.dir_fd = AT_FDCWD;
+  resolved.name = resolved.host;
+  return kOk;
+}
+
+const PosixFileSystem::HeldDirectory* PosixFileSystem::HeldParentOf(
+    char letter, const std::vector<std::string_view>& parts) const {
+  if (held_locks_.empty() || parts.empty() || parts.back() == "." || parts.back() == "..")
+    return nullptr;
+  std::string key = DirectoryKey(letter, parts, parts.size() - 1);
+  for (const auto& [handle, held] : held_locks_)
+    if (held.key == key) return &held;
+  return nullptr;
+}
+
+DosCode PosixFileSystem::ResolveInHeld(const HeldDirectory& held, std::string_view part,
+                                       Resolved& resolved) {
+  std::string host_name;
+  resolved.exists = FindEntry(held.fd, ".", part, host_name);
+  if (!resolved.exists) {
+    if (!IsPlainLastName(part)) return kPathNotFound;
+    host_name = DosNameToHost(part);
+  }
+  resolved.root = false;
+  resolved.dir_fd = held.fd;
+  resolved.name = host_name;
+  resolved.host = JoinHost(held.host, host_name);
   return kOk;
 }
 

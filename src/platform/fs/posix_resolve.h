@@ -14,6 +14,9 @@ namespace korvaxi::platform {
 /// open there for the caller to close.
 bool ListHostDirectory(const std::string& dir, std::vector<std::string>& names, int& error,
                        int* dir_fd = nullptr);
+/// The same of `dir` as found from the open directory `at` (`AT_FDCWD`: from the current one).
+bool ListHostDirectoryAt(int at, const std::string& dir, std::vector<std::string>& names,
+                         int& error, int* dir_fd = nullptr);
 /// Whether `host_name` is one entry's name of `host_dir` as a search reports them: not
 /// empty, ".", ".." or anything that leads out of the directory.
 bool IsListedName(std::string_view host_dir, std::string_view host_name);

@@ -25,12 +25,21 @@ class ProcessDuties {
   /// back when the process ends, however it ends); 32 when another run holds it.
   virtual DosCode LockDirectory(std::string_view directory) = 0;
   /// Waits for the lock of `directory`, as long as the host's limit allows, and holds it
-  /// until `UnlockDirectory(lock)`, so that runs which write into one directory take turns.
+  /// until `UnlockDirectory(lock)`, so that runs which write into one directory take turns;
+  /// the directory is held all that time (`DirectoryReplaced`).
   /// A directory whose lock this host object holds already, under any name, is not waited
   /// for. 32 when another run held it all that time.
   virtual DosCode WaitForDirectoryLock(std::string_view directory, Handle& lock) = 0;
   /// Gives back a lock that `WaitForDirectoryLock` took.
   virtual void UnlockDirectory(Handle lock) = 0;
+  /// Whether the name by which `lock` was taken now leads to another directory than the one
+  /// locked, or to none. Until it is given back, the locked directory is held as it was: the
+  /// entries of that name are made, read, renamed and removed in it, never in a directory
+  /// put in its place meanwhile. No host that cannot tell says so.
+  virtual bool DirectoryReplaced(Handle lock) {
+    (void)lock;
+    return false;
+  }
   /// Who holds the lock of `directory`, for the words to the user; none known by default.
   virtual LockHolder HolderOfLock(std::string_view directory) {
     (void)directory;

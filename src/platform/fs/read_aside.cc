@@ -79,6 +79,21 @@ void AsideReader::Shared::Run() {
   ::close(fd);
 }
 
+bool PatientWatch::Wait() {
+  std::unique_lock lock(mutex_);
+  woken_.wait(lock, [this] { return wake_; });
+  wake_ = false;
+  return true;
+}
+
+void PatientWatch::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    wake_ = true;
+  }
+  woken_.notify_one();
+}
+
 DosCode ReadFully(int fd, void* buffer, std::size_t count, std::size_t& done) {
   done = 0;
   auto* bytes = static_cast<char*>(buffer);

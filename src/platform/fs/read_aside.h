@@ -2,8 +2,10 @@
 // while the host takes long, and can leave a read that never ends.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 #include "platform/fs/file_system.h"
 
@@ -12,6 +14,18 @@ namespace korvaxi::platform {
 /// Reads from `fd` until `count` bytes or the end of the file arrived; `done` is what
 /// arrived. The DOS code of a failure, else kOk.
 DosCode ReadFully(int fd, void* buffer, std::size_t count, std::size_t& done);
+
+/// A watch for reads that nobody gives up: it waits as long as the read takes.
+class PatientWatch final : public ReadWatch {
+ public:
+  bool Wait() override;
+  void Wake() override;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool wake_ = false;
+};
 
 /// One open file read on a thread of its own, a few blocks ahead of the caller, so that reading
 /// and the caller's work overlap and the caller can give up a read that never ends. The thread

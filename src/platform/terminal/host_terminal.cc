@@ -66,6 +66,7 @@ class HostTerminal : public Terminal, private KeyInputHooks {
   bool WaitForWakeOrKey(std::uint16_t code) override { return input_.WaitForWakeOrKey(code); }
   void Wake() override { input_.Wake(); }
   bool TakeTypedKey(std::uint16_t code) override { return input_.TakeTypedKey(code); }
+  void DropTypedInput() override { input_.DropTyped(); }
   bool KeyWaiting() override { return input_.InputWaiting(); }
 
  private:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "platform/terminal/terminal_signals.h"
 
@@ -33,6 +34,7 @@ std::optional<InputEvent> KeyInput::NextMade() {
   while (made_.empty()) {
     std::optional<DecodedInput> input = decoder_.TakeInput();
     if (!input) return std::nullopt;
+    if (input->paste && std::exchange(drop_paste_, false)) continue;
     hooks_.Convert(*input, made_);
   }
   InputEvent event = std::move(made_.front());
@@ -119,7 +121,8 @@ bool KeyInput::WaitForWakeOrKey(std::uint16_t code) {
   }
 }
 
-bool KeyInput::TakeTypedKey(std::uint16_t code) {
+// Reads every byte the terminal has sent so far; a lone Esc among them is settled.
+void KeyInput::ReadWhatWasTyped() {
   while (!end_of_input_) {
     pollfd fd{in_fd_, POLLIN, 0};
     // A lone Esc is told from the start of a key's sequence only after a moment.
@@ -131,6 +134,10 @@ bool KeyInput::TakeTypedKey(std::uint16_t code) {
     }
     ReadInput();
   }
+}
+
+bool KeyInput::TakeTypedKey(std::uint16_t code) {
+  ReadWhatWasTyped();
   bool typed = false;
   while (auto event = NextMade()) {
     if (!typed && event->IsKey(code)) {
@@ -140,6 +147,14 @@ bool KeyInput::TakeTypedKey(std::uint16_t code) {
     }
   }
   return typed;
+}
+
+void KeyInput::DropTyped() {
+  ReadWhatWasTyped();
+  while (NextMade()) {
+  }
+  typed_ahead_.clear();
+  drop_paste_ = decoder_.Pasting();
 }
 
 void KeyInput::Wake() {

@@ -43,6 +43,9 @@ class KeyInput {
   /// Whether the key `code` has been typed, without waiting for one (only for the moment
   /// that tells a lone Esc from a key's sequence); other events come from `Next` later.
   bool TakeTypedKey(std::uint16_t code);
+  /// Drops every event typed so far, those the two waits above kept as well, and the rest of
+  /// a paste begun meanwhile; `Next` then gives only what is typed later.
+  void DropTyped();
   /// Ends the current or the next `WaitForWakeOrKey`; safe to call from any thread.
   void Wake();
   /// Waits `milliseconds`, seeing to stops and resizes meanwhile.
@@ -55,6 +58,7 @@ class KeyInput {
  private:
   std::optional<InputEvent> NextMade();
   void ReadInput();
+  void ReadWhatWasTyped();
   bool KeepUntil(std::uint16_t code);
 
   const int in_fd_;
@@ -65,6 +69,7 @@ class KeyInput {
   // (a wheel's keys) stay here.
   std::deque<InputEvent> made_;
   std::deque<InputEvent> typed_ahead_;  // events typed during a wake wait, for `Next`
+  bool drop_paste_ = false;             // the paste under way was typed before `DropTyped`
   int wake_fds_[2] = {-1, -1};          // a pipe: a byte in it ends a wake wait
 };
 

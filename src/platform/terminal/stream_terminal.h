@@ -31,6 +31,7 @@ class StreamTerminal : public Terminal {
   bool WaitForWakeOrKey(std::uint16_t) override;
   void Wake() override { woken_.Set(); }
   bool TakeTypedKey(std::uint16_t) override { return false; }
+  void DropTypedInput() override {}
 
  private:
   const GlyphMap glyphs_;

@@ -18,17 +18,20 @@ namespace korvaxi::platform {
 enum class UpdateReason { kKeyWait, kPause, kBoxChange, kProgress, kExit, kWrite, kKeyAhead };
 
 /// What a long step (an encoding, a read that may never end) needs of the keyboard: Esc
-/// seen while it works.
+/// seen while it works, and the rest of what is typed meanwhile dropped when it ends.
 class BusyKeys {
  public:
   /// Waits until `Wake` is called (a call since the last wait counts) or the key `code` is
-  /// typed: true for the key. Other input meanwhile comes from `ReadEvent` later, in order.
+  /// typed: true for the key. Other input meanwhile is kept until `DropTypedInput`.
   virtual bool WaitForWakeOrKey(std::uint16_t code) = 0;
   /// Ends the current or the next `WaitForWakeOrKey`; safe to call from any thread.
   virtual void Wake() = 0;
   /// Whether the key `code` has been typed, without waiting for one (only for the moment that
-  /// tells a lone Esc from a key's sequence); other input comes from `ReadEvent` later.
+  /// tells a lone Esc from a key's sequence); other input is kept until `DropTypedInput`.
   virtual bool TakeTypedKey(std::uint16_t code) = 0;
+  /// Drops all input typed so far, the kept input too: what is typed while the program
+  /// works belongs to its busy box and never reaches the dialog that follows.
+  virtual void DropTypedInput() = 0;
 
  protected:
   ~BusyKeys() = default;

@@ -1,5 +1,7 @@
 // Putting the user's terminal back when the program ends by a signal or without its exit
-// chain. Everything here is safe to call from a signal handler.
+// chain. The handlers allocate nothing and call only what a signal handler may; of the
+// functions below only `RestoreTerminalNow` may be called from one, the others from the
+// program's thread.
 #pragma once
 
 #include <signal.h>

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/fs/scratch_files.h"
 #include "support/temp_dir.h"
 
 namespace korvaxi::platform {
@@ -61,6 +62,28 @@ class HostFileSystemTest : public ::testing::Test {
   ScopedTempDir tmp_, floppy_;
   std::unique_ptr<PosixFileSystem> fs_;
 };
+
+TEST_F(HostFileSystemTest, LargeFilesRemovedGoAtOnceAndWhatIsWrittenNextFindsTheirSpace) {
+  const std::string large(17 << 20, 'L');
+  tmp_.Write("ONE.TMP", large);
+  tmp_.Write("TWO.TMP", large);
+  tmp_.Write("KEPT.TMP", large);
+  fs::create_hard_link(tmp_.path() / "KEPT.TMP", tmp_.path() / "LINK.TMP");
+  // The second removal comes while the first file's space may still be given back.
+  EXPECT_EQ(fs_->Delete("C:\\ONE.TMP"), kOk);
+  EXPECT_EQ(fs_->Delete("C:\\TWO.TMP"), kOk);
+  EXPECT_EQ(fs_->Delete("C:\\LINK.TMP"), kOk);
+  EXPECT_FALSE(fs::exists(tmp_.path() / "ONE.TMP"));
+  EXPECT_FALSE(fs::exists(tmp_.path() / "TWO.TMP"));
+  EXPECT_EQ(fs::file_size(tmp_.path() / "KEPT.TMP"), large.size());
+  Handle handle = -1;
+  ASSERT_EQ(fs_->Open("C:\\NEXT.TMP", OpenKind::kCreate, handle), kOk);
+  std::size_t done = 0;
+  EXPECT_EQ(fs_->Write(handle, large.data(), large.size(), done), kOk);
+  EXPECT_EQ(done, large.size());
+  EXPECT_EQ(fs_->Close(handle), kOk);
+  EXPECT_EQ(fs_->Delete("C:\\NEXT.TMP"), kOk);
+}
 
 TEST_F(HostFileSystemTest, ResolvesWithoutRegardToCaseExactNamePreferred) {
   tmp_.Write("Home/Ann/Files/Report.txt", "report");
@@ -563,6 +586,53 @@ TEST_F(HostFileSystemTest, ADirectoryLockIsHeldByOneFileSystemAndDiesWithItsProc
   EXPECT_EQ(other.LockDirectory("C:\\KILLED"), kOk);
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A directory held under its lock is worked in through its descriptor: once its name leads
+// to another directory, the entries of that name are still made, read, renamed, removed and
+// removed on a signal in the locked one, and the replacement is told. Given back, the name
+// is followed again.
+TEST_F(HostFileSystemTest, ALockedDirectoryIsWorkedInWhereverItsNameLeadsMeanwhile) {
+  tmp_.MakeDir("import");
+  tmp_.Write("other/BOX.TMP", "another run's");
+  tmp_.Write("other/SIGNAL.TMP", "another run's");
+  Handle lock = -1;
+  ASSERT_EQ(fs_->WaitForDirectoryLock("C:\\IMPORT", lock), kOk);
+  EXPECT_FALSE(fs_->DirectoryReplaced(lock));
+  fs::rename(tmp_.path() / "import", tmp_.path() / "locked");
+  fs::create_directory_symlink(tmp_.path() / "other", tmp_.path() / "import");
+  EXPECT_TRUE(fs_->DirectoryReplaced(lock));
+
+  Handle file = -1;
+  ASSERT_EQ(fs_->Open("c:\\import\\BOX.TMP", OpenKind::kCreateNew, file), kOk);
+  std::size_t done = 0;
+  ASSERT_EQ(fs_->Write(file, "mine", 4, done), kOk);
+  ASSERT_EQ(fs_->Close(file), kOk);
+  EntryInfo info;
+  ASSERT_EQ(fs_->Stat("C:\\IMPORT\\box.tmp", info), kOk);
+  EXPECT_EQ(info.size, 4u);
+  EXPECT_EQ(ReadAll("C:\\IMPORT\\.\\BOX.TMP"), "mine");
+  ASSERT_EQ(fs_->Replace("C:\\IMPORT\\BOX.TMP", "C:\\IMPORT\\BOX.IPS"), kOk);
+  EXPECT_EQ(fs_->SyncDirectory("C:\\IMPORT"), kOk);
+  EXPECT_EQ(tmp_.Read("locked/BOX.IPS"), "mine");
+  EXPECT_FALSE(fs::exists(tmp_.path() / "locked/BOX.TMP"));
+  EXPECT_EQ(fs_->Delete("C:\\IMPORT\\BOX.IPS"), kOk);
+  EXPECT_FALSE(fs::exists(tmp_.path() / "locked/BOX.IPS"));
+  tmp_.Write("locked/SIGNAL.TMP", "mine");
+  fs_->RemoveOnSignal("C:\\IMPORT\\SIGNAL.TMP");
+  RemoveScratchFilesNow();
+  EXPECT_FALSE(fs::exists(tmp_.path() / "locked/SIGNAL.TMP"));
+  EXPECT_EQ(tmp_.Read("other/BOX.TMP"), "another run's");
+  EXPECT_EQ(tmp_.Read("other/SIGNAL.TMP"), "another run's");
+  EXPECT_FALSE(fs::exists(tmp_.path() / "other/BOX.IPS"));
+
+  // Given back, nothing is removed there on a signal any more, and the name leads on.
+  tmp_.Write("locked/LATE.TMP", "mine");
+  fs_->RemoveOnSignal("C:\\IMPORT\\LATE.TMP");
+  fs_->UnlockDirectory(lock);
+  RemoveScratchFilesNow();
+  EXPECT_TRUE(fs::exists(tmp_.path() / "locked/LATE.TMP"));
+  EXPECT_EQ(ReadAll("C:\\IMPORT\\BOX.TMP"), "another run's");
 }
 
 TEST_F(HostFileSystemTest, DrivesAndLongNames) {

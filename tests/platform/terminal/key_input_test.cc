@@ -81,6 +81,25 @@ TEST_F(KeyInputTest, AWakeEndsTheWaitAndKeysTypedMeanwhileStay) {
   EXPECT_EQ(Rest(), (std::vector<std::uint16_t>{kQ, kX}));
 }
 
+// What was typed while the program worked goes: the keys the waits kept, those still unread,
+// a lone Esc not yet told from a sequence, and a paste begun before and ended after.
+TEST_F(KeyInputTest, DropTypedLeavesOnlyWhatIsTypedAfterIt) {
+  Type("q");
+  EXPECT_FALSE(input_->TakeTypedKey(kEscCode));
+  Type("x\x1b[A\x1b");
+  input_->DropTyped();
+  Type("q");
+  EXPECT_EQ(input_->Next()->key, kQ);
+  Type("\x1b[200~pasted");
+  EXPECT_FALSE(input_->TakeTypedKey(kEscCode));
+  input_->DropTyped();
+  Type(" text\x1b[201~");
+  EXPECT_FALSE(input_->TakeTypedKey(kEscCode));
+  Type("x");
+  EndInput();
+  EXPECT_EQ(Rest(), (std::vector<std::uint16_t>{kX}));
+}
+
 TEST_F(KeyInputTest, AWaitDrawsBeforeItBlocksNotWhileKeysAreThere) {
   Type("qx");
   input_->Next();
