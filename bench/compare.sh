@@ -95,7 +95,9 @@ make_xp() {
 # The command that puts XP's message in place and clears the last result; prepare XP beside
 # also puts the other build's settings in place, and prepare XP this build's.
 prepare() {
-  echo "cp '$work/$1/MESSAGE' '$work/$1/TEMP/KVXMMSG.TMP'; rm -f '$work/$1/AUTOEXEC/BOX.IPS'${2:+; cp '$work/$1/SETTINGS.$2' '$work/$1/KORVAXI.INI'}"
+  local settings=""
+  [ -z "${2:-}" ] || settings="; cp '$work/$1/SETTINGS.$2' '$work/$1/KORVAXI.INI'"
+  echo "cp '$work/$1/MESSAGE' '$work/$1/TEMP/KVXMMSG.TMP'; rm -f '$work/$1/AUTOEXEC/BOX.IPS'$settings"
 }
 # The program run in XP directory $1 with keys $2...; run_with DRIVER XP KEYS... another build.
 run_with() { local program=$1 xp=$2; shift 2; echo "'$program' '$work/$xp' $* 2>/dev/null"; }
