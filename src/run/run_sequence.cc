@@ -280,6 +280,7 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
 std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place) {
   if (!run.terminal.Interactive()) return std::nullopt;
   SelectContext select{run.files, run.screen, run.colours, run.settings, &run.state.Attached};
+  select.message_size = &run.state.Size;
   select.resume = std::exchange(place, {});
   std::optional<ChosenFile> chosen = SelectFile(select);
   run.state.LeftUnsent = select.left_unsent;
