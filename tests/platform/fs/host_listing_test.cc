@@ -36,7 +36,9 @@ TEST(HostListing, SearchOrderIsDotsFirstThenTheBytesOfTheHostNames) {
     std::shuffle(names.begin(), names.end(), random);
     HostListing listing;
     // Shown names that differ from the host names, so that the host names are the ones sorted.
-    for (const std::string& name : names) listing.Add("x" + std::to_string(round), name, 0x20, 0);
+    std::string shown = "x";
+    shown += std::to_string(round);
+    for (const std::string& name : names) listing.Add(shown, name, 0x20, 0);
     listing.SortInSearchOrder(0, listing.size());
     std::vector<std::string> sorted;
     for (std::size_t i = 0; i < listing.size(); ++i) sorted.emplace_back(listing.HostName(i));
