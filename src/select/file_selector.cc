@@ -41,6 +41,28 @@ void DrawFrameTexts(Screen& screen, const DialogColours& colours, std::string_vi
   WriteAt(screen, 1, 23, colours.BarColour, kKeyHelp);
 }
 
+// The title once more when the directory has been read, where its path shows as the host
+// spells it: over the top frame line from the title's column to the corner, as the box
+// drew it, for a title of fewer cells than before.
+void DrawShownTitle(Screen& screen, const DialogColours& colours, const SelectorState& state) {
+  std::vector<platform::Cell> path = ShownDirectoryCells(state);
+  if (path.empty()) return;
+  constexpr int kTitleColumn = 5;
+  constexpr std::uint8_t kLine = 0xC4, kCorner = 0xBF;  // ─ ┐ of the single-line frame
+  std::vector<platform::Cell> row(platform::kScreenColumns - kTitleColumn,
+                                  platform::Cell{kLine, colours.FrameColour});
+  row.back().ch = kCorner;
+  std::vector<platform::Cell> title;
+  for (char ch : std::string_view(" Directory ")) title.push_back({static_cast<std::uint8_t>(ch)});
+  title.insert(title.end(), path.begin(), path.end());
+  title.push_back({' '});
+  for (std::size_t k = 0; k < title.size() && k < row.size(); ++k) {
+    row[k] = title[k];
+    row[k].attr = colours.FrameColour;
+  }
+  WriteCellsAt(screen, kTitleColumn, 0, row);
+}
+
 // The chosen name under the FILENAMES rule: 1 capitals (umlauts too), 2 small letters A to Z.
 std::string ApplyNameMode(const std::string& name, std::uint8_t mode) {
   if (mode == 1) return UpperText(name);
@@ -238,6 +260,7 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   state.ShownNames =
       context.screen.terminal.ShowsUnicode() &&
       DriveHasLongNames(context.files, state.Directory.empty() ? '\0' : state.Directory[0]);
+  DrawShownTitle(context.screen, context.colours, state);
   PlaceHighlight(state);
   DirectoryExit exit = DirectoryExit::kLeft;
   bool mark_line = false;  // the bottom frame line tells of marks

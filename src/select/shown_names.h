@@ -1,5 +1,6 @@
-// The names of the list as they show: on a terminal that shows Unicode and a drive with
-// long names, as the host spells them, every character that code page 437 lacks too.
+// The names of the list, and the directory of the title, as they show: on a terminal that
+// shows Unicode and a drive with long names, as the host spells them, every character that
+// code page 437 lacks too.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,11 @@ std::vector<platform::Cell> ShownNameCells(const SelectorState& state, const Dir
 /// them (kStandIn for a character code page 437 lacks); `right_halves`: a blank for the
 /// right half of a wide one, so that the text takes as many columns as the cells.
 std::string CellText(const std::vector<platform::Cell>& cells, bool right_halves);
+
+/// The cells of the directory shown (`state.Directory`) under `state.ShownNames`: each of
+/// its components that holds the stand-in as the host directory read spells it (the last
+/// components of `state.HostDirectory`, one for each); none where the path shows as it is.
+std::vector<platform::Cell> ShownDirectoryCells(const SelectorState& state);
 
 /// Entry `index`'s name as it shows, for the searches: `CellText` of its cells, or its
 /// listed name.

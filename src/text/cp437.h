@@ -1,4 +1,5 @@
-// Code page 437 and Unicode: the glyph of every byte, and back.
+// Code page 437 and Unicode: the glyph of every byte, and back; the German letters as they
+// are spelt without umlauts.
 #pragma once
 
 #include <cstdint>

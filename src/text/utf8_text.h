@@ -1,4 +1,5 @@
-// UTF-8 text from the host: made valid, and the FILENAMES case rule applied to it.
+// UTF-8: the one decoder, the control characters a line must not show, text from the host
+// made valid, and the FILENAMES case rule applied to it.
 #pragma once
 
 #include <cstddef>

@@ -148,6 +148,38 @@ class ShownNamesTest(unittest.TestCase):
                     s.send_keys("Escape")
                     s.wait_for_exit()
 
+    def test_the_title_shows_the_directory_as_the_host_spells_it(self):
+        """Two directories down, into 日本 and then into e, x, y and z with marks, which
+        code page 437 holds as é and three letters with a stand-in each: the title as the
+        list shows the names, then the frame line to the corner (the title shorter there
+        than with the stand-ins)."""
+        for lang, titles in (("C.UTF-8", ["X:\\NAMEN\\日本\\",
+                                          "X:\\NAMEN\\日本\\éx\u0301y\u0301z\u0301\\"]),
+                             ("C", ["X:\\NAMEN\\??\\", "X:\\NAMEN\\??\\e?x?y?z?\\"])):
+            with self.subTest(lang=lang), h.XpDir() as xp:
+                ini = xp.read("KORVAXI.INI").replace(b"SOURCEDIR=X:\\FILES",
+                                                     b"SOURCEDIR=X:\\NAMEN")
+                xp.write("KORVAXI.INI", ini)
+                inner = xp.path / "NAMEN" / "日本" / "e\u0301x\u0301y\u0301z\u0301"
+                inner.mkdir(parents=True)
+                for directory in (inner.parent.parent, inner.parent, inner):
+                    for name in ("f.txt", "g.txt"):  # rows enough to tell the highlight
+                        (directory / name).write_bytes(b"x")
+                with h.Session(xp, env={"LANG": lang, "LC_ALL": lang}) as s:
+                    s.wait_for_highlight("[..]")
+                    for title in titles:
+                        s.send_keys("Down")
+                        s.wait_for_highlight("]")
+                        s.send_keys("Enter")
+                        s.wait_for_text(f" Directory {title} ")
+                        s.wait_for_highlight("[..]")
+                        top = cells(s.shown_screen()[0])
+                        shown = cells(f"┌──── Directory {title} ")
+                        self.assertEqual(top[:len(shown)], shown)
+                        self.assertEqual(top[len(shown):], ["─"] * (79 - len(shown)) + ["┐"])
+                    s.send_keys("Escape")
+                    s.wait_for_exit()
+
 if __name__ == "__main__":
     locale.setlocale(locale.LC_ALL, "C.UTF-8")
     h.main()

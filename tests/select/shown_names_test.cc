@@ -79,5 +79,36 @@ TEST(ShownNames, LetterSearchTakesTheFirstCharacterAsItShows) {
             "e.txt");
 }
 
+// The title's directory: the components that hold the stand-in as the host spells them,
+// the others as they stand (in capitals here, as typed); nothing where nothing changes.
+TEST(ShownNames, TheDirectoryShowsTheHostsSpellingOfTheComponentsWithStandIns) {
+  struct Case {
+    const char* directory;
+    const char* host_directory;
+    bool shown;
+    const char* text;  // CellText of the cells, right halves as blanks; "" for none
+  } cases[] = {
+      {"X:\\NAMEN\\\xFE\xFE\\", "/tmp/xp/namen/\xE6\x97\xA5\xE6\x9C\xAC", true,
+       "X:\\NAMEN\\\xFE \xFE \\"},
+      {"X:\\\xFE"
+       "A\\B\xFE\xFE\\",
+       "/srv/\xE4\xB8\xAD"
+       "a/B?\xE2\x80\xAE",
+       true, "X:\\\xFE a\\B?\xFE\\"},
+      {"X:\\NAMEN\\\xFE\xFE\\", "/tmp/xp/namen/\xE6\x97\xA5\xE6\x9C\xAC", false, ""},
+      {"X:\\NAMEN\\PLAIN\\", "/tmp/xp/namen/plain", true, ""},
+      {"X:\\", "/tmp/xp", true, ""},
+      {"X:\\A\\\xFE\\", "/\xE6\x97\xA5", true, ""},  // fewer host components: left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    SelectorState state(21);
+    state.Directory = c.directory;
+    state.HostDirectory = c.host_directory;
+    state.ShownNames = c.shown;
+    EXPECT_EQ(CellText(ShownDirectoryCells(state), true), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace korvaxi
