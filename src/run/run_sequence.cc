@@ -284,6 +284,7 @@ std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place) {
   if (!run.terminal.Interactive()) return std::nullopt;
   SelectContext select{run.files, run.screen, run.colours, run.settings,
                        &run.state.Choice.Attached};
+  select.message_size = &run.state.Choice.Size;
   select.resume = std::exchange(place, {});
   std::optional<ChosenFile> chosen = SelectFile(select);
   run.state.Choice.LeftUnsent = select.left_unsent;
