@@ -12,6 +12,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/posix_file_system.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -243,14 +244,17 @@ std::size_t HostListing::GroupDirectoriesFirst() {
 }
 
 void HostListing::SortInSearchOrder(std::size_t first, std::size_t last) {
-  std::sort(records_.begin() + static_cast<std::ptrdiff_t>(first),
-            records_.begin() + static_cast<std::ptrdiff_t>(last),
-            [&](const Record& a, const Record& b) {
-              std::string_view host_a = HostNameOf(a), host_b = HostNameOf(b);
-              int rank_a = DotRank(host_a), rank_b = DotRank(host_b);
-              if (rank_a != rank_b) return rank_a < rank_b;
-              return host_a < host_b;
-            });
+  std::sort(
+      records_.begin() + static_cast<std::ptrdiff_t>(first),
+      records_.begin() + static_cast<std::ptrdiff_t>(last), [&](const Record& a, const Record& b) {
+        std::string_view host_a = HostNameOf(a), host_b = HostNameOf(b);
+        int rank_a = DotRank(host_a), rank_b = DotRank(host_b);
+        if (rank_a != rank_b) return rank_a < rank_b;
+        std::size_t k = FirstDifference(host_a, host_b);
+        if (k < host_a.size() && k < host_b.size())
+          return static_cast<unsigned char>(host_a[k]) < static_cast<unsigned char>(host_b[k]);
+        return host_a.size() < host_b.size();
+      });
 }
 
 }  // namespace korvaxi::platform
