@@ -155,6 +155,7 @@ std::string ShortenMiddle(std::string_view text, std::size_t width) {
 void ShowAttachedFiles(SelectContext& context) {
   Attachments none;
   Attachments& attached = context.attached ? *context.attached : none;
+  if (NobodyToAnswer(context.screen)) return;
   ListView view;
   for (;;) {
     const std::vector<AttachedFile>& files = attached.Files;
