@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program's speed and memory beside the reference commands, on the same files:
 #   attach   a 512 MiB and a 1 GiB attachment, the whole run, against the floor of encoding
-#            into a part file and copying it once (`base64 -w 72 IN > PART && cp PART OUT &&
-#            rm PART`), `base64 -w 72` and `cp`
+#            it into a part file with the program's encoder, copying that once and removing
+#            it (`encode_file IN PART && cp PART OUT && rm PART`), `base64 -w 72` and `cp`
 #   memory   peak resident set size of those runs (and of a sparse 5 GiB file with --big)
 #   body     a 200 MB body under CONVCHAR NO, ISO and YES, against the floor of writing it
 #            twice (`cat BODY > WORK && cp WORK OUT && rm WORK`) and `iconv`
@@ -81,12 +81,24 @@ make_xp() {
   # MAXSIZE=0: no question about the size at Esc, whatever the files weigh.
   printf 'SOURCEDIR=X:\\%s\\FILES\r\nAUTOEXECDIR=X:\\%s\\AUTOEXEC\r\nXPTEMPDIR=X:\\%s\\TEMP\r\nCONVCHAR=%s\r\nMAXSIZE=0\r\n' \
     "$1" "$1" "$1" "$2" >"$xp/KORVAXI.INI"
+  cp "$xp/KORVAXI.INI" "$xp/SETTINGS.korvaxi"
+  # A build from before the key takes MAXSIZE for a wrong line: it gets the rest.
+  if [ -n "$beside" ]; then
+    if grep -q MAXSIZE "$beside"; then cp "$xp/KORVAXI.INI" "$xp/SETTINGS.beside"; else
+      grep -v '^MAXSIZE=' "$xp/KORVAXI.INI" >"$xp/SETTINGS.beside"
+    fi
+  fi
   printf 'EMP: ann@example.org\r\nABS: bob@box.example\r\nBET: Bench\r\nMID: a1@box.example\r\nLEN: 12\r\nX-XP-BOX: BOX\r\n\r\nHello, Bob.\r\n' \
     >"$xp/MESSAGE"
 }
 
-# The command that puts XP's message in place and clears the last result.
-prepare() { echo "cp '$work/$1/MESSAGE' '$work/$1/TEMP/KVXMMSG.TMP'; rm -f '$work/$1/AUTOEXEC/BOX.IPS'"; }
+# The command that puts XP's message in place and clears the last result; prepare XP beside
+# also puts the other build's settings in place, and prepare XP this build's.
+prepare() {
+  local settings=""
+  [ -z "${2:-}" ] || settings="; cp '$work/$1/SETTINGS.$2' '$work/$1/KORVAXI.INI'"
+  echo "cp '$work/$1/MESSAGE' '$work/$1/TEMP/KVXMMSG.TMP'; rm -f '$work/$1/AUTOEXEC/BOX.IPS'$settings"
+}
 # The program run in XP directory $1 with keys $2...; run_with DRIVER XP KEYS... another build.
 run_with() { local program=$1 xp=$2; shift 2; echo "'$program' '$work/$xp' $* 2>/dev/null"; }
 run() { run_with "$driver" "$@"; }
@@ -131,7 +143,7 @@ peak_rss() {  # peak_rss LABEL XP KEYS...: the peak RSS of one run of each build
   local label=$1 xp=$2; shift 2
   local program kib
   for program in "$driver" ${beside:+"$beside"}; do
-    eval "$(prepare "$xp")"
+    eval "$(prepare "$xp" "$([ "$program" = "$driver" ] && echo korvaxi || echo beside)")"
     kib=$(/usr/bin/time -f %M "$program" "$work/$xp" "$@" 2>&1 >/dev/null | tail -1)
     printf '%-46s peak RSS %6.1f MiB   %s\n' "$label" "$(awk "BEGIN { print $kib / 1024 }")" \
       "$program"
@@ -155,13 +167,13 @@ attach_case() {  # attach_case MIB
     local -a builds=(korvaxi) beside_run=()
     if [ -n "$beside" ]; then
       builds+=(beside)
-      beside_run=(beside "$clear; $(prepare "$xp")" "$(run_with "$beside" "$xp" end enter esc)")
+      beside_run=(beside "$clear; $(prepare "$xp" beside)" "$(run_with "$beside" "$xp" end enter esc)")
     fi
-    # The floor: the attachment encoded into its part file, which must exist after the
-    # choice, copied once into the result, and removed.
+    # The floor: the attachment encoded into its part file by the same encoder (the part
+    # file must exist after the choice), copied once into the result, and removed.
     measure "attach$mib" \
-      korvaxi "$clear; $(prepare "$xp")" "$(run "$xp" end enter esc)" "${beside_run[@]}" \
-      floor "$clear; $(prepare "$xp")" "base64 -w 72 '$work/$xp/FILES/INPUT.BIN' > '$work/$xp/PART' && cp '$work/$xp/PART' '$work/$xp/CP.OUT' && rm '$work/$xp/PART'" \
+      korvaxi "$clear; $(prepare "$xp" korvaxi)" "$(run "$xp" end enter esc)" "${beside_run[@]}" \
+      floor "$clear; $(prepare "$xp")" "'$root/build-bench/bench/encode_file' 'X:\\$xp\\FILES\\INPUT.BIN' 'X:\\$xp\\PART' && cp '$work/$xp/PART' '$work/$xp/CP.OUT' && rm '$work/$xp/PART'" \
       base64 "$clear; $(prepare "$xp")" "base64 -w 72 '$work/$xp/FILES/INPUT.BIN' > '$work/$xp/B64.OUT'" \
       cp "$clear; $(prepare "$xp")" "cp '$work/$xp/RESULT' '$work/$xp/CP.OUT'"
     for build in "${builds[@]}"; do
@@ -253,10 +265,10 @@ EOF
   local -a builds=(korvaxi) beside_run=()
   if [ -n "$beside" ]; then
     builds+=(beside)
-    beside_run=(beside "$(prepare "$xp")" "$(run_with "$beside" "$xp" esc)")
+    beside_run=(beside "$(prepare "$xp" beside)" "$(run_with "$beside" "$xp" esc)")
   fi
   measure "list$count" \
-    korvaxi "$(prepare "$xp")" "$(run "$xp" esc)" "${beside_run[@]}" \
+    korvaxi "$(prepare "$xp" korvaxi)" "$(run "$xp" esc)" "${beside_run[@]}" \
     find "true" "find '$work/$xp/FILES' -printf '%s %f\n' > /dev/null"
   for build in "${builds[@]}"; do
     ratio "first selector screen, $count files" "list$count" "$build" find

@@ -35,6 +35,9 @@ class FileServices {
   std::string CurrentDirectory() { return fs_.CurrentDirectory(); }
   /// The program file's full DOS path.
   std::string ProgramFile() { return fs_.ProgramFile(); }
+  /// The DOS path that the absolute host path `host_path` has on the drives mapped; empty
+  /// when none holds it.
+  std::string DosPathOfHost(std::string_view host_path) { return fs_.DosPathOfHost(host_path); }
   /// The host paths of the system's tables of content types, in the order they count.
   std::vector<std::string> TypeTables() { return fs_.TypeTables(); }
   /// Whether the letter is a mapped drive.

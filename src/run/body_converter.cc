@@ -271,12 +271,12 @@ enum class PartLine { kCopied, kClosing };
 // An old multipart message: its boundary lines become ours; its closing line goes, since the
 // run writes one closing line of its own at the very end.
 PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& state) {
-  const std::string opening = BoundaryLine(state.OldBoundary);
+  const std::string opening = BoundaryLine(state.Header.OldBoundary);
   const std::string closing = opening + std::string(kBoundaryDashes);
   bool whole = false;
   std::string start = reader.ReadLineStart(std::max(kPieceSize, closing.size()), whole);
   if (!BeginsWith(start, opening)) {
-    ConvertLine(reader, writer, BodyTreatment::kCopy, state.BodyLines, start, whole);
+    ConvertLine(reader, writer, BodyTreatment::kCopy, state.Read.BodyLines, start, whole);
     return PartLine::kCopied;
   }
   if (!whole) reader.SkipRestOfLine();
@@ -288,9 +288,9 @@ PartLine RenameBoundaryLine(FileReader& reader, FileWriter& writer, RunState& st
 }  // namespace
 
 BodyTreatment TreatmentFor(const Settings& settings, const RunState& state) {
-  if (state.WasMultipart) return BodyTreatment::kBoundaries;
+  if (state.Header.WasMultipart) return BodyTreatment::kBoundaries;
   ConversionRules rules = RulesOf(settings.ConvChar);
-  return state.DeclaredIso1 ? rules.body_when_iso1 : rules.body;
+  return state.Header.DeclaredIso1 ? rules.body_when_iso1 : rules.body;
 }
 
 void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings,
@@ -304,9 +304,9 @@ void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& setting
       // ends and all; any other line goes on its own.
       std::string_view lines = reader.ReadPlainLines(kLinesAtOnce);
       if (lines.empty()) {
-        ConvertLine(reader, writer, treatment, state.BodyLines);
+        ConvertLine(reader, writer, treatment, state.Read.BodyLines);
       } else {
-        SeeLineStarts(treatment, dash_starts, lines, state.BodyLines, starts);
+        SeeLineStarts(treatment, dash_starts, lines, state.Read.BodyLines, starts);
         WritePiece(writer, treatment, lines);
       }
     } else if (RenameBoundaryLine(reader, writer, state) == PartLine::kClosing) {
@@ -315,7 +315,7 @@ void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& setting
       while (!reader.AtEnd()) reader.SkipRestOfLine();
     }
   }
-  state.TextAfterEndMark = reader.TextAfterEnd();
+  state.Read.TextAfterEndMark = reader.TextAfterEnd();
 }
 
 }  // namespace korvaxi

@@ -19,7 +19,7 @@ BodyTreatment TreatmentFor(const Settings& settings, const RunState& state);
 
 /// Copies the rest of the message (the body) from `reader` to `writer`, line by line, as
 /// `TreatmentFor` says, up to an old multipart message's closing line; shows each delivered
-/// line to `state.BodyLines` and notes text after a 1Ah byte.
+/// line to `state.Read.BodyLines` and notes text after a 1Ah byte.
 void ConvertBody(FileReader& reader, FileWriter& writer, const Settings& settings, RunState& state);
 
 }  // namespace korvaxi

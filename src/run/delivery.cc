@@ -159,7 +159,7 @@ struct Placed {
 FileFailure NoteDelivery(RunContext& run, const std::string& result, const Placed& placed) {
   FileServices& files = run.files;
   files.Delete(run.work.Journal);
-  if (run.state.MidLine.empty()) return {};
+  if (run.state.Header.MidLine.empty()) return {};
   platform::EntryInfo info;
   if (files.Status(run.work.Message, info) == platform::kFileNotFound) return {};
   const MessageRead& read = run.state.Read;
@@ -193,15 +193,16 @@ FileFailure WriteTarget(RunContext& run, const OutputFiles& out, bool earlier, s
   FileFailure failure;
   if (earlier) failure = AppendFile(files, target, out.Result, placed.offset);
   platform::Fingerprint header;
-  std::string len_line = earlier && !state.HadLenLine ? state.LenLine : std::string();
+  std::string len_line =
+      earlier && !state.Delivered.HadLenLine ? state.Delivered.LenLine : std::string();
   if (!failure.Failed()) failure = AppendHeader(files, target, run.work.Head1, len_line, header);
   placed.header_size = header.Size();
   placed.header_hash = header.Value();
   placed.length = header.Size();
   // LEN was computed from the sizes of the text and the parts: each must still be as big.
   if (!failure.Failed())
-    failure = AppendFile(files, target, run.work.Body, placed.length, &state.TextSize);
-  for (const PartFile& part : state.Parts) {
+    failure = AppendFile(files, target, run.work.Body, placed.length, &state.Delivered.TextSize);
+  for (const PartFile& part : state.Delivered.Parts) {
     if (failure.Failed()) break;
     failure = AppendFile(files, target, part.Path, placed.length, &part.Size);
   }
@@ -253,7 +254,7 @@ DeliveryResult RemoveXpsMessage(RunContext& run, DosCode directory_synced) {
   FileServices& files = run.files;
   const std::string& journal = run.work.Journal;
   MessageNow now = LookAtMessage(run);
-  run.state.MessageReplaced = now == MessageNow::kReplaced;
+  run.state.Delivered.MessageReplaced = now == MessageNow::kReplaced;
   // The result is there and XP will import it; only its surviving a crash is in doubt. The
   // journal stays, so that a run that is given the message again removes it, should the
   // result be there; a message removed or replaced leaves no copy, and the journal nothing
@@ -270,8 +271,9 @@ DeliveryResult RemoveXpsMessage(RunContext& run, DosCode directory_synced) {
     return {Delivery::kDelivered, {}};
   }
   DosCode removed = files.Delete(run.work.Message);
-  run.state.MessageLeftBehind = removed != platform::kOk && removed != platform::kFileNotFound;
-  if (!run.state.MessageLeftBehind) files.Delete(journal);
+  run.state.Delivered.MessageLeftBehind =
+      removed != platform::kOk && removed != platform::kFileNotFound;
+  if (!run.state.Delivered.MessageLeftBehind) files.Delete(journal);
   return {Delivery::kDelivered, {}};
 }
 
@@ -300,9 +302,9 @@ FileFailure JoinParts(RunContext& run) {
     return FailureOf(FileAction::kCreate, code, run.work.Body);
   OpenNoticeBox(run, kWaitNotice);
   RunState& state = run.state;
-  state.Parts.clear();
+  state.Delivered.Parts.clear();
   FileFailure failure;
-  const std::vector<AttachedFile>& attached = state.Attached.Files;
+  const std::vector<AttachedFile>& attached = state.Choice.Attached.Files;
   for (std::size_t i = 0; i < attached.size() && !failure.Failed(); ++i) {
     const std::string& path = attached[i].PartPath;
     FileReader part(run.files);
@@ -318,7 +320,7 @@ FileFailure JoinParts(RunContext& run) {
       failure = FailureOf(FileAction::kMeasure, code, path);
       continue;
     }
-    state.Parts.push_back(PartFile{path, info.size});
+    state.Delivered.Parts.push_back(PartFile{path, info.size});
   }
   DosCode closed = body.Close();
   if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, closed, run.work.Body);
@@ -328,7 +330,7 @@ FileFailure JoinParts(RunContext& run) {
 
 bool FindBoxName(RunContext& run) {
   RunState& state = run.state;
-  if (!state.BoxName.empty()) return true;
+  if (!state.Header.BoxName.empty()) return true;
   std::string directory = AddBackslash(run.files.CurrentDirectory());
   std::vector<platform::EntryInfo> boxes;
   for (platform::EntryInfo& entry : FindEntries(run.files, directory + "*.PP")) {
@@ -339,11 +341,11 @@ bool FindBoxName(RunContext& run) {
     std::string box = entry.name.substr(0, entry.name.size() - 3);
     if (!IsPlainBoxName(box)) continue;
     // A message without a MID line matches no box line; only a single box can then be meant.
-    bool match = state.OldMidLine.empty()
+    bool match = state.Header.OldMidLine.empty()
                      ? boxes.size() == 1
-                     : FileHoldsLine(run.files, directory + entry.name, state.OldMidLine);
+                     : FileHoldsLine(run.files, directory + entry.name, state.Header.OldMidLine);
     if (match) {
-      state.BoxName = box;
+      state.Header.BoxName = box;
       return true;
     }
   }
@@ -358,7 +360,7 @@ bool TargetIsOwnFile(RunContext& run) {
   // Names are matched as the host matches them, without regard to case, and on a drive
   // without long names as the 8.3 name the file would get.
   bool long_names = DriveHasLongNames(run.files, import_dir[0]);
-  OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
+  OutputFiles out = MakeOutputFiles(import_dir, run.state.Header.BoxName);
   std::vector<std::string> forms;
   for (const std::string* path : {&out.Target, &out.Result}) {
     forms.push_back(UpperText(NamePart(*path)));
@@ -387,14 +389,16 @@ MessageSize MeasureMessage(RunContext& run) {
   MessageSize size;
   const RunState& state = run.state;
   platform::EntryInfo head, body;
-  if (state.LenLineTooLong || run.files.Status(run.work.Head, head) != platform::kOk ||
-      run.files.Status(run.work.Body, body) != platform::kOk || head.size < state.LenLineBytes) {
+  if (state.Header.LenLineTooLong || run.files.Status(run.work.Head, head) != platform::kOk ||
+      run.files.Status(run.work.Body, body) != platform::kOk ||
+      head.size < state.Header.LenLineBytes) {
     return size;
   }
   // The header without the lines that the true LEN line replaces, as RewriteHeader noted them.
-  size.Fixed = head.size - state.LenLineBytes + body.size + ClosingLine(state.Boundary).size();
-  size.LenLines = state.LenLines;
-  size.LenBase = state.LenCorrection +
+  size.Fixed =
+      head.size - state.Header.LenLineBytes + body.size + ClosingLine(state.Boundary).size();
+  size.LenLines = state.Header.LenLines;
+  size.LenBase = state.Header.LenCorrection +
                  static_cast<std::int64_t>(body.size + LenConstant(run.settings, state.Boundary));
   size.Known = true;
   return size;
@@ -405,14 +409,15 @@ FileFailure WriteLengthHeader(RunContext& run) {
   if (DosCode code = run.files.Status(run.work.Body, body))
     return FailureOf(FileAction::kMeasure, code, run.work.Body);
   RunState& state = run.state;
-  state.TextSize = body.size;
-  state.BodySize = body.size;
-  for (const PartFile& part : state.Parts) state.BodySize += part.Size;
-  state.LenCorrection +=
-      static_cast<std::int64_t>(state.BodySize + LenConstant(run.settings, state.Boundary));
-  state.LenLine = std::string(kLenLineStart) + NumberText(state.LenCorrection);
-  state.HadLenLine = false;
-  const std::string& len_line = state.LenLine;
+  state.Delivered.TextSize = body.size;
+  state.Delivered.BodySize = body.size;
+  for (const PartFile& part : state.Delivered.Parts) state.Delivered.BodySize += part.Size;
+  const std::int64_t len = state.Header.LenCorrection +
+                           static_cast<std::int64_t>(state.Delivered.BodySize +
+                                                     LenConstant(run.settings, state.Boundary));
+  state.Delivered.LenLine = std::string(kLenLineStart) + NumberText(len);
+  state.Delivered.HadLenLine = false;
+  const std::string& len_line = state.Delivered.LenLine;
   FileReader reader(run.files);
   FileWriter writer(run.files);
   if (DosCode code = reader.OpenOwn(run.work.Head))
@@ -423,7 +428,7 @@ FileFailure WriteLengthHeader(RunContext& run) {
     bool whole = false;
     std::string start = reader.ReadLineStart(kPieceSize, whole);
     if (IsLenLine(start)) {
-      state.HadLenLine = true;
+      state.Delivered.HadLenLine = true;
       writer.WriteLine(len_line);
       if (!whole) reader.SkipRestOfLine();
       continue;
@@ -440,7 +445,7 @@ DeliveryResult DeliverMessage(RunContext& run) {
   // No import directory: the message must never land in a drive's root, where XP won't look.
   if (import_dir.empty()) return {Delivery::kNoImportDirectory, {}};
   FileServices& files = run.files;
-  OutputFiles out = MakeOutputFiles(import_dir, run.state.BoxName);
+  OutputFiles out = MakeOutputFiles(import_dir, run.state.Header.BoxName);
   Earlier earlier = Earlier::kNone;
   std::string written = out.Target;
   // A host that cannot lock the directory at all (a network file system without locks)
@@ -487,7 +492,7 @@ Settled SettleEarlierDelivery(RunContext& run) {
     files.Delete(run.work.Journal);  // none, or none that can be used
     return Settled::kNothing;
   }
-  run.state.EarlierResult = journal.Result;
+  run.state.Delivered.EarlierResult = journal.Result;
   if (!NotedDeliveryStands(run, journal)) {
     files.Delete(run.work.Journal);
     return Settled::kNothing;

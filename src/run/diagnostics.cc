@@ -195,7 +195,7 @@ void NoteAttachmentProblem(RunContext& run, const ChosenFile& chosen, DosCode pa
   } else if (run.state.Error == ErrorCode::kFileUnreadable) {
     NoteUnusable(run, "cannot read", chosen.Path, platform::Need::kReadableFile);
   } else if (run.state.Error == ErrorCode::kPartNotCreated) {
-    std::string part = run.work.PartFile(run.state.AttachmentCount);
+    std::string part = run.work.PartFile(run.state.Choice.LastPartNumber);
     if (part_code == platform::kOk) {
       NoteUnusable(run, "cannot write", part, platform::Need::kWritableFile);
     } else {
@@ -300,7 +300,7 @@ void NoteDeliveryProblem(RunContext& run, const FileFailure& failure) {
 }
 
 void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure, bool copy_kept) {
-  std::string result = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result;
+  std::string result = MakeOutputFiles(run.settings.AutoexecDir, run.state.Header.BoxName).Result;
   std::string line = "the message was delivered to " + run.files.HostPathOf(result) + ", but " +
                      FailureText(run, failure) + ", so it may not survive a crash or a power loss";
   if (copy_kept) {
@@ -312,7 +312,7 @@ void NoteUnconfirmedDelivery(RunContext& run, const FileFailure& failure, bool c
 
 void NoteDeliveredEarlier(RunContext& run) {
   run.state.Diagnostics.push_back(
-      "the message was delivered to " + run.files.HostPathOf(run.state.EarlierResult) +
+      "the message was delivered to " + run.files.HostPathOf(run.state.Delivered.EarlierResult) +
       " already, by a run that ended before it could remove " +
       run.files.HostPathOf(run.work.Message) + "; it was removed now and not sent again");
 }
@@ -335,7 +335,7 @@ void NoteImportReplaced(RunContext& run) {
 }
 
 void NoteTargetIsOwnFile(RunContext& run) {
-  run.state.Diagnostics.push_back("the box " + Cp437TextToUtf8(run.state.BoxName) +
+  run.state.Diagnostics.push_back("the box " + Cp437TextToUtf8(run.state.Header.BoxName) +
                                   " would give the message the name of one "
                                   "of korvaxi's own files in " +
                                   run.files.HostPathOf(run.work.TempDir) +
@@ -346,7 +346,7 @@ void NoteTargetIsOwnFile(RunContext& run) {
 }
 
 void NoteDamagedEarlierResult(RunContext& run) {
-  std::string result = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result;
+  std::string result = MakeOutputFiles(run.settings.AutoexecDir, run.state.Header.BoxName).Result;
   run.state.Diagnostics.push_back(
       run.files.HostPathOf(result) +
       " holds an earlier message whose LEN: line promises other bytes than follow; appended "

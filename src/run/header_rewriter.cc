@@ -20,7 +20,8 @@ namespace {
 // where the text is copied under NO.
 bool WritesIso1Line(const Settings& settings, const RunState& state) {
   Iso1Line line = RulesOf(settings.ConvChar).iso1_line;
-  return line == Iso1Line::kAlways || (line == Iso1Line::kWhenDeclared && state.DeclaredIso1);
+  return line == Iso1Line::kAlways ||
+         (line == Iso1Line::kWhenDeclared && state.Header.DeclaredIso1);
 }
 
 bool Dropped(std::string_view line, bool whole, const Settings& settings) {
@@ -38,8 +39,8 @@ bool Dropped(std::string_view line, bool whole, const Settings& settings) {
 // A usable boundary makes the message multipart; a later one replaces an earlier one.
 void TakeBoundary(std::string boundary, RunState& state) {
   if (boundary.empty()) return;
-  state.OldBoundary = std::move(boundary);
-  state.WasMultipart = true;
+  state.Header.OldBoundary = std::move(boundary);
+  state.Header.WasMultipart = true;
 }
 
 void CheckBoundary(std::string_view line, RunState& state) {
@@ -56,16 +57,16 @@ void CheckBoundary(std::string_view line, RunState& state) {
 // weighs before its parts are known leaves it out.
 void NoteLenLine(std::string_view start, bool whole, RunState& state) {
   if (!IsLenLine(start)) return;
-  ++state.LenLines;
-  state.LenLineBytes += start.size() + kLineEnd.size();
+  ++state.Header.LenLines;
+  state.Header.LenLineBytes += start.size() + kLineEnd.size();
   // A line longer than is held is not measured: the message's size is then not known.
-  if (!whole) state.LenLineTooLong = true;
+  if (!whole) state.Header.LenLineTooLong = true;
 }
 
 // Rows written once the header's empty line is met.
 void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& state) {
   if (WritesIso1Line(settings, state)) writer.WriteLine("CHARSET: ISO1");
-  if (!settings.AddHeader.empty() && !state.AddHeaderPresent) {
+  if (!settings.AddHeader.empty() && !state.Header.AddHeaderPresent) {
     writer.WriteLine(settings.AddHeader.view());
     NoteLenLine(settings.AddHeader.view(), true, state);
   }
@@ -73,14 +74,15 @@ void WriteClosingRows(FileWriter& writer, const Settings& settings, RunState& st
   writer.WriteLine("U-Content-Type: multipart/mixed; boundary=\"" + state.Boundary + "\"");
   writer.WriteLine("X-XP-Boundary: " + state.Boundary);
   writer.WriteLine("");
-  if (!state.WasMultipart) {
+  if (!state.Header.WasMultipart) {
     for (const std::string& line : TextPartHeader(settings, state.Boundary)) writer.WriteLine(line);
   }
   // The LEN constant counts the text part's header; a multipart message has none of it.
-  state.LenCorrection =
-      state.WasMultipart ? -static_cast<std::int64_t>(TextPartHeaderSize(settings, state.Boundary))
-                         : 0;
-  state.HeaderEnded = true;
+  state.Header.LenCorrection =
+      state.Header.WasMultipart
+          ? -static_cast<std::int64_t>(TextPartHeaderSize(settings, state.Boundary))
+          : 0;
+  state.Header.Ended = true;
 }
 
 // Takes what one header line tells about the message (box, charset, added header, MID,
@@ -89,15 +91,15 @@ void CheckLine(std::string& line, bool whole, const Settings& settings, RunState
                platform::IdSource& ids) {
   if (BeginsWith(line, "X-XP-BOX:")) {
     std::string box = line.substr(std::min<std::size_t>(10, line.size()), 8);
-    if (IsPlainBoxName(box)) state.BoxName = box;
+    if (IsPlainBoxName(box)) state.Header.BoxName = box;
   }
-  if (BeginsWith(line, "CHARSET: ISO1")) state.DeclaredIso1 = true;
-  if (BeginsWith(line, settings.AddHeader.view())) state.AddHeaderPresent = true;
+  if (BeginsWith(line, "CHARSET: ISO1")) state.Header.DeclaredIso1 = true;
+  if (BeginsWith(line, settings.AddHeader.view())) state.Header.AddHeaderPresent = true;
   if (BeginsWith(line, "MID")) {
-    state.OldMidLine = line;
+    state.Header.OldMidLine = line;
     // A line too long to hold keeps its identifier; it is copied through unchanged.
     if (whole) line = NewMidLine(line, ids);
-    state.MidLine = whole ? line : std::string();
+    state.Header.MidLine = whole ? line : std::string();
   }
   CheckBoundary(line, state);
 }
@@ -106,7 +108,7 @@ void CheckLine(std::string& line, bool whole, const Settings& settings, RunState
 
 HeaderResult RewriteHeader(FileReader& reader, FileWriter& writer, const Settings& settings,
                            RunState& state, platform::IdSource& ids) {
-  state.HeaderEnded = false;
+  state.Header.Ended = false;
   bool first = true;
   while (!reader.AtEnd()) {
     bool whole = false;

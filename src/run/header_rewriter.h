@@ -15,7 +15,7 @@ namespace korvaxi {
 
 /// What `RewriteHeader` met.
 enum class HeaderResult {
-  kRewritten,  ///< the header was rewritten (see `RunState::HeaderEnded`)
+  kRewritten,  ///< the header was rewritten (see `MessageHeader::Ended`)
   kBinary,     ///< a "TYP: BIN" line: the message is refused
 };
 

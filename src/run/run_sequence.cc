@@ -33,8 +33,8 @@ std::string CurrentDrive(FileServices& files) { return files.CurrentDirectory().
 void StartUp(RunContext& run) {
   HideCursor(run.screen, run.exits);
   WriteConsoleLine(run.terminal, kBanner);
-  run.terminal.GetConsoleCursor(run.state.SavedCursorX, run.state.SavedCursorY);
-  run.screen.SetCursor(run.state.SavedCursorX, run.state.SavedCursorY);
+  run.terminal.GetConsoleCursor(run.state.SavedCursor.X, run.state.SavedCursor.Y);
+  run.screen.SetCursor(run.state.SavedCursor.X, run.state.SavedCursor.Y);
   InitScreen(run.screen, run.exits);
   ReadColours(run.files, run.colours);
   run.state.Report(ReadSettings(run.files, run.settings));
@@ -96,7 +96,7 @@ FileFailure WriteBody(RunContext& run, FileReader& reader, FileWriter& writer) {
   if (!failure.Failed()) ConvertBody(reader, writer, run.settings, run.state);
   DosCode closed = writer.Close();
   DosCode read = reader.ReadError();
-  if (read == platform::kOk && !run.state.TextAfterEndMark) read = ReadToTheEnd(reader);
+  if (read == platform::kOk && !run.state.Read.TextAfterEndMark) read = ReadToTheEnd(reader);
   if (read != platform::kOk) return FailureOf(FileAction::kRead, read, run.work.Message);
   if (!failure.Failed()) failure = FailureOf(FileAction::kWrite, closed, run.work.Body);
   return failure;
@@ -105,13 +105,13 @@ FileFailure WriteBody(RunContext& run, FileReader& reader, FileWriter& writer) {
 // What the message's text came to, once its work files are written: kept, with the reason
 // on the console and on standard error, or read.
 ReadOutcome CheckMessageRead(RunContext& run, const FileFailure& failure) {
-  if (!run.state.HeaderEnded) {
+  if (!run.state.Header.Ended) {
     NoteIncompleteHeader(run, failure);
     KeepMessage(run, "Nachrichtenkopf unvollst\x84ndig.");
     return ReadOutcome::kEnded;
   }
   // XP's texts end at a 1Ah byte; text after one in mid-message would be lost unseen.
-  if (run.state.TextAfterEndMark) {
+  if (run.state.Read.TextAfterEndMark) {
     NoteTextAfterEndMark(run);
     KeepMessage(run, "Die Nachricht enth\x84lt Text hinter einem Dateiende-Zeichen (1Ah).");
     return ReadOutcome::kEnded;
@@ -163,7 +163,7 @@ ReadOutcome ReadMessageWith(RunContext& run) {
 
 // The box said that a file could not be attached; once the message is gone, say which.
 void TellDroppedFiles(RunContext& run) {
-  for (const std::string& path : run.state.Dropped) {
+  for (const std::string& path : run.state.Choice.Dropped) {
     NoteDroppedFile(run, path);
     WriteConsoleLine(run.terminal, "Die Nachricht ist ohne diese Datei abgelegt: " + path);
   }
@@ -202,7 +202,7 @@ bool DeliveredEarlier(RunContext& run) {
     case Settled::kDeliveredAndRemoved:
       NoteDeliveredEarlier(run);
       WriteConsoleLine(run.terminal,
-                       "Die Nachricht war bereits abgelegt: " + run.state.EarlierResult);
+                       "Die Nachricht war bereits abgelegt: " + run.state.Delivered.EarlierResult);
       WriteConsoleLine(run.terminal,
                        "Sie wird nicht erneut gesendet; XPs Nachricht wurde gel\x94scht.");
       PromptForAnyKey(run.terminal);
@@ -216,13 +216,15 @@ bool DeliveredEarlier(RunContext& run) {
 
 // A body line that begins with "--" and the usual boundary would end a part early at the
 // recipient: the message is then read again and written with a boundary no line begins with.
+// A reading fills only the message's header and read facts, which the second one starts
+// afresh.
 ReadOutcome ReadMessage(RunContext& run) {
-  const RunState fresh = run.state;
   ReadOutcome outcome = ReadMessageWith(run);
-  if (outcome == ReadOutcome::kRead && run.state.BodyLines.Clashed()) {
-    std::string boundary = run.state.BodyLines.Boundary();
-    run.state = fresh;
-    run.state.Boundary = std::move(boundary);
+  RunState& state = run.state;
+  if (outcome == ReadOutcome::kRead && state.Read.BodyLines.Clashed()) {
+    state.Boundary = state.Read.BodyLines.Boundary();
+    state.Header = {};
+    state.Read = {};
     outcome = ReadMessageWith(run);
   }
   return outcome;
@@ -230,16 +232,17 @@ ReadOutcome ReadMessage(RunContext& run) {
 
 // The place of the file just chosen, for a return there, and the file among those attached.
 void NoteAttached(RunContext& run, const ChosenFile& chosen) {
-  Attachments& attached = run.state.Attached;
-  attached.Files.push_back(AttachedFile{chosen, run.work.PartFile(run.state.AttachmentCount)});
+  Attachments& attached = run.state.Choice.Attached;
+  attached.Files.push_back(
+      AttachedFile{chosen, run.work.PartFile(run.state.Choice.LastPartNumber)});
   attached.LastDirectory = DirectoryPart(chosen.Path);
   attached.LastName = NamePart(chosen.Path);
   attached.LastHostName = chosen.HostName;
 }
 
 void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
-  ++run.state.AttachmentCount;
-  std::string part_file = run.work.PartFile(run.state.AttachmentCount);
+  ++run.state.Choice.LastPartNumber;
+  std::string part_file = run.work.PartFile(run.state.Choice.LastPartNumber);
   run.files.RemoveOnSignal(part_file);
   NoteAttached(run, chosen);
   EncodeContext encode{run.files,    run.screen,           run.terminal,      run.colours,
@@ -247,8 +250,8 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   EncodeResult result = EncodeAttachment(encode, chosen);
   if (result == EncodeResult::kCancelled) {
     // Given up with Esc: as if the file had never been chosen.
-    --run.state.AttachmentCount;
-    run.state.Attached.Files.pop_back();
+    --run.state.Choice.LastPartNumber;
+    run.state.Choice.Attached.Files.pop_back();
     return;
   }
   ErrorCode error = ErrorOf(result);
@@ -261,12 +264,12 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
   CloseWindow(run.screen);
   // The error box follows at once: no word of success comes before it.
   if (error != ErrorCode::kNone) {
-    run.state.Dropped.push_back(chosen.Path);
+    run.state.Choice.Dropped.push_back(chosen.Path);
     return;
   }
   platform::EntryInfo part;
-  if (run.files.Status(run.state.Attached.Files.back().PartPath, part) == platform::kOk) {
-    run.state.Attached.Files.back().PartSize = part.size;
+  if (run.files.Status(run.state.Choice.Attached.Files.back().PartPath, part) == platform::kOk) {
+    run.state.Choice.Attached.Files.back().PartSize = part.size;
   }
   OpenNoticeBox(run, "Datei kodiert.");
   run.screen.Update(platform::UpdateReason::kPause);
@@ -279,10 +282,12 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
 // The selector starts at `place` when it names one, and `place` becomes where it was left.
 std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place) {
   if (!run.terminal.Interactive()) return std::nullopt;
-  SelectContext select{run.files, run.screen, run.colours, run.settings, &run.state.Attached};
+  SelectContext select{run.files, run.screen, run.colours, run.settings,
+                       &run.state.Choice.Attached};
+  select.message_size = &run.state.Choice.Size;
   select.resume = std::exchange(place, {});
   std::optional<ChosenFile> chosen = SelectFile(select);
-  run.state.LeftUnsent = select.left_unsent;
+  run.state.Choice.LeftUnsent = select.left_unsent;
   place = std::move(select.left);
   return chosen;
 }
@@ -290,15 +295,15 @@ std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place) {
 // Whether the user, having left the selector, is done: a message larger than MAXSIZE asks
 // first, and a No goes back to where the selector was left.
 bool DoneChoosing(RunContext& run) {
-  return run.state.LeftUnsent || !run.terminal.Interactive() || SendDespiteSize(run);
+  return run.state.Choice.LeftUnsent || !run.terminal.Interactive() || SendDespiteSize(run);
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
 // the "Datei kodiert." box of a file stays open until the next selector.
 void SelectionLoop(RunContext& run) {
   RunState& state = run.state;
-  state.AttachmentCount = 0;
-  state.Size = MeasureMessage(run);
+  state.Choice.LastPartNumber = 0;
+  state.Choice.Size = MeasureMessage(run);
   // SOURCEDIR written with an empty value leaves no directory to offer.
   const bool offered = !run.settings.SourceDir.empty();
   SelectorPlace place;
@@ -314,7 +319,7 @@ void SelectionLoop(RunContext& run) {
   // The error box stands over the screen as the selector left it.
   if (state.Error != ErrorCode::kNone) ShowError(run.screen, run.colours, state.Error);
   CloseWindow(run.screen);
-  run.screen.SetCursor(state.SavedCursorX, state.SavedCursorY);
+  run.screen.SetCursor(state.SavedCursor.X, state.SavedCursor.Y);
 }
 
 // The user left without sending: XP's message stays as it is, nothing goes into the import
@@ -330,7 +335,7 @@ void LeaveUnsent(RunContext& run) {
 void TellUnconfirmedDelivery(RunContext& run, const DeliveryResult& delivery) {
   NoteUnconfirmedDelivery(run, delivery.failure, delivery.copy_kept);
   DeleteWorkFiles(run);
-  OutputFiles out = MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName);
+  OutputFiles out = MakeOutputFiles(run.settings.AutoexecDir, run.state.Header.BoxName);
   WriteConsoleLine(run.terminal, "Die Nachricht ist abgelegt: " + out.Result);
   WriteConsoleLine(run.terminal,
                    "Ob sie einen Absturz \x81"
@@ -349,17 +354,17 @@ void TellDelivery(RunContext& run, const DeliveryResult& delivery) {
     case Delivery::kDelivered:
       DeleteWorkFiles(run);
       TellDroppedFiles(run);
-      if (run.state.MessageLeftBehind) TellMessageLeftBehind(run);
-      if (run.state.MessageReplaced) TellMessageReplaced(run);
+      if (run.state.Delivered.MessageLeftBehind) TellMessageLeftBehind(run);
+      if (run.state.Delivered.MessageReplaced) TellMessageReplaced(run);
       return;
     case Delivery::kUnconfirmed:
       TellDroppedFiles(run);
       TellUnconfirmedDelivery(run, delivery);
-      if (run.state.MessageReplaced) TellMessageReplaced(run);
+      if (run.state.Delivered.MessageReplaced) TellMessageReplaced(run);
       return;
     case Delivery::kEarlierDamaged:
       NoteDamagedEarlierResult(run);
-      KeepMessage(run, MakeOutputFiles(run.settings.AutoexecDir, run.state.BoxName).Result +
+      KeepMessage(run, MakeOutputFiles(run.settings.AutoexecDir, run.state.Header.BoxName).Result +
                            " ist besch\x84"
                            "digt (LEN: passt nicht zum Inhalt).");
       return;
@@ -395,8 +400,8 @@ void Deliver(RunContext& run) {
     KeepMessage(run, "Keine Box zur Nachricht gefunden.");
   } else if (TargetIsOwnFile(run)) {
     NoteTargetIsOwnFile(run);
-    KeepMessage(run, "Die Box " + run.state.BoxName + " tr\x84gt den Namen einer Arbeitsdatei in " +
-                         run.work.TempDir + ".");
+    KeepMessage(run, "Die Box " + run.state.Header.BoxName +
+                         " tr\x84gt den Namen einer Arbeitsdatei in " + run.work.TempDir + ".");
   } else {
     if (!failure.Failed()) failure = WriteLengthHeader(run);
     TellDelivery(
@@ -427,7 +432,7 @@ int RunKorvaxi(platform::Host& host, platform::Terminal& terminal, platform::Exi
     RemoveWorkFilesOnSignal(run);
     if (!DeliveredEarlier(run) && ReadMessage(run) == ReadOutcome::kRead) {
       SelectionLoop(run);
-      if (run.state.LeftUnsent) {
+      if (run.state.Choice.LeftUnsent) {
         LeaveUnsent(run);
       } else {
         Deliver(run);

@@ -1,9 +1,7 @@
 #include "select/directory_listing.h"
 
 #include <algorithm>
-#include <bit>
 #include <compare>
-#include <cstring>
 
 #include "screen/keyboard.h"
 #include "text/short_text.h"
@@ -12,30 +10,10 @@
 namespace korvaxi {
 namespace {
 
-// Where `a` and `b` first differ at or after `from`, up to `common`; eight bytes at a
-// time, since names in one directory often share long starts.
-std::size_t FirstDifference(const char* a, const char* b, std::size_t from, std::size_t common) {
-  std::size_t k = from;
-  for (; k + 8 <= common; k += 8) {
-    std::uint64_t word_a, word_b;
-    std::memcpy(&word_a, a + k, 8);
-    std::memcpy(&word_b, b + k, 8);
-    if (std::uint64_t diff = word_a ^ word_b; diff != 0) {
-      if constexpr (std::endian::native == std::endian::little)
-        return k + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
-      else
-        return k + static_cast<std::size_t>(std::countl_zero(diff)) / 8;
-    }
-  }
-  while (k < common && a[k] == b[k]) ++k;
-  return k;
-}
-
 // Compares `a` and `b` as their upper-cased texts compare, without making them.
 std::strong_ordering CompareUpper(std::string_view a, std::string_view b) {
   std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t k = FirstDifference(a.data(), b.data(), 0, common); k < common;
-       k = FirstDifference(a.data(), b.data(), k + 1, common)) {
+  for (std::size_t k = FirstDifference(a, b); k < common; k = FirstDifference(a, b, k + 1)) {
     std::uint8_t upper_a = UpcaseTable[static_cast<std::uint8_t>(a[k])];
     std::uint8_t upper_b = UpcaseTable[static_cast<std::uint8_t>(b[k])];
     if (upper_a != upper_b) return upper_a <=> upper_b;

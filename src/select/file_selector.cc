@@ -5,6 +5,8 @@
 
 #include "files/long_files.h"
 #include "select/attachable.h"
+#include "select/attached_box.h"
+#include "select/dropped_files.h"
 #include "select/selector_boxes.h"
 #include "select/shown_names.h"
 #include "text/ascii.h"
@@ -23,6 +25,9 @@ constexpr std::uint8_t kMarkerUp = 0x1E;
 constexpr std::uint8_t kMarkerDown = 0x1F;
 // A marked file shows this before its name, so that it stands out without colours too.
 constexpr char kMarkChar = '*';
+// A file attached already: a check mark (code page 437) in the blank before its attributes.
+constexpr char kAttachedMark = '\xFB';
+constexpr std::size_t kAttributeLetters = 4;
 constexpr int kBottomRow = 24;
 
 constexpr std::string_view kColumnHeader = " Size          Attr Name";
@@ -96,7 +101,7 @@ ChosenFile TakeQueued(Attachments& attached) {
   return next;
 }
 
-enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent, kMarkedThenLeft };
+enum class DirectoryExit { kChanged, kChosen, kLeft, kLeftUnsent, kMarkedThenLeft, kDropped };
 
 // A marked row: yellow letters on its background, bright white where they are yellow
 // already.
@@ -123,14 +128,18 @@ void DrawMarkLine(const SelectorState& state, Screen& screen, const DialogColour
 }
 
 // Esc while files are marked asks whether they go with the message: J attaches them and
-// then leaves, N leaves without them, Esc stays in the selector.
+// then leaves, N leaves without them, Esc stays in the selector. Once the input has ended
+// nobody can answer: the selector is left as Esc always left it, without the marks.
 std::optional<DirectoryExit> AskAboutMarks(SelectContext& context, const SelectorState& state) {
   std::string question = state.Marks.size() == 1
                              ? std::string("Die markierte Datei vor dem Senden anh\x84ngen? (J/N)")
                              : "Die " + NumberText(static_cast<std::int64_t>(state.Marks.size())) +
                                    " markierten Dateien vor dem Senden anh\x84ngen? (J/N)";
   std::optional<bool> yes = Ask(context.screen, context.colours, question);
-  if (!yes) return std::nullopt;
+  if (!yes) {
+    if (NobodyToAnswer(context.screen)) return DirectoryExit::kLeft;
+    return std::nullopt;
+  }
   return *yes ? DirectoryExit::kMarkedThenLeft : DirectoryExit::kLeft;
 }
 
@@ -151,17 +160,29 @@ DirectoryExit EnterEntry(SelectorState& state) {
   return DirectoryExit::kChanged;
 }
 
-// Enter on a file that cannot be attached (a broken link, no permission, a FIFO, a file
-// gone since the listing) says why and keeps the selector as it was: choosing it would end
-// the choice and send the message without what the user meant to send.
+// Whether the file at `path` may be attached: one that cannot be (a broken link, no
+// permission, a FIFO, a file gone since the listing) is refused with its reason, and the
+// selector stays as it was, since ending the choice would send the message without what
+// the user meant to send; one attached already is attached again only once confirmed.
+bool MayAttach(SelectContext& context, const std::string& path, const std::string& host_dir,
+               const std::string& host_name) {
+  const std::string name = NamePart(path);
+  Unattachable why = WhyUnattachable(context.files, path, host_dir, host_name);
+  if (why != Unattachable::kNone) {
+    ShowRefusal(context.screen, context.colours, name, UnattachableText(why));
+    return false;
+  }
+  if (!context.attached || !IsAttached(*context.attached, path, host_dir, host_name)) return true;
+  return Confirm(context.screen, context.colours,
+                 "Datei " + ShortenMiddle(name, 30) +
+                     " ist schon angeh\x84ngt. Noch einmal anh\x84ngen? (J/N)");
+}
+
+// Enter on the highlighted entry, when it is a file that must not be attached as it is.
 bool RefusedWhereChosen(SelectContext& context, const SelectorState& state) {
-  const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
+  const DirEntry entry = state.Entries[state.CurrentIndex - 1];
   if (entry.IsDirectory()) return false;
-  Unattachable why = WhyUnattachable(context.files, state.Directory + entry.Name,
-                                     state.HostDirectory, entry.HostName);
-  if (why == Unattachable::kNone) return false;
-  ShowRefusal(context.screen, context.colours, entry.Name, UnattachableText(why));
-  return true;
+  return !MayAttach(context, state.Directory + entry.Name, state.HostDirectory, entry.HostName);
 }
 
 // After the directory is read: the highlight on the entry asked for, else on the first.
@@ -224,11 +245,26 @@ std::optional<DirectoryExit> DialogKey(SelectContext& context, SelectorState& st
   return std::nullopt;
 }
 
+// Text pasted onto the selector: files dropped on the terminal are attached once confirmed,
+// each as if chosen on its own; any other text is passed over.
+std::optional<DirectoryExit> TakeDroppedFiles(SelectContext& context, SelectorState& state,
+                                              std::string_view pasted) {
+  std::vector<MarkedEntry> dropped = DroppedFiles(context.files, pasted);
+  if (dropped.empty()) return std::nullopt;
+  if (!Confirm(context.screen, context.colours, DroppedFilesQuestion(dropped))) {
+    return std::nullopt;
+  }
+  state.Dropped = std::move(dropped);
+  return DirectoryExit::kDropped;
+}
+
 // What the dialog does for `action` beyond the redraw; none while the directory is still
 // shown.
-std::optional<DirectoryExit> ActOnKey(SelectContext& context, SelectorState& state,
-                                      SelectorAction action, const KeyPress& key) {
+std::optional<DirectoryExit> ActOnEvent(SelectContext& context, SelectorState& state,
+                                        SelectorAction action, const platform::InputEvent& event) {
   switch (action) {
+    case SelectorAction::kPaste:
+      return TakeDroppedFiles(context, state, event.text);
     case SelectorAction::kEscape:
       if (state.Marks.empty()) return DirectoryExit::kLeft;
       return AskAboutMarks(context, state);
@@ -237,7 +273,7 @@ std::optional<DirectoryExit> ActOnKey(SelectContext& context, SelectorState& sta
       if (state.Marks.empty() && RefusedWhereChosen(context, state)) return std::nullopt;
       return EnterEntry(state);
     case SelectorAction::kChangeDrive: {
-      std::optional<std::string> root = ChangeDrive(context.files, key.Code);
+      std::optional<std::string> root = ChangeDrive(context.files, event.key);
       if (!root) return std::nullopt;
       state.Directory = *root;
       context.settings.StartDir = *root;
@@ -267,16 +303,15 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
   for (;;) {
     context.screen.SetCursor(1,
                              static_cast<int>(state.CurrentIndex - state.TopIndex) + kFirstListRow);
-    DrawEntryList(state, context.screen, context.colours);
+    DrawEntryList(state, context.screen, context.colours, context.attached);
     if (!state.Marks.empty() || mark_line) {
       DrawMarkLine(state, context.screen, context.colours);
       mark_line = !state.Marks.empty();
     }
     platform::InputEvent event = GetEvent(context.screen);
-    KeyPress key = MakeKeyPress(event.kind == platform::InputEvent::Kind::kKey ? event.key : 0);
     SelectorAction action = HandleSelectorEvent(state, event);
     if (action == SelectorAction::kStay) continue;
-    std::optional<DirectoryExit> after = ActOnKey(context, state, action, key);
+    std::optional<DirectoryExit> after = ActOnEvent(context, state, action, event);
     if (!after) continue;
     exit = *after;
     break;
@@ -287,7 +322,7 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
 
 // The directory shown and the entry highlighted in it, to come back to.
 SelectorPlace PlaceOf(const SelectorState& state) {
-  SelectorPlace place{state.Directory, {}, {}};
+  SelectorPlace place{state.Directory, {}, {}, {}};
   if (!state.Entries.empty()) {
     const DirEntry& entry = state.Entries[state.CurrentIndex - 1];
     place.Name = entry.Name;
@@ -301,9 +336,7 @@ SelectorPlace PlaceOf(const SelectorState& state) {
 std::optional<ChosenFile> NextQueued(SelectContext& context, Attachments& attached) {
   while (!attached.Queue.empty()) {
     ChosenFile next = TakeQueued(attached);
-    Unattachable why = WhyUnattachable(context.files, next.Path, next.HostDirectory, next.HostName);
-    if (why == Unattachable::kNone) return next;
-    ShowRefusal(context.screen, context.colours, NamePart(next.Path), UnattachableText(why));
+    if (MayAttach(context, next.Path, next.HostDirectory, next.HostName)) return next;
   }
   return std::nullopt;
 }
@@ -318,6 +351,7 @@ std::optional<ChosenFile> ShowSelector(SelectContext& context, Attachments& atta
     state.Directory = std::exchange(context.resume.Directory, {});
     state.HighlightName = context.resume.Name;
     state.HighlightHostName = context.resume.HostName;
+    state.Marks = std::move(context.resume.Marks);
   }
   DirectoryExit exit = DirectoryExit::kChanged;
   context.screen.terminal.ReportMouse(true);
@@ -325,6 +359,16 @@ std::optional<ChosenFile> ShowSelector(SelectContext& context, Attachments& atta
   context.screen.terminal.ReportMouse(false);
   context.left_unsent = exit == DirectoryExit::kLeftUnsent;
   if (exit == DirectoryExit::kLeft) context.left = PlaceOf(state);
+  if (exit == DirectoryExit::kDropped) {
+    // Once the dropped files are attached, the selector is back as it was, marks and all.
+    for (const MarkedEntry& file : state.Dropped) {
+      attached.Queue.push_back(ChosenOf(context, file.Directory, file.HostDirectory, file.Entry));
+    }
+    context.left = PlaceOf(state);
+    context.left.Marks = std::move(state.Marks);
+    marked = true;
+    return std::nullopt;
+  }
   marked = exit == DirectoryExit::kMarkedThenLeft ||
            (exit == DirectoryExit::kChosen && !state.Marks.empty());
   if (marked) {
@@ -341,7 +385,8 @@ std::optional<ChosenFile> ShowSelector(SelectContext& context, Attachments& atta
 
 }  // namespace
 
-void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours) {
+void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours,
+                   const Attachments* attached) {
   const std::size_t count = state.Entries.size();
   const int last_row = kFirstListRow + static_cast<int>(state.ListRows) - 1;
   std::size_t i = state.TopIndex;
@@ -351,10 +396,15 @@ void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColou
     if (row == last_row && i < count) marker = static_cast<char>(kMarkerDown);
     DirEntry entry = state.Entries[i - 1];
     const bool marked = IsMarked(state, entry);
+    // Attached already: a check mark between the size and the attributes.
+    const bool checked =
+        attached && !entry.IsDirectory() &&
+        IsAttached(*attached, state.Directory + entry.Name, state.HostDirectory, entry.HostName);
     std::vector<platform::Cell> name = ShownNameCells(state, entry);
     if (!name.empty()) entry.Name = CellText(name, true);  // as many bytes as cells
     std::string text = EntryText(entry);
     if (marked) text[text.size() - entry.Name.size() - 1] = kMarkChar;
+    if (checked) text[text.size() - entry.Name.size() - kAttributeLetters - 2] = kAttachedMark;
     std::string line = PadLine(marker + text);
     std::uint8_t attr = i == state.CurrentIndex ? colours.HighlightColour : colours.TextColour;
     if (marked) attr = MarkedColour(attr);
@@ -374,11 +424,26 @@ void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColou
   }
 }
 
+bool IsAttached(const Attachments& attached, const std::string& path,
+                const std::string& host_directory, const std::string& host_name) {
+  return std::any_of(attached.Files.begin(), attached.Files.end(), [&](const AttachedFile& file) {
+    const ChosenFile& chosen = file.File;
+    if (!chosen.HostName.empty() && !host_name.empty()) {
+      return chosen.HostName == host_name && chosen.HostDirectory == host_directory;
+    }
+    return chosen.Path == path;
+  });
+}
+
 std::optional<ChosenFile> SelectFile(SelectContext& context) {
   Attachments none;
   Attachments& attached = context.attached ? *context.attached : none;
   for (;;) {
-    if (std::optional<ChosenFile> queued = NextQueued(context, attached)) return queued;
+    if (std::optional<ChosenFile> queued = NextQueued(context, attached)) {
+      // A place to come back to after the queue goes on to the next call.
+      if (!context.resume.Directory.empty()) context.left = std::exchange(context.resume, {});
+      return queued;
+    }
     if (std::exchange(attached.LeaveAfterQueue, false)) return std::nullopt;
     bool marked = false;
     std::optional<ChosenFile> chosen = ShowSelector(context, attached, marked);

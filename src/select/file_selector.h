@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "files/file_services.h"
 #include "mail/mail_parts.h"
+#include "mail/message_size.h"
 #include "screen/screen.h"
 #include "select/directory_listing.h"
 #include "select/selector_keys.h"
@@ -21,6 +23,8 @@ struct SelectorPlace {
   std::string Directory;  ///< ends with a backslash; empty for none
   std::string Name;       ///< the highlighted entry as listed
   std::string HostName;   ///< its own name on the host, when the listing knew it
+  /// The files marked there, when the selector was left to attach files dropped on it.
+  std::vector<MarkedEntry> Marks{};
 };
 
 /// What the selector works on.
@@ -33,12 +37,23 @@ struct SelectContext {
   /// none for a selector without attachments.
   Attachments* attached = nullptr;
   bool left_unsent = false;  ///< set when the user chose to leave without sending (F10)
-  SelectorPlace resume{};    ///< where to start in place of StartDir, when it names one
-  SelectorPlace left{};      ///< where the user was on leaving with Esc
+  /// What the message weighs beside its part files, for the total that F2 shows; none
+  /// where it is not known.
+  const MessageSize* message_size = nullptr;
+  SelectorPlace resume{};  ///< where to start in place of StartDir, when it names one
+  /// Where the user was on leaving with Esc, or to attach files dropped on the selector.
+  SelectorPlace left{};
 };
 
-/// Writes the visible rows of the list into the selector's box.
-void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours);
+/// Writes the visible rows of the list into the selector's box; a file among `attached`
+/// shows a check mark before its attributes.
+void DrawEntryList(const SelectorState& state, Screen& screen, const DialogColours& colours,
+                   const Attachments* attached = nullptr);
+
+/// Whether the file at `path`, the entry `host_name` of `host_directory` as a listing found
+/// it (when known), is attached already.
+bool IsAttached(const Attachments& attached, const std::string& path,
+                const std::string& host_directory, const std::string& host_name);
 
 /// Shows the selector starting in `settings.StartDir`; the file chosen with Enter, or none
 /// when the user left with Esc.

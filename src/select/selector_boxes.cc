@@ -14,10 +14,6 @@ constexpr int kHelpWidth = 64;
 constexpr int kHelpKeyColumn = 3;
 constexpr int kHelpMeaningColumn = 20;
 
-// The attached files' box: as wide as the screen allows, up to this many files at a time.
-constexpr int kAttachedWidth = 78;
-constexpr std::size_t kAttachedRows = 12;
-
 // The search box lies low and to the right, so that the start of the highlighted name
 // stays in sight on every row of the list.
 constexpr int kSearchX = 44, kSearchY = 20, kSearchWidth = 34, kSearchHeight = 3;
@@ -36,42 +32,6 @@ std::string Cut(std::string text, std::size_t width) {
   return text;
 }
 
-// The line of the `number`th attached file: number, size and name.
-std::string AttachedLine(std::size_t number, const AttachedFile& file, std::size_t width) {
-  std::string line = NumberText(static_cast<std::int64_t>(number), 3) + "  " +
-                     FormatSize(file.File.ChosenSize) + "  " + file.File.ChosenName;
-  line = Cut(std::move(line), width);
-  return line + Spaces(width - line.size());
-}
-
-void DrawAttachedBox(Screen& screen, const DialogColours& colours,
-                     const std::vector<AttachedFile>& files, std::size_t top, std::size_t current) {
-  const std::size_t rows = std::clamp<std::size_t>(files.size(), 1, kAttachedRows);
-  CenteredBox(screen, kAttachedWidth, static_cast<int>(rows) + 5, colours.FrameColour);
-  WriteAt(screen, 2, 0, colours.FrameColour, " Angeh\x84ngte Dateien ");
-  const std::size_t width = kAttachedWidth - 4;
-  if (files.empty()) {
-    WriteAt(screen, 2, 2, colours.TextColour, "Noch keine Datei angeh\x84ngt.");
-  }
-  for (std::size_t row = 0; row < rows && top + row < files.size(); ++row) {
-    std::size_t i = top + row;
-    WriteAt(screen, 2, static_cast<int>(row) + 2,
-            i == current ? colours.HighlightColour : colours.TextColour,
-            AttachedLine(i + 1, files[i], width));
-  }
-  WriteAt(screen, 2, static_cast<int>(rows) + 3, colours.TextColour,
-          "\x18\x19 = Datei w\x84hlen    Entf = Datei entfernen    <Esc> = zur\x81"
-          "ck");
-  screen.Update(platform::UpdateReason::kBoxChange);
-}
-
-// Takes the `index`th attached file back: its part file goes at once, and it leaves the
-// message.
-void TakeBack(FileServices& files, Attachments& attached, std::size_t index) {
-  files.Delete(attached.Files[index].PartPath);
-  attached.Files.erase(attached.Files.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
 // The search box with the tail of the text typed, and a word on its bottom line when no
 // name holds the text.
 void DrawSearchBox(Screen& screen, const DialogColours& colours, const std::string& text,
@@ -86,7 +46,10 @@ void DrawSearchBox(Screen& screen, const DialogColours& colours, const std::stri
 
 }  // namespace
 
+bool NobodyToAnswer(Screen& screen) { return screen.terminal.InputEnded(); }
+
 void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
+  if (NobodyToAnswer(screen)) return;
   std::span<const SelectorKey> keys = SelectorKeys();
   const auto lines = static_cast<int>(std::count_if(
       keys.begin(), keys.end(), [](const SelectorKey& key) { return !key.help_text.empty(); }));
@@ -105,6 +68,7 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
 }
 
 std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question) {
+  if (NobodyToAnswer(screen)) return std::nullopt;
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start <= question.size();) {
     std::size_t end = std::min(question.find('\n', start), question.size());
@@ -137,6 +101,7 @@ bool Confirm(Screen& screen, const DialogColours& colours, std::string_view ques
 
 void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,
                  std::string_view reason) {
+  if (NobodyToAnswer(screen)) return;
   constexpr std::string_view kTitle = " Datei nicht anh\x84ngbar ";
   constexpr std::string_view kGoOn = "Weiter mit beliebiger Taste";
   constexpr std::size_t kMostText = 74;  // the box stays within the screen
@@ -151,35 +116,9 @@ void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view 
   CloseWindow(screen);
 }
 
-void ShowAttachedFiles(SelectContext& context) {
-  Attachments none;
-  Attachments& attached = context.attached ? *context.attached : none;
-  std::size_t top = 0, current = 0;
-  for (;;) {
-    const std::vector<AttachedFile>& files = attached.Files;
-    current = std::min(current, files.empty() ? 0 : files.size() - 1);
-    // The highlight in sight, and no empty row below the last file.
-    top = std::min({top, current, files.size() - std::min(files.size(), kAttachedRows)});
-    if (current >= top + kAttachedRows) top = current - (kAttachedRows - 1);
-    DrawAttachedBox(context.screen, context.colours, files, top, current);
-    KeyPress key = GetKey(context.screen);
-    if (key.Code == kKeyEsc || key.Code == kKeyF2 || key.Code == kKeyCtrlD) break;
-    if (key.Code == kKeyUp && current > 0) --current;
-    if (key.Code == kKeyDown && current + 1 < files.size()) ++current;
-    if (key.Code == kKeyDel && !files.empty()) {
-      std::string question = "Datei " + Cut(files[current].File.ChosenName, 30) +
-                             " aus der Nachricht entfernen? (J/N)";
-      if (Confirm(context.screen, context.colours, question)) {
-        TakeBack(context.files, attached, current);
-      }
-    }
-    CloseWindow(context.screen);
-  }
-  CloseWindow(context.screen);
-}
-
 void SearchInNames(SelectContext& context, SelectorState& state) {
   Screen& screen = context.screen;
+  if (NobodyToAnswer(screen)) return;
   std::string text;
   bool found = true;
   for (;;) {
@@ -200,7 +139,7 @@ void SearchInNames(SelectContext& context, SelectorState& state) {
     } else {
       continue;
     }
-    DrawEntryList(state, screen, context.colours);
+    DrawEntryList(state, screen, context.colours, context.attached);
   }
 }
 

@@ -1,5 +1,5 @@
-// The boxes that the file selector opens over its list: its keys, the files attached so
-// far, a question to confirm, and the search in the names.
+// The boxes that the file selector opens over its list: its keys, a question to confirm, a
+// file refused, and the search in the names (the files attached so far: attached_box.h).
 #pragma once
 
 #include <optional>
@@ -9,6 +9,10 @@
 #include "select/file_selector.h"
 
 namespace korvaxi {
+
+/// Whether the input has ended for good, so that no box may wait for a key: each box below
+/// then is not opened and ends as Esc ends it, and nothing that asks again can loop.
+bool NobodyToAnswer(Screen& screen);
 
 /// Shows every key of the selector until any key is pressed.
 void ShowKeyHelp(Screen& screen, const DialogColours& colours);
@@ -24,11 +28,6 @@ void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view 
 /// Asks `question` in a box until it is answered: true for J or Y, false for N, none for
 /// Esc (the question is put aside). A question of several lines has them separated by '\n'.
 std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question);
-
-/// Lists the files attached so far until Esc or F2; Up and Down move its highlight, Del
-/// takes the highlighted file back once confirmed: its part file is deleted at once and the
-/// file leaves the message.
-void ShowAttachedFiles(SelectContext& context);
 
 /// Takes a text in a small box and, as it is typed, highlights the first entry whose name
 /// contains it; Enter or Esc close the box and keep the highlight.

@@ -44,6 +44,11 @@ constexpr SelectorKey kSelectorKeys[] = {
     {Code(kKeyF2), Code(kKeyCtrlD), Command::kAttached, "F2 oder Strg+D",
      "angeh\x84ngte Dateien, Entf nimmt eine zur\x81"
      "ck"},
+    {Code(kKeyPgUp), kNoKey, Command::kPageUp, "Bild\x18\x19 Pos1 Ende",
+     "in F2: bl\x84ttern, erste, letzte Datei", KeyScope::kAttachedBox},
+    {Code(kKeyPgDn), kNoKey, Command::kPageDown, "", "", KeyScope::kAttachedBox},
+    {Code(kKeyHome), kNoKey, Command::kFirst, "", "", KeyScope::kAttachedBox},
+    {Code(kKeyEnd), kNoKey, Command::kLast, "", "", KeyScope::kAttachedBox},
     {Code(kKeyF10), Code(kKeyCtrlX), Command::kLeaveUnsent, "F10 oder Strg+X",
      "beenden, ohne zu senden"},
     {Code(kKeyEsc), kNoKey, Command::kFinish, "Esc", "fertig: Nachricht senden"},
@@ -53,6 +58,11 @@ constexpr SelectorKey kSelectorKeys[] = {
      "Mausklick",
      "Eintrag w\x84hlen, doppelt: wie Enter"},
     {{By::kTerminal}, kNoKey, Command::kMouseWheel, "Mausrad", "3 Eintr\x84ge weiter"},
+    {{By::kPaste},
+     kNoKey,
+     Command::kPasteFiles,
+     "Datei hinziehen",
+     "oder Pfad einf\x81gen: anh\x84ngen, mit Frage"},
     {{By::kTerminal, kKeyCtrlL}, kNoKey, Command::kRepaint, "Strg+L", "Bildschirm neu zeichnen"},
 };
 
@@ -74,6 +84,7 @@ bool KeyMatch::Matches(const KeyPress& key) const {
       return AltKeyDrive(key.Code) != 0;
     case By::kNone:
     case By::kMouseClick:
+    case By::kPaste:
     case By::kTerminal:
       return false;
   }

@@ -35,10 +35,12 @@ enum class SelectorCommand {
   kRepaint,        ///< the terminal draws the page anew and passes no key on
   kPreviousMatch,  ///< in the search box: the previous entry whose name holds the text
   kNextMatch,      ///< in the search box: the next entry whose name holds the text
+  kPasteFiles,     ///< files dropped on the terminal: attach them, once confirmed
 };
 
-/// Where a key acts: in the selector's list, or in the box that searches in the names.
-enum class KeyScope { kSelector, kSearchBox };
+/// Where a key acts: in the selector's list, in the box that searches in the names, or in the
+/// box of the files attached so far.
+enum class KeyScope { kSelector, kSearchBox, kAttachedBox };
 
 /// How a key is recognised in a key press.
 struct KeyMatch {
@@ -49,12 +51,14 @@ struct KeyMatch {
     kSearchChar,  ///< `KeyPress::UpperChar` is 0 to 9 or A to Z
     kAltLetter,   ///< Alt with a letter A to Z
     kMouseClick,  ///< a click or a double click of the mouse: an event, no key press
+    kPaste,       ///< text pasted into the terminal: an event, no key press
     kTerminal,    ///< seen to by the terminal: the selector gets no key for it
   };
   By by = By::kNone;
   std::uint16_t value = 0;
 
-  /// True when `key` is this key (never for `kNone`, `kMouseClick` and `kTerminal`).
+  /// True when `key` is this key (never for `kNone`, `kMouseClick`, `kPaste` and
+  /// `kTerminal`).
   bool Matches(const KeyPress& key) const;
 };
 
@@ -68,7 +72,8 @@ struct SelectorKey {
   KeyScope scope = KeyScope::kSelector;
 };
 
-/// Every key of the selector and of its search box, in the order of the help box.
+/// Every key of the selector, of its search box and of its box of attached files, in the
+/// order of the help box.
 std::span<const SelectorKey> SelectorKeys();
 
 /// The table's entry for `key` where it acts in `scope`; none for a key that does nothing

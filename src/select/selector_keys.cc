@@ -141,6 +141,7 @@ SelectorAction Execute(SelectorState& state, SelectorCommand command, const KeyP
     case SelectorCommand::kRepaint:
     case SelectorCommand::kPreviousMatch:  // the search box's own
     case SelectorCommand::kNextMatch:
+    case SelectorCommand::kPasteFiles:
       return SelectorAction::kStay;
   }
   return SelectorAction::kStay;
@@ -208,7 +209,7 @@ SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEv
       return action;
     }
     case platform::InputEvent::Kind::kPaste:
-      break;
+      return SelectorAction::kPaste;
   }
   return SelectorAction::kStay;
 }

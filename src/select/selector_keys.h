@@ -48,6 +48,8 @@ struct SelectorState {
   /// The names show as the host spells them (a terminal that shows Unicode, a drive with
   /// long names); letter search and the name search go by what shows.
   bool ShownNames = false;
+  /// Files dropped on the terminal and confirmed, to be attached next.
+  std::vector<MarkedEntry> Dropped{};
 };
 
 /// What a key asks of the dialog once the list has been moved.
@@ -62,6 +64,7 @@ enum class SelectorAction {
   kLastPlace,    ///< Tab: the directory of the last attached file
   kParent,       ///< Backspace or Left: one level up
   kSearch,       ///< /: the box that searches in the names
+  kPaste,        ///< text pasted: files dropped on the terminal, when it names only such
 };
 
 /// Does what the selector's key table says `key` is for: moves the highlight (cursor keys,
@@ -73,7 +76,7 @@ enum class SelectorAction {
 SelectorAction HandleSelectorKey(SelectorState& state, const KeyPress& key);
 /// As `HandleSelectorKey` for a key; a click on a list row highlights its entry (a double
 /// click acts as Enter on it), a click elsewhere or below the last entry only redraws, and
-/// pasted text only redraws.
+/// pasted text is handed to the dialog (`kPaste`), which looks whether it names files.
 SelectorAction HandleSelectorEvent(SelectorState& state, const platform::InputEvent& event);
 
 /// Whether `entry` of the directory shown is marked.

@@ -70,7 +70,9 @@ def listing(lang: str, keys: list[str] | None = None) -> list[list[str]]:
             s.wait_for_highlight("[..]")
             screen = s.shown_screen()
             s.send_keys("Escape")
-            s.wait_for_exit()
+            result = s.wait_for_exit()
+            if result.exit_code != 0:
+                raise AssertionError(f"exit code {result.exit_code}: {result.stderr}")
     return [cells(line) for line in screen]
 
 
@@ -146,7 +148,8 @@ class ShownNamesTest(unittest.TestCase):
                     s.send_text("y")
                     self.assertIn(lettered, s.wait_for_highlight(lettered))
                     s.send_keys("Escape")
-                    s.wait_for_exit()
+                    result = s.wait_for_exit()
+                    self.assertEqual(result.exit_code, 0, result.stderr)
 
     def test_the_title_shows_the_directory_as_the_host_spells_it(self):
         """Two directories down, into 日本 and then into e, x, y and z with marks, which
@@ -178,7 +181,8 @@ class ShownNamesTest(unittest.TestCase):
                         self.assertEqual(top[:len(shown)], shown)
                         self.assertEqual(top[len(shown):], ["─"] * (79 - len(shown)) + ["┐"])
                     s.send_keys("Escape")
-                    s.wait_for_exit()
+                    result = s.wait_for_exit()
+                    self.assertEqual(result.exit_code, 0, result.stderr)
 
 if __name__ == "__main__":
     locale.setlocale(locale.LC_ALL, "C.UTF-8")

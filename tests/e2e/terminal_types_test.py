@@ -220,7 +220,9 @@ class TerminalEventsTest(unittest.TestCase):
             s.wait_for_text(" Directory X:\\FILES\\ ")
             click(30, 6)
             click(30, 6)  # a double click on a file chooses it
-            s.wait_for_screen(lambda screen: screen == self.expected, "the selector again")
+            # The selector again, the file chosen checked as attached.
+            again = [l.replace(" ...A telefon", "√...A telefon") for l in self.expected]
+            s.wait_for_screen(lambda screen: screen == again, "the selector again")
             self.leave(s, xp, parts=2)
             self.assertIn(b'filename="telefon.csv"', xp.delivered().read_bytes())
 

@@ -143,6 +143,11 @@ class BusyKeysTest(unittest.TestCase):
                 s.send_text("n")
                 s.wait_for_text("▓" * 40)
                 s.send_keys("Escape")
+                # As it started, but for the check marks of the two files attached.
+                checked = lambda lines: [  # noqa: E731
+                    l.replace(" ...A GROSS.BIN", "√...A GROSS.BIN")
+                    .replace(" ...A telefon.csv", "√...A telefon.csv") for l in lines]
+                start, start_colours = checked(start), checked(start_colours)
                 s.wait_for_screen(lambda screen: screen == start, "the selector as it started")
                 self.assertEqual(s.wait_for_quiet(), start)
                 self.assertEqual(s.styled_screen(), start_colours)  # the highlight unmoved

@@ -100,6 +100,8 @@ class KeysTest(unittest.TestCase):
             self.assertEqual(xp.listing("TEMP"), ["KVXBODY.TMP", "KVXHEAD.TMP", "KVXMA1.TMP",
                                                   "KVXMA3.TMP", "KVXMMSG.TMP"])
             s.send_keys("Escape")
+            # The selector as it was, but for the check mark of the file taken back.
+            before = [l.replace("√", " ") if "notizen.txt" in l else l for l in before]
             self.assertEqual(s.wait_for_screen(lambda screen: screen == before,
                                                "the selector as it was"), before)
             s.send_keys("Escape")

@@ -171,9 +171,9 @@ class ConvertBodyTest : public ::testing::Test {
     Settings settings;
     settings.ConvChar = CharConversionOf(conv_char);
     state_ = RunState{};
-    state_.DeclaredIso1 = declared_iso1;
-    state_.OldBoundary = old_boundary;
-    state_.WasMultipart = !old_boundary.empty();
+    state_.Header.DeclaredIso1 = declared_iso1;
+    state_.Header.OldBoundary = old_boundary;
+    state_.Header.WasMultipart = !old_boundary.empty();
     {
       FileReader reader(files);
       FileWriter writer(files);

@@ -83,8 +83,8 @@ TEST_F(RewriteHeaderTest, WritesTheClosingRowsByConvChar) {
                            kMime + TextPart(c.ascii);
     EXPECT_EQ(Rewrite(Lines(header)), expected);
     EXPECT_EQ(rest_, "abc|");
-    EXPECT_TRUE(state_.HeaderEnded);
-    EXPECT_EQ(state_.LenCorrection, 0);
+    EXPECT_TRUE(state_.Header.Ended);
+    EXPECT_EQ(state_.Header.LenCorrection, 0);
     EXPECT_EQ(TextPartHeaderSize(settings_), c.ascii ? 146u : 148u);
   }
 }
@@ -140,7 +140,7 @@ TEST_F(RewriteHeaderTest, BinaryMessagesAreRefusedWhereverTheLineStands) {
 
 TEST_F(RewriteHeaderTest, MidLinesGetANewIdentifierWithTheOldHostPart) {
   std::string first = Rewrite(Lines({"MID: 12@a@b@box.example", ""}), 1);
-  EXPECT_EQ(state_.OldMidLine, "MID: 12@a@b@box.example");
+  EXPECT_EQ(state_.Header.OldMidLine, "MID: 12@a@b@box.example");
   std::string second = Rewrite(Lines({"MID: 12@a@b@box.example", ""}), 2);
   std::string first_mid = first.substr(0, first.find('\n') + 1);
   EXPECT_TRUE(std::regex_match(first_mid,
@@ -217,11 +217,11 @@ TEST_F(RewriteHeaderTest, BoundaryIsTheParameterValue) {
       std::vector<std::string> lines = c.lines;
       lines.push_back("");
       std::string head = Rewrite(Lines(lines));
-      EXPECT_EQ(state_.OldBoundary, c.boundary);
+      EXPECT_EQ(state_.Header.OldBoundary, c.boundary);
       bool multipart = *c.boundary != 0;
-      EXPECT_EQ(state_.WasMultipart, multipart);
+      EXPECT_EQ(state_.Header.WasMultipart, multipart);
       EXPECT_EQ(head.find("This is a multi-part") == std::string::npos, multipart);
-      EXPECT_EQ(state_.LenCorrection, multipart ? (*conv == 'Y' ? -146 : -148) : 0);
+      EXPECT_EQ(state_.Header.LenCorrection, multipart ? (*conv == 'Y' ? -146 : -148) : 0);
     }
   }
 }
@@ -245,18 +245,18 @@ TEST_F(RewriteHeaderTest, BoxNameOnlyFromAPlainName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string head = Rewrite(Lines({c.line, ""}));
-    EXPECT_EQ(state_.BoxName, c.box);
+    EXPECT_EQ(state_.Header.BoxName, c.box);
     EXPECT_EQ(head.rfind(std::string(c.line) + "\r\n", 0), 0u);
   }
 }
 
 TEST_F(RewriteHeaderTest, HeaderWithoutItsEndIsReported) {
   EXPECT_EQ(Rewrite(Lines({"EMP: a@b", "LEN: 3"})), Lines({"EMP: a@b", "LEN: 3"}));
-  EXPECT_FALSE(state_.HeaderEnded);
+  EXPECT_FALSE(state_.Header.Ended);
   EXPECT_EQ(Rewrite(Lines({"", "EMP: a@b", ""})), "");
-  EXPECT_FALSE(state_.HeaderEnded);
+  EXPECT_FALSE(state_.Header.Ended);
   EXPECT_EQ(Rewrite(""), "");
-  EXPECT_FALSE(state_.HeaderEnded);
+  EXPECT_FALSE(state_.Header.Ended);
 }
 
 TEST_F(RewriteHeaderTest, LongAndManyHeaderLinesPassWhole) {

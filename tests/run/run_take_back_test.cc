@@ -103,8 +103,8 @@ TEST(RunTakeBack, TabReturnsToTheVeryFileOfTwoThatShowAlike) {
                            "e.txt"}) {
     xp.Write(std::string("FILES/") + name, std::string("the file ") + name);
   }
-  // The second file, then Tab and Enter: the second again.
-  xp.Run({kDown, kDown, kEnter, kKeyTab, kEnter, kEsc});
+  // The second file, then Tab and Enter: the second again, once confirmed.
+  xp.Run({kDown, kDown, kEnter, kKeyTab, kEnter, kTypedJ, kEsc});
   testing::MimeReading reading = testing::ReadMime(xp.Read("AUTOEXEC/BOXA.IPS"));
   ASSERT_TRUE(reading.ran);
   ASSERT_EQ(reading.parts.size(), 3u);

@@ -146,5 +146,16 @@ TEST_F(EntryListDraw, AWideCharacterNeverStandsHalfPastTheEdge) {
   EXPECT_EQ(screen_.video.At(79, 2), (platform::Cell{' ', colours_.HighlightColour}));
 }
 
+TEST_F(EntryListDraw, AMarkedNameKeepsItsStarBeforeTheName) {
+  DirEntry entry{"\xFE\xFE.txt", 0x20, 1, "\xE6\x97\xA5\xE6\x9C\xAC.txt"};
+  state_.Entries.push_back(entry);
+  state_.Marks.push_back(MarkedEntry{"", "", entry});
+  state_.ShownNames = true;
+  DrawEntryList(state_, screen_, colours_);
+  EXPECT_EQ(RowText(screen_.video, 2).substr(16, 5), "...A*");
+  EXPECT_EQ(screen_.video.At(21, 2).text[0], U'\u65E5');
+  EXPECT_EQ(screen_.video.At(21, 2).attr, screen_.video.At(20, 2).attr);
+}
+
 }  // namespace
 }  // namespace korvaxi

@@ -13,9 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/fs/host_file_system.h"
+#include "select/attached_box.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
 #include "support/virtual_terminal.h"
@@ -84,9 +87,12 @@ class FileSelector : public ::testing::Test {
     settings_.StartDir = start_dir;
     terminal_.keys.assign(keys.begin(), keys.end());
     SelectContext context{*files_, screen_, colours_, settings_, &attached_};
+    context.message_size = message_size_;
+    context.resume = std::exchange(resume_, {});
     before_ = screen_.video;
     chosen_ = SelectFile(context);
     left_unsent_ = context.left_unsent;
+    context_left_ = std::move(context.left);
   }
   // The chosen file's path; empty when none was chosen.
   std::string ChosenPath() const { return chosen_ ? chosen_->Path : std::string(); }
@@ -101,6 +107,9 @@ class FileSelector : public ::testing::Test {
   Settings settings_;
   std::optional<ChosenFile> chosen_;
   Attachments attached_;
+  const MessageSize* message_size_ = nullptr;
+  SelectorPlace resume_;        // where the next Run starts
+  SelectorPlace context_left_;  // where the last Run was left
   bool left_unsent_ = false;
   platform::VideoMemory before_;
   std::vector<std::string> titles_;
@@ -646,14 +655,28 @@ TEST_F(FileSelector, DelInTheAttachedFilesTakesOneBackOnceConfirmed) {
   EXPECT_FALSE(chosen_);
 }
 
-// The rows of the attached files' box as shown: the text between its frame columns.
-std::vector<std::string> AttachedRows(const platform::VideoMemory& video) {
+// The rows of the attached files' box as shown, from its marker column on; the
+// highlighted one, when `highlighted` is given, is the row written in that colour.
+std::vector<std::string> AttachedRows(const platform::VideoMemory& video,
+                                      std::string* highlighted = nullptr,
+                                      std::uint8_t highlight_colour = 0) {
   std::vector<std::string> rows;
   for (int row = 0; row < platform::kScreenRows; ++row) {
-    std::string text = RowText(video, row).substr(3, 74);
-    if (text.find("  f") != std::string::npos) rows.push_back(Trimmed(text));
+    std::string text = RowText(video, row).substr(2, 75);
+    if (text.find("  f") == std::string::npos) continue;
+    rows.push_back(Trimmed(text));
+    if (highlighted && video.At(3, row).attr == highlight_colour) *highlighted = rows.back();
   }
   return rows;
+}
+
+// The box's line below its list: the files and the size of the message.
+std::string TotalLineOf(const platform::VideoMemory& video) {
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    std::string text = Trimmed(RowText(video, row).substr(3, 74));
+    if (text.find("Nachricht wird") != std::string::npos) return text;
+  }
+  return "";
 }
 
 TEST_F(FileSelector, TheAttachedFilesBoxScrollsWithItsHighlight) {
@@ -669,19 +692,74 @@ TEST_F(FileSelector, TheAttachedFilesBoxScrollsWithItsHighlight) {
   Run("C:\\", keys);
   ASSERT_EQ(shown.size(), 18u);
   // Twelve rows at a time; the first file is on top until the highlight passes the twelfth.
+  // The marker column shows that more rows are below (1Fh) or above (1Eh).
   std::vector<std::string> first = AttachedRows(shown[1]);
   ASSERT_EQ(first.size(), 12u);
-  EXPECT_EQ(first[0], "  1          1.000  f1");
+  EXPECT_EQ(first[0], "   1          1.000  f1   C:\\");
+  EXPECT_EQ(first[11], "\x1F 12         12.000  f12  C:\\");
   std::vector<std::string> last = AttachedRows(shown[14]);
   ASSERT_EQ(last.size(), 12u);
-  EXPECT_EQ(last[0], "  3          3.000  f3");
-  EXPECT_EQ(last[11], " 14         14.000  f14");
+  EXPECT_EQ(last[0], "\x1E  3          3.000  f3   C:\\");
+  EXPECT_EQ(last[11], "  14         14.000  f14  C:\\");
   // The last file taken back: twelve rows still, the last one the new last file.
   std::vector<std::string> after = AttachedRows(shown[16]);
   ASSERT_EQ(after.size(), 12u);
-  EXPECT_EQ(after[0], "  2          2.000  f2");
-  EXPECT_EQ(after[11], " 13         13.000  f13");
+  EXPECT_EQ(after[0], "\x1E  2          2.000  f2   C:\\");
+  EXPECT_EQ(after[11], "  13         13.000  f13  C:\\");
   EXPECT_EQ(attached_.Files.size(), 13u);
+}
+
+TEST_F(FileSelector, TheAttachedFilesBoxPagesAndTellsTheMessagesSize) {
+  for (int n = 1; n <= 30; ++n) {
+    std::string number = std::to_string(n);
+    attached_.Files.push_back(AttachedFile{{"C:\\DOCS\\f" + number, "f" + number, 1u}, "", 10});
+  }
+  // 1000 bytes beside the parts, and one LEN line: LEN: 300 and its line end are 10 more.
+  const MessageSize size{true, 1000, 0, 1};
+  message_size_ = &size;
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  Run("C:\\", {kKeyF2, kKeyPgDn, kKeyEnd, kKeyPgUp, kKeyHome, kKeyPgUp, kKeyEsc, kKeyEsc});
+  ASSERT_EQ(shown.size(), 8u);
+  const char* expected[] = {"f1 ", "f13", "f30", "f18", "f1 ", "f1 "};
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(k);
+    std::string highlighted;
+    AttachedRows(shown[k + 1], &highlighted, colours_.HighlightColour);
+    EXPECT_NE(highlighted.find(std::string("  ") + expected[k] + "  C:\\DOCS\\"), std::string::npos)
+        << highlighted;
+  }
+  // The highlight fills its row from frame to frame (the box spans columns 1 to 78).
+  int highlighted_row = -1;
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    if (shown[1].At(3, row).attr == colours_.HighlightColour) highlighted_row = row;
+  }
+  ASSERT_GE(highlighted_row, 0);
+  EXPECT_EQ(shown[1].At(2, highlighted_row).attr, colours_.HighlightColour);
+  EXPECT_EQ(shown[1].At(77, highlighted_row).attr, colours_.HighlightColour);
+  EXPECT_EQ(shown[1].At(78, highlighted_row).attr, colours_.FrameColour);
+  EXPECT_EQ(TotalLineOf(shown[1]),
+            "30 Dateien angeh\x84ngt, die Nachricht wird 1.310 Bytes gro\xE1.");
+  // Without files the size is told too; without a size known, nothing is.
+  attached_.Files.clear();
+  shown.clear();
+  Run("C:\\", {kKeyF2, kKeyEsc, kKeyEsc});
+  EXPECT_EQ(TotalLineOf(shown[1]), "Die Nachricht wird 1.008 Bytes gro\xE1.");  // LEN: 0
+}
+
+TEST(ShortenMiddle, KeepsTheStartAndTheLongerEnd) {
+  const std::tuple<std::string_view, std::size_t, std::string_view> cases[] = {
+      {"C:\\FILES\\", 20, "C:\\FILES\\"},
+      {"C:\\FILES\\", 9, "C:\\FILES\\"},
+      {"C:\\HOME\\ANN\\PROJEKTE\\2026\\FOTOS\\", 20, "C:\\HO...\\2026\\FOTOS\\"},
+      {"abcdef", 4, "...f"},
+      {"abcdef", 3, "abc"},
+  };
+  for (const auto& [text, width, shortened] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ShortenMiddle(text, width), shortened);
+    EXPECT_LE(ShortenMiddle(text, width).size(), width);
+  }
 }
 
 constexpr std::uint16_t kSpace = 0x3920;
@@ -737,6 +815,88 @@ TEST_F(FileSelector, MarkedFilesAreHandedOverInTheOrderMarked) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(RowText(shown[0], 24).substr(1, 78), frame);
   EXPECT_FALSE(chosen_);
+}
+
+// A file attached already shows a check mark before its attributes, apart from the star of a
+// mark; Enter on it asks first, N stays, J chooses it again, and a marked one asks as it
+// comes.
+TEST_F(FileSelector, AFileAttachedAlreadyIsCheckedAndChosenAgainOnlyOnceConfirmed) {
+  c_.Write("MAIL/a.txt", "12345");
+  c_.Write("MAIL/b.txt", "1234567");
+  Run("C:\\MAIL\\", {kKeyDown, kKeyEnter});
+  ASSERT_TRUE(chosen_);
+  attached_.Files.push_back(AttachedFile{*chosen_, "C:\\TEMP\\KVXMA1.TMP"});
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  Run("C:\\MAIL\\", {kKeyDown, kKeyEnter, kTypedN, kSpace, kKeyUp, kKeyEnter, kTypedJ});
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(Trimmed(RowText(shown[0], 3).substr(2, 77)), FormatSize(5) + "\xFB...A a.txt");
+  EXPECT_EQ(Trimmed(RowText(shown[0], 4).substr(2, 77)), FormatSize(7) + " ...A b.txt");
+  const std::string question = "Datei a.txt ist schon angeh\x84ngt. Noch einmal anh\x84ngen? (J/N)";
+  EXPECT_NE(RowText(shown[2], 12).find(question), std::string::npos);
+  EXPECT_EQ(shown[3].cells, shown[1].cells);  // N: the selector as it was
+  EXPECT_EQ(Trimmed(RowText(shown[4], 3).substr(2, 77)), FormatSize(5) + "\xFB...A*a.txt");
+  // Enter with the mark: the marked file comes from the queue and asks first; J takes it.
+  EXPECT_NE(RowText(shown[6], 12).find(question), std::string::npos);
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\a.txt");
+}
+
+platform::InputEvent Pasted(std::string text) {
+  platform::InputEvent paste;
+  paste.kind = platform::InputEvent::Kind::kPaste;
+  paste.text = std::move(text);
+  return paste;
+}
+
+// Files dropped on the selector are named in a question; N or Esc keep the selector as it
+// was, J hands them over one per call, as chosen on their own, and then the selector is back
+// where it was, its marks kept. A paste of any other text opens nothing.
+TEST_F(FileSelector, FilesDroppedOnTheSelectorAreAttachedOnceConfirmed) {
+  c_.Write("MAIL/a.txt", "12345");
+  c_.Write("MAIL/b.txt", "1234567");
+  c_.Write("DOCS/c.txt", "123");
+  const std::string pasted =
+      "'" + (c_.path() / "DOCS/c.txt").string() + "' " + (c_.path() / "MAIL/a.txt").string() + "\n";
+  std::vector<platform::VideoMemory> shown;
+  terminal_.on_key_wait = [&](const platform::VirtualTerminal& t) { shown.push_back(t.shown); };
+  terminal_.events = {Pasted("telefon"),
+                      Pasted("/no/such/file.txt"),
+                      Pasted(pasted),
+                      platform::InputEvent::Key(kTypedN),
+                      Pasted(pasted),
+                      platform::InputEvent::Key(kKeyEsc),
+                      platform::InputEvent::Key(kKeyDown),
+                      platform::InputEvent::Key(kSpace),
+                      Pasted(pasted),
+                      platform::InputEvent::Key(kTypedJ)};
+  Run("C:\\MAIL\\", {});
+  ASSERT_EQ(shown.size(), 10u);
+  for (std::size_t k : {1u, 2u, 4u, 6u}) EXPECT_EQ(shown[k].cells, shown[0].cells) << k;
+  std::string box;
+  for (int row = 0; row < platform::kScreenRows; ++row) box += Trimmed(RowText(shown[3], row));
+  EXPECT_NE(box.find("C:\\DOCS\\c.txt"), std::string::npos);
+  EXPECT_NE(box.find("C:\\MAIL\\a.txt"), std::string::npos);
+  EXPECT_NE(box.find("Diese 2 Dateien anh\x84ngen? (J/N)"), std::string::npos);
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\DOCS\\c.txt");
+  EXPECT_EQ(chosen_->ChosenSize, 3u);
+  EXPECT_EQ(chosen_->HostName, "c.txt");
+  SelectorPlace left = std::move(context_left_);
+  // The second comes at the next call, which hands the place on.
+  shown.clear();
+  resume_ = left;
+  Run("C:\\", {});
+  ASSERT_TRUE(chosen_);
+  EXPECT_EQ(chosen_->Path, "C:\\MAIL\\a.txt");
+  EXPECT_TRUE(shown.empty());
+  // Then the selector is back on a.txt in C:\MAIL\, a.txt still marked.
+  resume_ = std::move(context_left_);
+  Run("C:\\", {kKeyEsc, kTypedN});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(TitleOf(shown[0]), TitleFor("C:\\MAIL\\"));
+  EXPECT_EQ(Trimmed(RowText(shown[0], 3).substr(2, 77)), FormatSize(5) + " ...A*a.txt");
+  EXPECT_EQ(shown[0].At(3, 4).attr, colours_.HighlightColour);  // b.txt, as it was left
 }
 
 // Esc with marks asks first: J attaches them and then leaves, N leaves without them, Esc

@@ -50,7 +50,7 @@ std::string HelpLineOf(std::size_t index) {
 // in two rows of it for one place, so the table's order decides nothing.
 TEST(SelectorKeyTable, EveryKeyHandledIsInTheHelpOnce) {
   std::span<const SelectorKey> keys = SelectorKeys();
-  for (KeyScope scope : {KeyScope::kSelector, KeyScope::kSearchBox}) {
+  for (KeyScope scope : {KeyScope::kSelector, KeyScope::kSearchBox, KeyScope::kAttachedBox}) {
     for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
       KeyPress key = MakeKeyPress(static_cast<std::uint16_t>(code));
       int rows = 0;
@@ -73,8 +73,8 @@ TEST(SelectorKeyTable, EveryKeyHandledIsInTheHelpOnce) {
 }
 
 // Every key of the selector's table does something; the keys that the terminal sees to
-// never reach the selector and are told of all the same. (The search box's keys are tried
-// in that box.)
+// never reach the selector and are told of all the same. (The keys of the search box and
+// of the box of attached files are tried in those boxes.)
 TEST(SelectorKeyTable, EveryHelpLineIsHandled) {
   std::span<const SelectorKey> keys = SelectorKeys();
   ASSERT_FALSE(keys.front().help_text.empty());
@@ -86,6 +86,14 @@ TEST(SelectorKeyTable, EveryHelpLineIsHandled) {
       EXPECT_EQ(FindSelectorKey(second, entry.scope), &entry);
     }
     if (entry.scope != KeyScope::kSelector) continue;
+    if (entry.key.by == KeyMatch::By::kPaste) {  // an event of its own, no key press
+      SelectorState state = Sample();
+      platform::InputEvent paste;
+      paste.kind = platform::InputEvent::Kind::kPaste;
+      paste.text = "/tmp/a.txt";
+      EXPECT_EQ(HandleSelectorEvent(state, paste), SelectorAction::kPaste);
+      continue;
+    }
     if (entry.key.by == KeyMatch::By::kTerminal) {
       EXPECT_FALSE(entry.help_text.empty());
       continue;

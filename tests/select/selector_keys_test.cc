@@ -83,14 +83,15 @@ TEST(SelectorKeys, MouseClicksOnListRows) {
   }
 }
 
-TEST(SelectorKeys, PastedTextChangesNothing) {
+// Pasted text moves nothing: the dialog looks whether it names files dropped on it.
+TEST(SelectorKeys, PastedTextMovesNothingAndGoesToTheDialog) {
   SelectorState state = ListOf(30);
   state.CurrentIndex = 12;
   state.TopIndex = 5;
   platform::InputEvent paste;
   paste.kind = platform::InputEvent::Kind::kPaste;
   paste.text = "telefon\r\n";
-  EXPECT_EQ(HandleSelectorEvent(state, paste), SelectorAction::kStay);
+  EXPECT_EQ(HandleSelectorEvent(state, paste), SelectorAction::kPaste);
   EXPECT_EQ(state.CurrentIndex, 12u);
   EXPECT_EQ(state.TopIndex, 5u);
 }

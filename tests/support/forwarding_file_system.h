@@ -87,6 +87,9 @@ class ForwardingFileSystem : public platform::Host {
   bool DriveExists(char drive) override { return inner_.DriveExists(drive); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::string ProgramFile() override { return inner_.ProgramFile(); }
+  std::string DosPathOfHost(std::string_view host_path) override {
+    return inner_.DosPathOfHost(host_path);
+  }
   std::vector<std::string> TypeTables() override { return inner_.TypeTables(); }
   std::string WhyUnusable(std::string_view path, platform::Need need) override {
     return inner_.WhyUnusable(path, need);

@@ -176,6 +176,9 @@ class FileSystem {
   virtual std::string CurrentDirectory() = 0;
   /// The program file's full DOS path, as it was started.
   virtual std::string ProgramFile() = 0;
+  /// The DOS path under which the drive map reaches the absolute host path `host_path`
+  /// (its last part as a long name); empty when no drive holds it.
+  virtual std::string DosPathOfHost(std::string_view /*host_path*/) { return {}; }
   /// The host paths of the system's tables of content types by file extension (in the form
   /// of mime.types), in the order they are looked in; none by default.
   virtual std::vector<std::string> TypeTables() { return {}; }

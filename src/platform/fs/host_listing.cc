@@ -12,6 +12,7 @@
 
 #include "platform/fs/dos_names.h"
 #include "platform/fs/posix_file_system.h"
+#include "text/text_helpers.h"
 
 namespace korvaxi::platform {
 namespace {
@@ -187,9 +188,10 @@ void HostListing::AddFound(int dir_fd, std::string_view host_name, unsigned char
 void HostListing::KeepMatches(std::string_view name_part, bool long_names) {
   // The 8.3 aliases are given in the order of the host names' bytes.
   SortInSearchOrder(0, records_.size());
-  std::vector<std::string> forms;
+  // The names stay in the arena; the kept entries go into another until the end.
+  std::vector<std::string_view> forms;
   forms.reserve(records_.size());
-  for (const Record& record : records_) forms.emplace_back(NameOf(record));
+  for (const Record& record : records_) forms.push_back(NameOf(record));
   std::vector<std::string> shorts = ShortForms(forms);
   HostListing kept;
   for (std::size_t i = 0; i < records_.size(); ++i) {
@@ -243,14 +245,17 @@ std::size_t HostListing::GroupDirectoriesFirst() {
 }
 
 void HostListing::SortInSearchOrder(std::size_t first, std::size_t last) {
-  std::sort(records_.begin() + static_cast<std::ptrdiff_t>(first),
-            records_.begin() + static_cast<std::ptrdiff_t>(last),
-            [&](const Record& a, const Record& b) {
-              std::string_view host_a = HostNameOf(a), host_b = HostNameOf(b);
-              int rank_a = DotRank(host_a), rank_b = DotRank(host_b);
-              if (rank_a != rank_b) return rank_a < rank_b;
-              return host_a < host_b;
-            });
+  std::sort(
+      records_.begin() + static_cast<std::ptrdiff_t>(first),
+      records_.begin() + static_cast<std::ptrdiff_t>(last), [&](const Record& a, const Record& b) {
+        std::string_view host_a = HostNameOf(a), host_b = HostNameOf(b);
+        int rank_a = DotRank(host_a), rank_b = DotRank(host_b);
+        if (rank_a != rank_b) return rank_a < rank_b;
+        std::size_t k = FirstDifference(host_a, host_b);
+        if (k < host_a.size() && k < host_b.size())
+          return static_cast<unsigned char>(host_a[k]) < static_cast<unsigned char>(host_b[k]);
+        return host_a.size() < host_b.size();
+      });
 }
 
 }  // namespace korvaxi::platform

@@ -69,6 +69,9 @@ class PosixFileSystem final : public Host {
   bool DriveExists(char drive) override;
   std::string CurrentDirectory() override;
   std::string ProgramFile() override;
+  std::string DosPathOfHost(std::string_view host_path) override {
+    return DosPathOf(std::string(host_path));
+  }
   std::vector<std::string> TypeTables() override { return type_tables_; }
   std::string WhyUnusable(std::string_view path, Need need) override {
     return diagnostics_.WhyUnusable(path, need);
