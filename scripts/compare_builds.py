@@ -739,7 +739,7 @@ def abandon(run):
             pass
 
 
-def write_pane_script(run, binary):
+def write_pane_script(run):
     work, xp = run.work, run.xp
     drives = f"C=/;X={xp};D={work / 'ddrive'}"
     envf, argsf = work / "env", work / "args"
@@ -760,7 +760,7 @@ def start(run, setup, binary):
     shutil.copytree(SAMPLE, run.xp, symlinks=True)
     setup(run.xp)
     (run.xp / "korvaxi").symlink_to(binary)
-    script = write_pane_script(run, binary)
+    script = write_pane_script(run)
     sizef = run.work / "size"
     cols, rows = sizef.read_text().split() if sizef.exists() else ("80", "25")
     tmux(run.sock, "-f", "/dev/null", "new-session", "-d", "-s", "k", "-x", cols, "-y", rows, str(script))
