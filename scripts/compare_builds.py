@@ -1,21 +1,26 @@
 #!/usr/bin/env python3
 """Runs two builds of korvaxi as a user would and reports where they differ.
 
-usage: scripts/compare_builds.py OLD NEW [SCENARIO-REGEX...]
+usage: scripts/compare_builds.py [-j JOBS] OLD NEW [SCENARIO-REGEX...]
 
 Each scenario sets up a fresh copy of examples/xp (a changed message, KORVAXI.INI,
 XPOINT.COL or FILES), starts the program in tmux at 80x25 (unless the scenario sets
 another size), sends the same keys to both builds and keeps, per build, under
 $KORVAXI_COMPARE_DIR (default /tmp/korvaxi-compare): every screen with its colours after
-each key (after it has stood still for 0.7 s, so the half-second notices are skipped),
-the console left at the end, the terminal modes and cursor state, the exit code,
+each key (after it and the program have stood still for 0.7 s, so the half-second
+notices are skipped), the console left at the end, the terminal modes and cursor state, the exit code,
 standard error, the delivered .IPS and every file left in TEMP, AUTOEXEC and FILES (each
-with its MID: line set to "MID: X"). Both builds run in the same directory one after the
+with its MID: line set to "MID: X", listed once the program has ended). Both builds run in the same directory one after the
 other, so paths in their texts match; both binaries are copied there and padded to one
 size, since the selector lists the program's own link in the XP directory.
 A key "t:TEXT" is typed literally, "sh:COMMAND" runs in the XP directory between keys
 (with PANEPID, the pane's shell), anything else is a tmux key name.
+
+Prints per scenario SAME, DIFF and what differs, or ERROR and why it could not be run
+(each run is tried three times); exits with 2 if a scenario could not be run. -j (or
+$KORVAXI_COMPARE_JOBS) sets how many scenarios run at once, 6 unless told.
 """
+import argparse
 import concurrent.futures as cf
 import hashlib
 import os
@@ -596,88 +601,234 @@ SCEN += [
     ("list_case_heap_83", lambda xp: (case_heap(xp), e83(xp)), LISTK + ["NPage", "Enter"] + E),
 ]
 
-def tmux(sock, *args, check=True):
-    return subprocess.run(["tmux", "-S", str(sock), *args], capture_output=True, timeout=20,
-                          check=check).stdout.decode("utf-8", "replace")
+class ScenarioError(Exception):
+    """A run that could not be carried to its end; the scenario is tried again, then shown as ERROR."""
+
+
+def tmux(sock, *args, check=True, retries=0):
+    """One tmux command. A query may be repeated when tmux is slow to answer (`retries`); a
+    command that changes something may not, since it may have taken effect."""
+    for attempt in range(retries + 1):
+        try:
+            return subprocess.run(["tmux", "-S", str(sock), *args], capture_output=True, timeout=20,
+                                  check=check).stdout.decode("utf-8", "replace")
+        except subprocess.TimeoutExpired:
+            if attempt == retries:
+                raise ScenarioError(f"tmux {args[0]} timed out") from None
+        except subprocess.CalledProcessError as e:
+            raise ScenarioError(f"tmux {args[0]} failed: {e.stderr.decode('utf-8', 'replace').strip()}") from None
 
 
 def capture(sock):
-    return tmux(sock, "capture-pane", "-e", "-p", "-t", "k", check=False)
+    return tmux(sock, "capture-pane", "-e", "-p", "-t", "k", check=False, retries=2)
 
 
-def stable(sock, last=None):
-    t0 = time.monotonic()
-    prev = capture(sock)
-    same_since = time.monotonic()
-    while time.monotonic() - t0 < 6:
+def proc_stat(pid):
+    """(state, CPU ticks, start time) of a live process; None once it has ended (or is a zombie)."""
+    try:
+        text = pathlib.Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    fields = text[text.rindex(")") + 2:].split()
+    if fields[0] in "ZXx":
+        return None
+    return fields[0], int(fields[11]) + int(fields[12]), fields[19]
+
+
+def tree(pid):
+    """The process and all its descendants."""
+    pids, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        pids.append(p)
+        for children in pathlib.Path(f"/proc/{p}/task").glob("*/children"):
+            try:
+                todo += [int(c) for c in children.read_text().split()]
+            except OSError:
+                pass
+    return pids
+
+
+def activity(pids):
+    """What the processes are doing now: per live process its state and CPU time."""
+    return tuple((p, *s) for p in pids if (s := proc_stat(p)))
+
+
+def busy(sample):
+    """True while one of the processes runs, waits for the CPU or for the disk."""
+    return any(s[1] in "RD" for s in sample)
+
+
+class Run:
+    """One build's run of a scenario: its directories, its tmux server and the pane's processes."""
+
+    def __init__(self, work):
+        self.work, self.xp, self.sock = work, work / "xp", work / "sock"
+        self.pane_pid = None
+
+    def processes(self):
+        return tree(self.pane_pid) if self.pane_pid else []
+
+    def exited(self):
+        return (self.work / "exit").exists()
+
+
+def stable(run):
+    """The screen once it has stood still for 0.7 s while the pane's processes slept without
+    using the CPU, so that a loaded machine shows the screen a key leads to and skips the
+    half-second notices. Gives up on a screen that keeps changing after 6 s, or after 120 s of
+    a program at work."""
+    t0 = busy_at = still_since = time.monotonic()
+    prev, prev_act = capture(run.sock), activity(run.processes())
+    while True:
         time.sleep(0.05)
-        cur = capture(sock)
-        if cur != prev:
-            prev, same_since = cur, time.monotonic()
-        elif time.monotonic() - same_since > 0.7:
-            break
-    return prev
+        cur, act = capture(run.sock), activity(run.processes())
+        now = time.monotonic()
+        if busy(act):
+            busy_at = now
+        if cur != prev or act != prev_act or busy(act):
+            prev, prev_act, still_since = cur, act, now
+        elif now - still_since > 0.7:
+            return prev
+        if (now - t0 > 6 and now - busy_at > 0.7) or now - t0 > 120:
+            return prev
 
 
-def run_one(name, setup, keys, binary, tag):
-    work = ROOT / name / "w"
-    if work.exists():
-        shutil.rmtree(work)
-    work.mkdir(parents=True)
-    xp = work / "xp"
-    shutil.copytree(SAMPLE, xp, symlinks=True)
-    setup(xp)
-    (xp / "korvaxi").symlink_to(binary)
-    res = ROOT / name / tag
-    if res.exists():
-        shutil.rmtree(res)
-    res.mkdir()
-    sock = work / "sock"
+def wait_for_exit(run):
+    """Gives the program 4 s to end after the last key, and longer while it is still at work."""
+    t0 = busy_at = time.monotonic()
+    while not run.exited():
+        now = time.monotonic()
+        if busy(activity(run.processes())):
+            busy_at = now
+        if (now - t0 > 4 and now - busy_at > 1) or now - t0 > 120:
+            return
+        time.sleep(0.1)
+
+
+def wait_until_ended(sample, seconds):
+    """Waits until every process of `sample` has ended; a process whose id now belongs to
+    another (a different start time) has ended too. Returns the ones still running."""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = [s for s in sample if (now := proc_stat(s[0])) and now[2] == s[3]]
+        if not left or time.monotonic() > deadline:
+            return left
+        time.sleep(0.05)
+
+
+def own_processes(run):
+    """The tmux servers and clients of this run's sockets, with their descendants."""
+    sock = os.fsencode(str(run.sock))
+    found = []
+    for d in pathlib.Path("/proc").iterdir():
+        try:
+            if d.name.isdigit() and sock in (d / "cmdline").read_bytes():
+                found += tree(int(d.name))
+        except OSError:
+            pass
+    return found + run.processes()
+
+
+def abandon(run):
+    """Ends what a failed run left behind: its own tmux server and the program under it."""
+    for p in set(own_processes(run)):
+        try:
+            os.kill(p, 9)
+        except OSError:
+            pass
+
+
+def write_pane_script(run, binary):
+    work, xp = run.work, run.xp
     drives = f"C=/;X={xp};D={work / 'ddrive'}"
-    script = work / "pane.sh"
-    envf = work / "env"
+    envf, argsf = work / "env", work / "args"
     extra_env = envf.read_text() if envf.exists() else ""
-    argsf = work / "args"
     args = argsf.read_text() if argsf.exists() else ""
+    script = work / "pane.sh"
     script.write_text(f"#!/bin/sh\nexport LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color "
                       f"KORVAXI_DRIVES='{drives}'\n{extra_env}\ncd '{xp}'\n./korvaxi {args} 2>'{work}/stderr'\n"
                       f"echo $? >'{work}/exit.part'\nstty -a > '{work}/stty' 2>&1; mv '{work}/exit.part' '{work}/exit'\nexec sleep 3600\n")
     script.chmod(0o755)
-    sizef = work / "size"
+    return script
+
+
+def start(run, setup, binary):
+    if run.work.exists():
+        shutil.rmtree(run.work)
+    run.work.mkdir(parents=True)
+    shutil.copytree(SAMPLE, run.xp, symlinks=True)
+    setup(run.xp)
+    (run.xp / "korvaxi").symlink_to(binary)
+    script = write_pane_script(run, binary)
+    sizef = run.work / "size"
     cols, rows = sizef.read_text().split() if sizef.exists() else ("80", "25")
-    tmux(sock, "-f", "/dev/null", "new-session", "-d", "-s", "k", "-x", cols, "-y", rows, str(script))
-    screens = [stable(sock)]
+    tmux(run.sock, "-f", "/dev/null", "new-session", "-d", "-s", "k", "-x", cols, "-y", rows, str(script))
+    run.pane_pid = int(tmux(run.sock, "display-message", "-p", "-t", "k", "#{pane_pid}", retries=2))
+
+
+def send_keys(run, keys):
+    screens = [stable(run)]
     for k in keys:
-        if (work / "exit").exists():
+        if run.exited():
             break
         if k.startswith("sh:"):
-            panepid = tmux(sock, "display-message", "-p", "-t", "k", "#{pane_pid}").strip()
-            subprocess.run(k[3:], shell=True, cwd=xp, env={**os.environ, "PANEPID": panepid})
-            screens.append(stable(sock))
+            panepid = tmux(run.sock, "display-message", "-p", "-t", "k", "#{pane_pid}", retries=2).strip()
+            subprocess.run(k[3:], shell=True, cwd=run.xp, env={**os.environ, "PANEPID": panepid})
+            screens.append(stable(run))
             continue
         if k.startswith("t:"):
-            tmux(sock, "send-keys", "-t", "k", "-l", k[2:])
+            tmux(run.sock, "send-keys", "-t", "k", "-l", k[2:])
         else:
-            tmux(sock, "send-keys", "-t", "k", k)
-        screens.append(stable(sock))
-    for _ in range(40):
-        if (work / "exit").exists():
-            break
-        time.sleep(0.1)
-    final = stable(sock)
-    flags = tmux(sock, "display-message", "-p", "-t", "k", "#{cursor_flag} #{alternate_on} #{cursor_x} #{cursor_y} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag} #{wrap_flag}", check=False)
-    tmux(sock, "kill-server", check=False)
-    out = {}
+            tmux(run.sock, "send-keys", "-t", "k", k)
+        screens.append(stable(run))
+    return screens
+
+
+def stop(run):
+    """Closes the terminal and waits until the program has really ended, so that the files it
+    removes on the way out are gone before they are listed."""
+    sample = activity(run.processes())
+    tmux(run.sock, "kill-server", check=False, retries=2)
+    left = wait_until_ended(sample, 30)
+    if left:
+        abandon(run)
+        raise ScenarioError(f"still running after its terminal closed: {[s[0] for s in left]}")
+
+
+def run_one(name, setup, keys, binary, tag):
+    run = Run(ROOT / name / "w")
+    res = ROOT / name / tag
+    if res.exists():
+        shutil.rmtree(res)
+    res.mkdir(parents=True)
+    try:
+        start(run, setup, binary)
+        screens = send_keys(run, keys)
+        wait_for_exit(run)
+        final = stable(run)
+        flags = tmux(run.sock, "display-message", "-p", "-t", "k", "#{cursor_flag} #{alternate_on} #{cursor_x} #{cursor_y} #{keypad_flag} #{keypad_cursor_flag} #{mouse_any_flag} #{insert_flag} #{wrap_flag}", check=False, retries=2)
+        stop(run)
+    except BaseException:
+        abandon(run)
+        raise
     for i, s in enumerate(screens):
         (res / f"screen-{i:02d}.txt").write_text(s)
     (res / "final.txt").write_text(final)
     (res / "flags").write_text(flags)
+    keep_outcome(run, res)
+    (res / "nscreens").write_text(str(len(screens)))
+    return res
+
+
+def keep_outcome(run, res):
+    """The exit code, stty, stderr and every file left in TEMP, AUTOEXEC and FILES."""
+    work, xp = run.work, run.xp
     if (work / "stty").exists():
         (res / "stty").write_text((work / "stty").read_text())
     (res / "exit").write_text((work / "exit").read_text() if (work / "exit").exists() else "NOEXIT\n")
     err = (work / "stderr").read_bytes() if (work / "stderr").exists() else b""
     (res / "stderr").write_bytes(err)
-    # directories left behind
     lst = []
     for sub in ("TEMP", "AUTOEXEC", "FILES"):
         for p in sorted((xp / sub).rglob("*")):
@@ -694,8 +845,6 @@ def run_one(name, setup, keys, binary, tag):
                     (res / ("ipsfile-" + p.name)).write_bytes(data)
                 lst.append(f"{p.relative_to(xp)} {len(data)} {hashlib.md5(data).hexdigest()}")
     (res / "files").write_text("\n".join(lst) + "\n", errors="surrogateescape")
-    (res / "nscreens").write_text(str(len(screens)))
-    return res
 
 
 def compare(name):
@@ -721,22 +870,45 @@ def copy_builds(old, new):
         os.chmod(target, 0o755)
 
 
+def run_scenario(name, setup, keys):
+    """Runs both builds; a run that fails (tmux not answering on a loaded machine) is tried
+    again from the start. Gives the differences, or None and the reason it could not run."""
+    reason = None
+    for _ in range(3):
+        try:
+            run_one(name, setup, keys, OLD, "old")
+            run_one(name, setup, keys, NEW, "new")
+            return compare(name), None
+        except Exception as e:  # noqa: BLE001 - any failure of a run is reported, not raised
+            reason = f"{type(e).__name__}: {e}"
+    return None, reason
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     usage=__doc__.split("\n\n")[1].removeprefix("usage: "))
+    parser.add_argument("old")
+    parser.add_argument("new")
+    parser.add_argument("scenarios", nargs="*", metavar="SCENARIO-REGEX")
+    parser.add_argument("-j", "--jobs", type=int, default=int(os.environ.get("KORVAXI_COMPARE_JOBS", "6")),
+                        help="scenarios run at once (default $KORVAXI_COMPARE_JOBS or 6)")
+    return parser.parse_args()
+
+
 def main():
-    if len(sys.argv) < 3:
-        sys.exit(__doc__.split("\n\n")[1])
-    copy_builds(sys.argv[1], sys.argv[2])
-    only = sys.argv[3:]
-    scen = [s for s in SCEN if not only or any(re.fullmatch(o, s[0]) for o in only)]
-
-    def both(s):
-        name, setup, keys = s
-        run_one(name, setup, keys, OLD, "old")
-        run_one(name, setup, keys, NEW, "new")
-        return name, compare(name)
-
-    with cf.ThreadPoolExecutor(6) as ex:
-        for name, d in ex.map(both, scen):
-            print(f"{name:20s} {'SAME' if not d else 'DIFF ' + ' '.join(d)}", flush=True)
+    args = arguments()
+    copy_builds(args.old, args.new)
+    scen = [s for s in SCEN if not args.scenarios or any(re.fullmatch(o, s[0]) for o in args.scenarios)]
+    counts = {"SAME": 0, "DIFF": 0, "ERROR": 0}
+    with cf.ThreadPoolExecutor(max(1, args.jobs)) as ex:
+        for (name, _, _), (d, reason) in zip(scen, ex.map(lambda s: run_scenario(*s), scen)):
+            verdict = "ERROR" if reason else "DIFF" if d else "SAME"
+            counts[verdict] += 1
+            detail = {"ERROR": f" {reason}", "DIFF": " " + " ".join(d or []), "SAME": ""}[verdict]
+            print(f"{name:20s} {verdict}{detail}", flush=True)
+    print(" ".join(f"{k} {v}" for k, v in counts.items()), file=sys.stderr)
+    if counts["ERROR"]:
+        sys.exit(2)
 
 
 if __name__ == "__main__":

@@ -37,7 +37,9 @@ bool SendDespiteSize(RunContext& run) {
   if (!size.Known || limit_kb == 0) return true;
   const std::uint64_t bytes = size.With(PartBytes(run.state.Choice.Attached.Files));
   if (bytes <= limit_kb * 1024) return true;
-  return Confirm(run.screen, run.colours, SizeQuestion(bytes, limit_kb));
+  // Once the input has ended nobody can answer: the message goes as it always went on Esc.
+  return Confirm(run.screen, run.colours, SizeQuestion(bytes, limit_kb)) ||
+         NobodyToAnswer(run.screen);
 }
 
 }  // namespace korvaxi

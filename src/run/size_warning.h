@@ -18,7 +18,8 @@ std::string MegabyteText(std::uint64_t bytes, bool round_up);
 std::string SizeQuestion(std::uint64_t message_bytes, std::uint64_t limit_kb);
 
 /// Whether the message may go as it is: true when it is within MAXSIZE (or there is none),
-/// or when the user answers the question with J; false sends the user back to the files.
+/// or when the user answers the question with J, or when the input has ended and nobody is
+/// left to answer; false sends the user back to the files.
 bool SendDespiteSize(RunContext& run);
 
 }  // namespace korvaxi

@@ -16,6 +16,8 @@ namespace {
 // As wide as the screen allows, up to this many files at a time.
 constexpr int kBoxWidth = 78;
 constexpr std::size_t kInnerWidth = kBoxWidth - 4;
+// A file's row fills the whole inside of the frame, so that the highlight reaches both sides.
+constexpr std::size_t kRowWidth = kBoxWidth - 2;
 constexpr std::size_t kRows = 12;
 // A name keeps up to this many columns; the directory has the rest.
 constexpr std::size_t kMostNameWidth = 24;
@@ -84,7 +86,7 @@ std::string FileRow(const std::vector<AttachedFile>& files, std::size_t index, c
                     FormatSize(file.ChosenSize) + "  " +
                     Padded(ShortenMiddle(file.ChosenName, name_width), name_width) + "  ";
   row += ShortenMiddle(DirectoryPart(file.Path), kInnerWidth - std::min(row.size(), kInnerWidth));
-  return Padded(std::move(row), kInnerWidth);
+  return Padded(std::move(row), kRowWidth);
 }
 
 // The line below the list: how many files, and what the message will weigh with them.
@@ -153,6 +155,7 @@ std::string ShortenMiddle(std::string_view text, std::size_t width) {
 void ShowAttachedFiles(SelectContext& context) {
   Attachments none;
   Attachments& attached = context.attached ? *context.attached : none;
+  if (NobodyToAnswer(context.screen)) return;
   ListView view;
   for (;;) {
     const std::vector<AttachedFile>& files = attached.Files;

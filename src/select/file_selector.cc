@@ -128,14 +128,18 @@ void DrawMarkLine(const SelectorState& state, Screen& screen, const DialogColour
 }
 
 // Esc while files are marked asks whether they go with the message: J attaches them and
-// then leaves, N leaves without them, Esc stays in the selector.
+// then leaves, N leaves without them, Esc stays in the selector. Once the input has ended
+// nobody can answer: the selector is left as Esc always left it, without the marks.
 std::optional<DirectoryExit> AskAboutMarks(SelectContext& context, const SelectorState& state) {
   std::string question = state.Marks.size() == 1
                              ? std::string("Die markierte Datei vor dem Senden anh\x84ngen? (J/N)")
                              : "Die " + NumberText(static_cast<std::int64_t>(state.Marks.size())) +
                                    " markierten Dateien vor dem Senden anh\x84ngen? (J/N)";
   std::optional<bool> yes = Ask(context.screen, context.colours, question);
-  if (!yes) return std::nullopt;
+  if (!yes) {
+    if (NobodyToAnswer(context.screen)) return DirectoryExit::kLeft;
+    return std::nullopt;
+  }
   return *yes ? DirectoryExit::kMarkedThenLeft : DirectoryExit::kLeft;
 }
 

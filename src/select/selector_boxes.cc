@@ -46,7 +46,10 @@ void DrawSearchBox(Screen& screen, const DialogColours& colours, const std::stri
 
 }  // namespace
 
+bool NobodyToAnswer(Screen& screen) { return screen.terminal.InputEnded(); }
+
 void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
+  if (NobodyToAnswer(screen)) return;
   std::span<const SelectorKey> keys = SelectorKeys();
   const auto lines = static_cast<int>(std::count_if(
       keys.begin(), keys.end(), [](const SelectorKey& key) { return !key.help_text.empty(); }));
@@ -65,6 +68,7 @@ void ShowKeyHelp(Screen& screen, const DialogColours& colours) {
 }
 
 std::optional<bool> Ask(Screen& screen, const DialogColours& colours, std::string_view question) {
+  if (NobodyToAnswer(screen)) return std::nullopt;
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start <= question.size();) {
     std::size_t end = std::min(question.find('\n', start), question.size());
@@ -97,6 +101,7 @@ bool Confirm(Screen& screen, const DialogColours& colours, std::string_view ques
 
 void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view name,
                  std::string_view reason) {
+  if (NobodyToAnswer(screen)) return;
   constexpr std::string_view kTitle = " Datei nicht anh\x84ngbar ";
   constexpr std::string_view kGoOn = "Weiter mit beliebiger Taste";
   constexpr std::size_t kMostText = 74;  // the box stays within the screen
@@ -113,6 +118,7 @@ void ShowRefusal(Screen& screen, const DialogColours& colours, std::string_view 
 
 void SearchInNames(SelectContext& context, SelectorState& state) {
   Screen& screen = context.screen;
+  if (NobodyToAnswer(screen)) return;
   std::string text;
   bool found = true;
   for (;;) {

@@ -10,6 +10,10 @@
 
 namespace korvaxi {
 
+/// Whether the input has ended for good, so that no box may wait for a key: each box below
+/// then is not opened and ends as Esc ends it, and nothing that asks again can loop.
+bool NobodyToAnswer(Screen& screen);
+
 /// Shows every key of the selector until any key is pressed.
 void ShowKeyHelp(Screen& screen, const DialogColours& colours);
 

@@ -1,6 +1,7 @@
 // Files marked in the selector and attached at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -86,6 +87,35 @@ TEST(RunMarks, EscWithMarksAndNoSendsWithoutThem) {
   xp.Run(keys);
   testing::Delivered split = testing::Split(xp.Read("AUTOEXEC/BOXA.IPS"));
   EXPECT_EQ(split.body.find("a.txt"), std::string::npos);
+}
+
+// Once the input has ended (the terminal gone) nobody can confirm the marks: the run ends as
+// Esc always ended it, with the file chosen before and without the marked one, whether the
+// input ends in the selector or at the question.
+TEST(RunMarks, AtTheEndOfInputMarksNeverConfirmedStayBehind) {
+  for (bool at_question : {false, true}) {
+    SCOPED_TRACE(at_question ? "ends at the question" : "ends in the selector");
+    XpDir xp;
+    WriteFiles(xp);
+    std::deque<std::uint16_t> keys;
+    At(keys, 2, kEnter);
+    At(keys, 4, kSpace);
+    if (at_question) keys.push_back(kEsc);
+    platform::VirtualTerminal terminal;
+    std::vector<bool> asked;
+    terminal.on_key_wait = [&asked](const platform::VirtualTerminal& t) {
+      asked.push_back(testing::ScreenText(t.shown).find("anh\x84ngen? (J/N)") != std::string::npos);
+    };
+    testing::RunOutcome outcome = xp.Run(keys, nullptr, &terminal);
+    EXPECT_EQ(outcome.exit_code, 0);
+    testing::Delivered split = testing::Split(xp.Read("AUTOEXEC/BOXA.IPS"));
+    EXPECT_NE(split.body.find("filename=\"a.txt\""), std::string::npos);
+    EXPECT_EQ(split.body.find("c.txt"), std::string::npos);
+    EXPECT_EQ(xp.Names("TEMP"), std::vector<std::string>{});
+    // The question shows only where Esc was typed, and the end is read once or twice.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), true), at_question ? 1 : 0);
+    EXPECT_LE(terminal.reads_after_end, 2);
+  }
 }
 
 }  // namespace

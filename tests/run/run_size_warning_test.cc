@@ -141,5 +141,37 @@ TEST(SizeWarning, OnlyAMessageAboveTheLimitAsks) {
   }
 }
 
+// Once the input has ended nobody can answer: the message goes with both files as Esc
+// always sent it, whether the input ends in the selector, at the question, or back in the
+// selector after N.
+TEST(SizeWarning, AtTheEndOfInputTheMessageGoesAsItIs) {
+  struct Case {
+    const char* what;
+    std::deque<std::uint16_t> after_both;
+    int questions;
+  };
+  const Case cases[] = {
+      {"ends in the selector", {}, 0},
+      {"ends at the question", {kEsc}, 1},
+      {"ends after N", {kEsc, kTypedN}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sized run(600, "MAXSIZE=1024\r\n");
+    std::deque<std::uint16_t> keys = kBoth;
+    keys.insert(keys.end(), c.after_both.begin(), c.after_both.end());
+    testing::RunOutcome outcome = run.xp.Run(keys, nullptr, &run.terminal);
+    EXPECT_EQ(outcome.exit_code, 0);
+    int questions = 0;
+    run.FirstQuestion(questions);
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_LE(run.terminal.reads_after_end, 2);
+    std::string delivered = run.Delivered();
+    EXPECT_NE(delivered.find("filename=\"a.bin\""), std::string::npos);
+    EXPECT_NE(delivered.find("filename=\"b.bin\""), std::string::npos);
+    EXPECT_EQ(run.xp.Names("TEMP"), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace korvaxi

@@ -729,6 +729,15 @@ TEST_F(FileSelector, TheAttachedFilesBoxPagesAndTellsTheMessagesSize) {
     EXPECT_NE(highlighted.find(std::string("  ") + expected[k] + "  C:\\DOCS\\"), std::string::npos)
         << highlighted;
   }
+  // The highlight fills its row from frame to frame (the box spans columns 1 to 78).
+  int highlighted_row = -1;
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    if (shown[1].At(3, row).attr == colours_.HighlightColour) highlighted_row = row;
+  }
+  ASSERT_GE(highlighted_row, 0);
+  EXPECT_EQ(shown[1].At(2, highlighted_row).attr, colours_.HighlightColour);
+  EXPECT_EQ(shown[1].At(77, highlighted_row).attr, colours_.HighlightColour);
+  EXPECT_EQ(shown[1].At(78, highlighted_row).attr, colours_.FrameColour);
   EXPECT_EQ(TotalLineOf(shown[1]),
             "30 Dateien angeh\x84ngt, die Nachricht wird 1.310 Bytes gro\xE1.");
   // Without files the size is told too; without a size known, nothing is.

@@ -1,5 +1,8 @@
 #include "support/virtual_terminal.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace korvaxi::platform {
 
 void VirtualTerminal::Update(const VideoMemory& video, bool boxes_open, FocusRows focus,
@@ -24,10 +27,21 @@ std::optional<InputEvent> VirtualTerminal::ReadEvent() {
     events.pop_front();
     return event;
   }
-  if (keys.empty()) return std::nullopt;
+  if (keys.empty()) {
+    if (++reads_after_end > kMostReadsAfterEnd) {
+      std::fputs("VirtualTerminal: the program keeps reading keys after its input ended\n", stderr);
+      std::abort();
+    }
+    return std::nullopt;
+  }
   std::uint16_t code = keys.front();
   keys.pop_front();
   return InputEvent::Key(code);
+}
+
+bool VirtualTerminal::InputEnded() {
+  return reads_after_end > 0 && events.empty() && keys.empty() && busy_keys.empty() &&
+         kept_.empty();
 }
 
 void VirtualTerminal::ConsoleWrite(std::string_view text) {

@@ -17,6 +17,8 @@ class VirtualTerminal : public Terminal {
               UpdateReason reason) override;
   std::optional<InputEvent> ReadEvent() override;
   bool KeyWaiting() override { return false; }
+  /// True once a read has found no input left, until a test gives it more.
+  bool InputEnded() override;
   void ConsoleWrite(std::string_view text) override;
   void Pause(int milliseconds) override;
   bool WaitForWakeOrKey(std::uint16_t code) override;
@@ -48,6 +50,10 @@ class VirtualTerminal : public Terminal {
   FocusRows shown_focus;
   int updates = 0;
   int key_waits = 0;
+  /// Reads that found the input at its end. A program that goes on reading long after that
+  /// is stuck in a loop: the test aborts with a message rather than hang.
+  int reads_after_end = 0;
+  static constexpr int kMostReadsAfterEnd = 1000;
   std::string console;  ///< everything written to the console, code page 437
   int paused_ms = 0;
   bool cursor_hidden = false;

@@ -152,7 +152,7 @@ bool IsValidShortName(std::string_view name) {
   return true;
 }
 
-std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
+std::vector<std::string> ShortForms(const std::vector<std::string_view>& dos_names) {
   std::vector<std::string> forms(dos_names.size());
   std::set<std::string> taken;
   for (std::size_t i = 0; i < dos_names.size(); ++i) {
@@ -177,6 +177,10 @@ std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
     }
   }
   return forms;
+}
+
+std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names) {
+  return ShortForms(std::vector<std::string_view>(dos_names.begin(), dos_names.end()));
 }
 
 bool MatchesShortPattern(std::string_view pattern, std::string_view name) {

@@ -27,6 +27,7 @@ bool IsValidShortName(std::string_view name);
 /// a unique alias such as FIRSTS~1.EXT. Not `MakeShortName` (files/long_files.h), which
 /// names a file to be created and keeps the number at the end of a long name: an alias
 /// names an entry that exists and is resolved back to it, so no two may be alike.
+std::vector<std::string> ShortForms(const std::vector<std::string_view>& dos_names);
 std::vector<std::string> ShortForms(const std::vector<std::string>& dos_names);
 /// Whether the 8.3 `name` matches the DOS wildcard `pattern` (`*`, `?`, case ignored).
 bool MatchesShortPattern(std::string_view pattern, std::string_view name);

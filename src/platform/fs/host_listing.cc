@@ -188,9 +188,10 @@ void HostListing::AddFound(int dir_fd, std::string_view host_name, unsigned char
 void HostListing::KeepMatches(std::string_view name_part, bool long_names) {
   // The 8.3 aliases are given in the order of the host names' bytes.
   SortInSearchOrder(0, records_.size());
-  std::vector<std::string> forms;
+  // The names stay in the arena; the kept entries go into another until the end.
+  std::vector<std::string_view> forms;
   forms.reserve(records_.size());
-  for (const Record& record : records_) forms.emplace_back(NameOf(record));
+  for (const Record& record : records_) forms.push_back(NameOf(record));
   std::vector<std::string> shorts = ShortForms(forms);
   HostListing kept;
   for (std::size_t i = 0; i < records_.size(); ++i) {

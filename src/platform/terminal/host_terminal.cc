@@ -68,6 +68,7 @@ class HostTerminal : public Terminal, private KeyInputHooks {
   bool TakeTypedKey(std::uint16_t code) override { return input_.TakeTypedKey(code); }
   void DropTypedInput() override { input_.DropTyped(); }
   bool KeyWaiting() override { return input_.InputWaiting(); }
+  bool InputEnded() override { return input_.Ended(); }
 
  private:
   void Convert(const DecodedInput& input, std::deque<InputEvent>& events) override;

@@ -52,6 +52,11 @@ class KeyInput {
   void Pause(int milliseconds);
   /// Whether a decoded input or unread bytes wait (a key typed ahead).
   bool InputWaiting();
+  /// Whether the input has ended and every event made before has been taken: `Next` gives
+  /// nothing from now on.
+  bool Ended() const {
+    return end_of_input_ && typed_ahead_.empty() && made_.empty() && !decoder_.HasKey();
+  }
   /// Drops the events left of mouse reports.
   void DropMouseEvents() { made_.clear(); }
 

@@ -27,6 +27,7 @@ class StreamTerminal : public Terminal {
   bool Monochrome() override { return false; }
   bool Interactive() override { return false; }
   bool KeyWaiting() override { return false; }
+  bool InputEnded() override { return true; }
   // No keys come: only a wake ends the wait.
   bool WaitForWakeOrKey(std::uint16_t) override;
   void Wake() override { woken_.Set(); }

@@ -50,6 +50,10 @@ class Terminal : public BusyKeys {
   /// Whether input typed ahead waits to be read: the screen the next wait shows would at
   /// once be changed by it.
   virtual bool KeyWaiting() = 0;
+  /// Whether the input has ended for good (the terminal gone, standard input at its end)
+  /// and nothing typed before waits: every wait for a key returns at once from now on, so
+  /// no question can be answered any more.
+  virtual bool InputEnded() = 0;
   /// Asks for mouse clicks and the wheel while the screen is shown, or no longer.
   virtual void ReportMouse(bool /*on*/) {}
 
