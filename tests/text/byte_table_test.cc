@@ -32,5 +32,36 @@ TEST(ByteTable, EveryByteAtEveryPlaceAndLengthBecomesItsEntry) {
   }
 }
 
+TEST(ByteTable, EveryByteBecomesItsTextInPlainRunsAndDenseOnesAlike) {
+  // Texts of one to seven letters for the bytes outside 20h..7Fh, which stand for themselves.
+  std::mt19937 random(5);
+  TextTable table;
+  for (int b = 0; b < 256; ++b) {
+    ByteText& text = table[b];
+    text.length = b >= 0x20 && b < 0x80 ? 1 : static_cast<std::uint8_t>(1 + random() % 7);
+    for (std::size_t i = 0; i < text.length; ++i)
+      text.text[i] =
+          b >= 0x20 && b < 0x80 ? static_cast<char>(b) : static_cast<char>('a' + random() % 26);
+  }
+  for (std::size_t length = 0; length <= 300; length += 1 + length / 8) {
+    for (int plain_share : {0, 90, 100}) {
+      std::string in(length, ' ');
+      for (char& ch : in) {
+        ch = static_cast<int>(random() % 100) < plain_share
+                 ? static_cast<char>(0x20 + random() % 0x60)
+                 : static_cast<char>(random() % 256);
+      }
+      std::string expected;
+      for (char ch : in) {
+        const ByteText& text = table[static_cast<std::uint8_t>(ch)];
+        expected.append(text.text.data(), text.length);
+      }
+      std::string out(length * 8 + 64, '#');
+      out.resize(ExpandBytes(in.data(), length, out.data(), table));
+      ASSERT_EQ(out, expected) << length << " bytes, " << plain_share << " % plain";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvaxi
