@@ -148,4 +148,16 @@ std::size_t ExpandBytes(const char* in, std::size_t count, char* out, const Text
 #endif
 }
 
+namespace one_by_one {
+
+void MapBytes(const char* in, std::size_t count, char* out, const ByteTable& table) {
+  MapOneByOne(in, count, out, table.data());
+}
+
+std::size_t ExpandBytes(const char* in, std::size_t count, char* out, const TextTable& table) {
+  return ExpandOneByOne(in, count, out, table.data());
+}
+
+}  // namespace one_by_one
+
 }  // namespace korvaxi

@@ -29,4 +29,11 @@ using TextTable = std::array<ByteText, 256>;
 /// `table`, so that a run of them is copied as it is.
 std::size_t ExpandBytes(const char* in, std::size_t count, char* out, const TextTable& table);
 
+/// The same, one byte (or eight plain bytes) at a time, as on a processor without AVX-512;
+/// what the two above use where it has none.
+namespace one_by_one {
+void MapBytes(const char* in, std::size_t count, char* out, const ByteTable& table);
+std::size_t ExpandBytes(const char* in, std::size_t count, char* out, const TextTable& table);
+}  // namespace one_by_one
+
 }  // namespace korvaxi
