@@ -21,14 +21,9 @@ void MapThrough(std::string& text, const ByteTable& table) {
   MapBytes(text.data(), text.size(), text.data(), table);
 }
 
-// What the ASCII conversion writes for one byte: a word, one or two letters, or the byte.
-// Eight bytes in all, so that one fixed-size copy puts any of them in place.
-struct AsciiText {
-  std::array<char, 7> text{};  ///< the characters; the rest is padding
-  std::uint8_t length = 0;
-};
-static_assert(sizeof(AsciiText) == 8);
-using AsciiTable = std::array<AsciiText, 256>;
+// The ASCII conversion writes for each byte a word, one or two letters, or the byte.
+using AsciiText = ByteText;
+using AsciiTable = TextTable;
 
 // The text of one code page 437 byte: its word, else its one or two letters, else itself.
 AsciiText AsciiFor(std::uint8_t byte) {
@@ -74,18 +69,6 @@ const AsciiTable& AsciiFromIso() {
 constexpr std::size_t kBlockSize = kDirectWrite;
 // How much of the body is taken as whole lines at once.
 constexpr std::size_t kLinesAtOnce = 256 * 1024;
-constexpr std::size_t kWord = 8;
-
-// Whether the eight bytes at `bytes` all lie in 20h..7Fh, which the ASCII tables keep as
-// they are; most of a text in a language written in Latin letters does.
-bool PlainWord(const char* bytes) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  std::uint64_t word;
-  std::memcpy(&word, bytes, kWord);
-  // Below 80h, adding 60h sets the high bit exactly for the bytes from 20h on.
-  return (word & kHighBits) == 0 && ((word + 0x6060606060606060) & kHighBits) == kHighBits;
-}
-
 // Writes `piece` through the byte table `table`, a block at a time.
 void WriteMapped(FileWriter& writer, std::string_view piece, const ByteTable& table) {
   std::array<char, kBlockSize> block;
@@ -97,32 +80,21 @@ void WriteMapped(FileWriter& writer, std::string_view piece, const ByteTable& ta
   }
 }
 
-// Writes the ASCII form of `piece` through `table`, a block at a time. Each byte's text is
-// copied whole with its padding (and its length byte), past what counts as written.
+// Writes the ASCII form of `piece` through `table`, a block at a time.
 void WriteAscii(FileWriter& writer, std::string_view piece, const AsciiTable& table) {
-  constexpr std::size_t kEntry = sizeof(AsciiText);
-  std::array<char, kBlockSize + kWord * kEntry> block;
+  // Each byte's text has eight bytes of room, and the expansion 64 more.
+  constexpr std::size_t kChunk = kBlockSize / 16;
+  std::vector<char> block(kBlockSize + kChunk * sizeof(AsciiText) + 64);
   std::size_t used = 0;
-  auto put = [&](char ch) {
-    const AsciiText& text = table[Byte(ch)];
-    std::memcpy(block.data() + used, &text, kEntry);
-    used += text.length;
-  };
-  std::size_t i = 0;
-  for (; i + kWord <= piece.size(); i += kWord) {
-    if (PlainWord(piece.data() + i)) {
-      std::memcpy(block.data() + used, piece.data() + i, kWord);
-      used += kWord;
-    } else {
-      for (std::size_t k = i; k < i + kWord; ++k) put(piece[k]);
-    }
-    if (used >= kBlockSize) {
+  while (!piece.empty()) {
+    const std::size_t count = std::min(piece.size(), kChunk);
+    used += ExpandBytes(piece.data(), count, block.data() + used, table);
+    piece.remove_prefix(count);
+    if (used >= kBlockSize || piece.empty()) {
       writer.Write(std::string_view(block.data(), used));
       used = 0;
     }
   }
-  for (; i < piece.size(); ++i) put(piece[i]);
-  writer.Write(std::string_view(block.data(), used));
 }
 
 // The converted form of the first bytes of `piece`, for a look at how a line begins.
@@ -136,8 +108,8 @@ std::string ConvertedStart(BodyTreatment treatment, std::string_view piece, std:
     case BodyTreatment::kAsciiFromIso: {
       const AsciiTable& table =
           treatment == BodyTreatment::kAsciiFrom437 ? AsciiFrom437() : AsciiFromIso();
-      std::string ascii;
-      for (char ch : out) ascii.append(table[Byte(ch)].text.data(), table[Byte(ch)].length);
+      std::string ascii(out.size() * sizeof(AsciiText) + 64, '\0');
+      ascii.resize(ExpandBytes(out.data(), out.size(), ascii.data(), table));
       return ascii;
     }
     case BodyTreatment::kCopy:

@@ -121,7 +121,12 @@ std::optional<std::vector<std::string>> DroppedHostPaths(std::string_view pasted
     while (at < pasted.size() && IsSeparator(pasted[at])) ++at;
     if (at >= pasted.size()) break;
     std::string word;
-    if (!ReadWord(pasted, at, word)) return std::nullopt;
+    if (pasted.substr(at).starts_with(kFileUrl)) {
+      // A URL as it stands: a quote is one of the characters its path may hold.
+      while (at < pasted.size() && !IsSeparator(pasted[at])) word += pasted[at++];
+    } else if (!ReadWord(pasted, at, word)) {
+      return std::nullopt;
+    }
     if (word.starts_with(kFileUrl)) {
       std::optional<std::string> path = UrlPath(word);
       if (!path) return std::nullopt;

@@ -34,6 +34,7 @@ TEST(DroppedHostPaths, ReadsShellQuotingAndFileUrls) {
       {"file:///tmp/a%20b%C3%A4.txt\r\nfile://localhost/tmp//c.txt",
        Paths{{"/tmp/a b\xC3\xA4.txt", "/tmp/c.txt"}}},
       {"'file:///tmp/x.txt'", Paths{{"/tmp/x.txt"}}},
+      {"file:///tmp/it's%20(1).txt file:///tmp/\"q\"", Paths{{"/tmp/it's (1).txt", "/tmp/\"q\""}}},
       {"", std::nullopt},
       {" \r\n", std::nullopt},
       {"telefon", std::nullopt},           // text typed elsewhere

@@ -50,6 +50,23 @@ bool HostPrefix(const std::string& dir, const std::string& host_path, std::strin
   return true;
 }
 
+// The name under which a drive without long names lists the entry `host_name` of
+// `host_dir`: its 8.3 form, the alias that resolving leads back to it; the name in code
+// page 437 where the directory cannot be read.
+std::string ListedShortName(const std::string& host_dir, std::string_view host_name) {
+  std::vector<std::string> names;
+  int error = 0;
+  if (ListHostDirectory(host_dir, names, error)) {
+    std::vector<std::string> forms;
+    for (const std::string& name : names) forms.push_back(HostNameToDos(name));
+    const std::vector<std::string> shorts = ShortForms(forms);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == host_name) return shorts[i];
+    }
+  }
+  return HostNameToDos(host_name);
+}
+
 }  // namespace
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
@@ -294,7 +311,7 @@ DosCode PosixFileSystem::ResolveInHeld(const HeldDirectory& held, std::string_vi
 
 std::string PosixFileSystem::DosPathOf(const std::string& host_path) const {
   const DriveMapping* best = nullptr;
-  std::string best_rest, rest;
+  std::string best_dir, best_rest, rest;
   std::size_t best_length = 0;
   for (std::size_t i = 0; i < drives_.size(); ++i) {
     for (const std::string& dir : {drives_[i].host_dir, resolved_dirs_[i]}) {
@@ -303,6 +320,7 @@ std::string PosixFileSystem::DosPathOf(const std::string& host_path) const {
       if (best == nullptr || length > best_length) {
         best = &drives_[i];
         best_length = length;
+        best_dir = dir;
         best_rest = rest;
       }
     }
@@ -316,7 +334,9 @@ std::string PosixFileSystem::DosPathOf(const std::string& host_path) const {
     std::string_view part = remaining.substr(0, cut);
     if (!part.empty()) {
       if (!first) dos += '\\';
-      dos += HostNameToDos(part);
+      // A drive without long names shows each name in its 8.3 form, as its listing does.
+      dos += best->long_names ? HostNameToDos(part) : ListedShortName(best_dir, part);
+      best_dir = JoinHost(best_dir, part);
       first = false;
     }
     remaining = cut == std::string_view::npos ? std::string_view() : remaining.substr(cut + 1);

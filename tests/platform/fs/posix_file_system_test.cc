@@ -699,5 +699,24 @@ TEST(HostFileSystemPaths, CurrentDirectoryAndProgramFileUnderTheLongestPrefix) {
   EXPECT_EQ(PosixFileSystem({}).CurrentDirectory().substr(0, 3), "C:\\");
 }
 
+// A drive without long names tells a host path in the 8.3 forms its listing shows, and the
+// path told leads back to the same file.
+TEST(HostFileSystemPaths, ADriveWithoutLongNamesTellsPathsInTheirShortForms) {
+  ScopedTempDir tmp;
+  tmp.Write("Langer Ordnername/sub/Eine lange Datei.txt", "abc");
+  tmp.Write("Langer Ordnername/sub/Eine lange Anzeige.txt", "other");
+  HostFileSystemOptions options;
+  options.drives = {{'C', "/", true}, {'A', tmp.path().string(), false}};
+  options.current_directory = "/";
+  PosixFileSystem fs(std::move(options));
+  const std::string dos =
+      fs.DosPathOf((tmp.path() / "Langer Ordnername/sub/Eine lange Datei.txt").string());
+  EXPECT_EQ(dos, "A:\\LANGER~1\\SUB\\EINELA~2.TXT");
+  EntryInfo info;
+  ASSERT_EQ(fs.Stat(dos, info), kOk);
+  EXPECT_EQ(info.size, 3u);
+  EXPECT_EQ(fs.DosPathOf((tmp.path() / "Langer Ordnername").string()), "A:\\LANGER~1");
+}
+
 }  // namespace
 }  // namespace korvaxi::platform
