@@ -280,22 +280,30 @@ void AttachChosenFile(RunContext& run, const ChosenFile& chosen) {
 
 // The next file to attach; none when the user left the selector or nothing can be chosen.
 // The selector starts at `place` when it names one, and `place` becomes where it was left.
-std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place) {
+// When the user left with Esc, the selector's page stays on the screen and `page_open` is
+// set, so that the question before sending stands over it.
+std::optional<ChosenFile> ChooseFile(RunContext& run, SelectorPlace& place, bool& page_open) {
   if (!run.terminal.Interactive()) return std::nullopt;
   SelectContext select{run.files, run.screen, run.colours, run.settings,
                        &run.state.Choice.Attached};
   select.message_size = &run.state.Choice.Size;
   select.resume = std::exchange(place, {});
+  select.keep_page_on_leave = true;
   std::optional<ChosenFile> chosen = SelectFile(select);
   run.state.Choice.LeftUnsent = select.left_unsent;
   place = std::move(select.left);
+  page_open = select.page_left_open;
   return chosen;
 }
 
 // Whether the user, having left the selector, is done: a message larger than MAXSIZE asks
-// first, and a No goes back to where the selector was left.
-bool DoneChoosing(RunContext& run) {
-  return run.state.Choice.LeftUnsent || !run.terminal.Interactive() || SendDespiteSize(run);
+// first, over the selector's page when it still stands, and a No goes back to where the
+// selector was left. The page closes once answered.
+bool DoneChoosing(RunContext& run, bool page_open) {
+  const bool done =
+      run.state.Choice.LeftUnsent || !run.terminal.Interactive() || SendDespiteSize(run);
+  if (page_open) CloseWindow(run.screen);
+  return done;
 }
 
 // One file after another until the user leaves the selector or an error ends the choice;
@@ -309,10 +317,11 @@ void SelectionLoop(RunContext& run) {
   SelectorPlace place;
   while (offered && state.Error == ErrorCode::kNone) {
     CloseWindow(run.screen);
-    std::optional<ChosenFile> chosen = ChooseFile(run, place);
+    bool page_open = false;
+    std::optional<ChosenFile> chosen = ChooseFile(run, place, page_open);
     if (chosen) {
       AttachChosenFile(run, *chosen);
-    } else if (DoneChoosing(run)) {
+    } else if (DoneChoosing(run, page_open)) {
       break;
     }
   }

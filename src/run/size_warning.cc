@@ -25,10 +25,14 @@ std::string MegabyteText(std::uint64_t bytes, bool round_up) {
 }
 
 std::string SizeQuestion(std::uint64_t message_bytes, std::uint64_t limit_kb) {
+  // A limit under a tenth of a megabyte shows as "0,1": "0,0" would read as no size at all.
+  const std::uint64_t limit_bytes = limit_kb * 1024;
+  const bool under_a_tenth = limit_bytes * 10 < kMegabyte;
   return "Die Nachricht wird " + MegabyteText(message_bytes, true) +
          " MB gro\xE1 (h\x94"
          "chstens " +
-         MegabyteText(limit_kb * 1024, false) + " MB sind eingestellt).\nTrotzdem senden? (J/N)";
+         MegabyteText(limit_bytes, under_a_tenth) +
+         " MB sind eingestellt).\nTrotzdem senden? (J/N)";
 }
 
 bool SendDespiteSize(RunContext& run) {

@@ -13,8 +13,8 @@ struct RunContext;
 std::string MegabyteText(std::uint64_t bytes, bool round_up);
 
 /// The question for a message of `message_bytes` under a limit of `limit_kb` kilobytes, two
-/// lines; the message's size is rounded up and the limit down, so the first always shows
-/// larger.
+/// lines; the message's size is rounded up and the limit down, so the first shows larger,
+/// but a limit under a tenth of a megabyte shows as "0,1" rather than none.
 std::string SizeQuestion(std::uint64_t message_bytes, std::uint64_t limit_kb);
 
 /// Whether the message may go as it is: true when it is within MAXSIZE (or there is none),

@@ -316,7 +316,8 @@ DirectoryExit ShowDirectory(SelectContext& context, SelectorState& state) {
     exit = *after;
     break;
   }
-  CloseWindow(context.screen);
+  context.page_left_open = exit == DirectoryExit::kLeft && context.keep_page_on_leave;
+  if (!context.page_left_open) CloseWindow(context.screen);
   return exit;
 }
 

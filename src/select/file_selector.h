@@ -43,6 +43,10 @@ struct SelectContext {
   SelectorPlace resume{};  ///< where to start in place of StartDir, when it names one
   /// Where the user was on leaving with Esc, or to attach files dropped on the selector.
   SelectorPlace left{};
+  /// Leaving with Esc leaves the page standing, for a question over it as the user left it;
+  /// `page_left_open` then tells the caller to close it.
+  bool keep_page_on_leave = false;
+  bool page_left_open = false;
 };
 
 /// Writes the visible rows of the list into the selector's box; a file among `attached`

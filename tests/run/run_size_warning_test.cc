@@ -47,6 +47,30 @@ TEST(SizeWarning, MegabytesAsTheQuestionShowsThem) {
   EXPECT_EQ(SizeQuestion(20 * kMiB + 1, 20480),
             "Die Nachricht wird 21 MB gro\xE1 (h\x94"
             "chstens 20 MB sind eingestellt).\nTrotzdem senden? (J/N)");
+  // The limit is rounded down, but one under a tenth shows as that tenth, not as none.
+  struct Limit {
+    std::uint64_t kilobytes;
+    const char* text;
+  };
+  const Limit limits[] = {{1, "0,1"}, {102, "0,1"}, {103, "0,1"}, {1500, "1,4"}, {1024, "1,0"}};
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.kilobytes);
+    std::string expected = "chstens ";
+    expected += limit.text;
+    EXPECT_NE(SizeQuestion(20 * kMiB, limit.kilobytes).find(expected), std::string::npos);
+  }
+}
+
+// The selector's page as the question stands over it: its frame, and `name` on row `row`
+// highlighted, as on `before`, the last screen before Esc.
+void ExpectQuestionOverTheList(const platform::VideoMemory& asked,
+                               const platform::VideoMemory& before, int row,
+                               std::string_view name) {
+  EXPECT_NE(testing::RowText(asked, 0).find(" Directory C:\\FILES\\ "), std::string::npos);
+  EXPECT_NE(testing::RowText(asked, row).find(name), std::string::npos);
+  EXPECT_EQ(testing::RowText(asked, 23), testing::RowText(before, 23));
+  EXPECT_NE(asked.At(2, row).attr, asked.At(2, 2).attr);
+  EXPECT_EQ(asked.At(2, row).attr, before.At(2, row).attr);
 }
 
 // A message of two files of `kilobytes` each, with the INI's `extra` lines; the screens at
@@ -97,6 +121,7 @@ TEST(SizeWarning, ALargerMessageAsksAtEscAndNoGoesBackWhereTheSelectorWasLeft) {
                 .find("Die Nachricht wird 1,7 MB gro\xE1 (h\x94"
                       "chstens 1,0 MB sind eingestellt)."),
             std::string::npos);
+  ExpectQuestionOverTheList(run.screens[asked], run.screens[asked - 1], 4, "b.bin");
   // N is back in the directory, with b.bin highlighted as when Esc was typed.
   ASSERT_LT(asked + 1, run.screens.size());
   const platform::VideoMemory& back = run.screens[asked + 1];
@@ -133,8 +158,13 @@ TEST(SizeWarning, OnlyAMessageAboveTheLimitAsks) {
     if (c.asks) keys.push_back(kTypedJ);
     run.xp.Run(keys, nullptr, &run.terminal);
     int questions = 0;
-    run.FirstQuestion(questions);
+    std::size_t asked = run.FirstQuestion(questions);
     EXPECT_EQ(questions, c.asks ? 1 : 0);
+    // J sends: the question, over the list with b.bin just attached, was the last wait.
+    if (c.asks) {
+      ASSERT_EQ(asked + 1, run.screens.size());
+      ExpectQuestionOverTheList(run.screens[asked], run.screens[asked - 1], 4, "b.bin");
+    }
     EXPECT_EQ(run.terminal.keys.size(), 0u);
     EXPECT_EQ(run.terminal.key_waits, static_cast<int>(keys.size()));
     EXPECT_NE(run.Delivered().find("filename=\"b.bin\""), std::string::npos);
