@@ -63,9 +63,14 @@ class SizeWarningTest(unittest.TestCase):
                 s.send_text("t")
                 s.wait_for_highlight("telefon.csv")
                 s.send_keys("Escape")
-                screen = "\n".join(s.wait_for_text("Trotzdem senden? (J/N)"))
+                lines = s.wait_for_text("Trotzdem senden? (J/N)")
+                screen = "\n".join(lines)
                 self.assertRegex(screen, r"Die Nachricht wird 2,[0-9] MB groß "
                                          r"\(höchstens 1,0 MB sind eingestellt\)\.")
+                # Over the list as Esc left it: its frame, and telefon.csv highlighted.
+                self.assertIn(START, lines[0])
+                self.assertIn("<Esc> = Exit", lines[23])
+                self.assertIn("telefon.csv", s.highlighted())
                 s.send_text("n")
                 # Back where Esc was typed; F2 takes the large file back.
                 s.wait_for_highlight("telefon.csv")
@@ -88,6 +93,27 @@ class SizeWarningTest(unittest.TestCase):
             self.assertNotIn(b"gross.bin", delivered)
             h.check_length(delivered)
             self.assertEqual(xp.listing("TEMP"), [])
+
+    def test_yes_sends_past_a_limit_of_a_kilobyte(self):
+        with h.XpDir() as xp:
+            set_ini(xp, b"MAXSIZE=1")
+            with h.Session(xp) as s:
+                s.wait_for_text(START)
+                s.send_text("n")
+                s.wait_for_highlight("notizen.txt")
+                s.send_keys("Enter")
+                s.wait_for_text("Datei kodiert.")
+                s.wait_for_highlight("[..]")
+                s.send_keys("Escape")
+                lines = s.wait_for_text("Trotzdem senden? (J/N)")
+                self.assertIn("Die Nachricht wird 0,1 MB groß (höchstens 0,1 MB sind "
+                              "eingestellt).", "\n".join(lines))
+                self.assertIn(START, lines[0])
+                self.assertIn("[..]", s.highlighted())
+                s.send_text("j")
+                result = s.wait_for_exit()
+            self.assertEqual(result.exit_code, 0, result.stderr)
+            self.assertIn(b'filename="notizen.txt"', xp.delivered().read_bytes())
 
 
 if __name__ == "__main__":
