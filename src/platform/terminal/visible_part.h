@@ -15,8 +15,8 @@ struct FocusRows {
 
 /// How many screen rows a terminal of `columns` x `rows` shows: all 25 where they fit; 24,
 /// the page without its bottom frame line, where 80 columns and 24 rows fit (the usual
-/// size of terminal windows); otherwise all its rows but the last, which holds the hint to
-/// enlarge it.
+/// size of terminal windows; see `PartShown` for the bottom line); otherwise all its rows but the
+/// last, which holds the hint to enlarge it.
 int ShownRows(int columns, int rows);
 /// Whether the terminal's last row holds the hint to enlarge it.
 bool ShowsHint(int columns, int rows);
