@@ -47,6 +47,8 @@ SAMPLE_XP = SOURCE_DIR / "examples" / "xp"
 BOUNDARY = "Next_Part_KORVAXI"
 WIDTH, HEIGHT = 80, 25
 TIMEOUT = float(os.environ.get("KORVAXI_E2E_TIMEOUT", "60"))
+# The title of the selector in the sample's FILES directory, where it starts.
+FILES_TITLE = " Directory X:\\FILES\\ "
 # The first line of the banner and of --version: the program's name and the version of
 # project() in CMakeLists.txt.
 BANNER = "KORVAXI v" + re.search(r"project\(korvaxi VERSION ([0-9.]+)",
@@ -535,7 +537,19 @@ class Session:
             return row if self.screen() == before else None
         return wait_until(check, timeout, f"highlight on {text!r}", self._describe)
 
+    def attach_highlighted(self) -> None:
+        """Enter on the highlighted file of the sample's FILES directory: waits for the
+        encoder's notice and for the selector to be back."""
+        self.send_keys("Enter")
+        self.wait_for_text("Datei kodiert.")
+        self.wait_for_text(FILES_TITLE)
+
     # -- the end -----------------------------------------------------------------------
+
+    def leave(self) -> Result:
+        """Esc in the selector, then the program's end."""
+        self.send_keys("Escape")
+        return self.wait_for_exit()
 
     def ended(self) -> bool:
         return self._status.exists()

@@ -104,8 +104,7 @@ class KeysTest(unittest.TestCase):
             before = [l.replace("√", " ") if "notizen.txt" in l else l for l in before]
             self.assertEqual(s.wait_for_screen(lambda screen: screen == before,
                                                "the selector as it was"), before)
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
+            result = s.leave()
             self.assertEqual(result.exit_code, 0, result.stderr)
             delivered = xp.delivered().read_bytes()
             self.assertEqual(xp.listing("TEMP"), [])
@@ -145,8 +144,7 @@ class KeysTest(unittest.TestCase):
             s.send_keys("Home")
             self.choose(s, "t", "telefon.csv")
             s.wait_for_text(START)
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
+            result = s.leave()
             self.assertEqual(result.exit_code, 0, result.stderr)
             part = list(h.parse_message(xp.delivered().read_bytes()).iter_parts())[1]
             self.assertEqual(part.get_filename(), "telefon.csv")
@@ -182,8 +180,7 @@ class KeysTest(unittest.TestCase):
             screen = "\n".join(s.wait_for_screen(
                 lambda screen: not any("Tasten der" in l for l in screen), "help closed"))
             self.assertIn(" Directory X:\\ ", screen)
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
+            result = s.leave()
             self.assertEqual(result.exit_code, 0, result.stderr)
             part = list(h.parse_message(xp.delivered().read_bytes()).iter_parts())[1]
             self.assertEqual(part.get_filename(), "wochenende.png")
@@ -202,11 +199,8 @@ class KeysTest(unittest.TestCase):
             s.send_keys("Enter")
             s.wait_for_screen(lambda screen: not any("Suche im" in l for l in screen),
                               "the search box closed")
-            s.send_keys("Enter")
-            s.wait_for_text("Datei kodiert.")
-            s.wait_for_text(START)
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
+            s.attach_highlighted()
+            result = s.leave()
             self.assertEqual(result.exit_code, 0, result.stderr)
             part = list(h.parse_message(xp.delivered().read_bytes()).iter_parts())[1]
             self.assertEqual(part.get_payload(decode=True), xp.read("FILES/Bericht über.txt"))
@@ -231,11 +225,8 @@ class KeysTest(unittest.TestCase):
             s.send_keys("Enter")
             s.wait_for_screen(lambda screen: not any("Suche im" in l for l in screen),
                               "the search box closed")
-            s.send_keys("Enter")
-            s.wait_for_text("Datei kodiert.")
-            s.wait_for_text(START)
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
+            s.attach_highlighted()
+            result = s.leave()
             self.assertEqual(result.exit_code, 0, result.stderr)
             part = list(h.parse_message(xp.delivered().read_bytes()).iter_parts())[1]
             self.assertEqual(part.get_filename(), "notizen.txt")

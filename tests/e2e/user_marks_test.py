@@ -40,13 +40,10 @@ class MarksTest(unittest.TestCase):
     def test_enter_attaches_the_marked_files_in_the_order_marked(self):
         with h.XpDir() as xp, h.Session(xp, env={"NO_COLOR": "1"}) as s:
             self.mark_three(s)
-            s.send_keys("Enter")
-            s.wait_for_text("Datei kodiert.")
-            s.wait_for_text(START)
+            s.attach_highlighted()
             s.wait_for_screen(lambda screen: not any("markiert" in l for l in screen),
                               "the marks are gone")
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
+            result = s.leave()
             self.assertEqual(result.exit_code, 0, result.stderr)
             self.assertEqual(self.filenames(xp), ["notizen.txt", "dom.png", "telefon.csv"])
             self.assertEqual(xp.listing("TEMP"), [])
@@ -92,11 +89,8 @@ class MarksTest(unittest.TestCase):
                               "no marks left")
             self.assertNotIn("*", "".join(line[20:21] for line in s.screen()[2:23]))
             # Without marks Enter attaches the highlighted file alone.
-            s.send_keys("Enter")
-            s.wait_for_text("Datei kodiert.")
-            s.wait_for_text(START)
-            s.send_keys("Escape")
-            result = s.wait_for_exit()
+            s.attach_highlighted()
+            result = s.leave()
             self.assertEqual(result.exit_code, 0, result.stderr)
             self.assertEqual(self.filenames(xp), ["telefon.csv"])
 

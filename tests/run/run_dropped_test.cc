@@ -19,16 +19,9 @@ namespace {
 using testing::kDown;
 using testing::kEnter;
 using testing::kEsc;
+using testing::kTypedJ;
+using testing::WriteLetterFiles;
 using testing::XpDir;
-
-constexpr std::uint16_t kTypedJ = 0x246A;
-
-void WriteFiles(const XpDir& xp) {
-  xp.SetMessage(testing::Message());
-  xp.Write("FILES/a.txt", std::string(100, 'a'));
-  xp.Write("FILES/b.bin", std::string(137, 'b'));
-  xp.Write("FILES/c.txt", std::string(174, 'c'));
-}
 
 std::string WithoutMid(const std::string& message) {
   std::size_t at = message.find("\r\nMID: ");
@@ -47,13 +40,13 @@ platform::InputEvent Pasted(std::string text) {
 // notice; b, which cannot be opened, is refused as when chosen and left out.
 TEST(RunDropped, DroppedFilesGoAsIfEachWereChosenAndOneUnreadableIsRefused) {
   XpDir direct;
-  WriteFiles(direct);
+  WriteLetterFiles(direct, 3);
   platform::VirtualTerminal one_by_one;
   // .., a.txt, b.bin, c.txt
   direct.Run({kDown, kDown, kDown, kEnter, kDown, kEnter, kEsc}, nullptr, &one_by_one);
 
   XpDir dropped;
-  WriteFiles(dropped);
+  WriteLetterFiles(dropped, 3);
   std::unique_ptr<platform::Host> host = dropped.MakeFileSystem();
   testing::FaultFileSystem faults(*host);
   faults.FailReadOpens("b.bin", platform::kAccessDenied);

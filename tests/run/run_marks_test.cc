@@ -17,18 +17,10 @@ namespace {
 using testing::kDown;
 using testing::kEnter;
 using testing::kEsc;
+using testing::kSpace;
+using testing::kTypedJ;
+using testing::WriteLetterFiles;
 using testing::XpDir;
-
-constexpr std::uint16_t kTypedJ = 0x246A;
-constexpr std::uint16_t kSpace = 0x3920;
-
-void WriteFiles(const XpDir& xp) {
-  xp.SetMessage(testing::Message());
-  const char* names[] = {"a.txt", "b.bin", "c.txt", "d.txt"};
-  for (int k = 0; k < 4; ++k) {
-    xp.Write(std::string("FILES/") + names[k], std::string(100 + 37 * k, char('a' + k)));
-  }
-}
 
 // The keys from the top of C:\FILES\ to its `entry`th entry (1 is "..") and `last`.
 void At(std::deque<std::uint16_t>& keys, int entry, std::uint16_t last) {
@@ -47,7 +39,7 @@ std::string WithoutMid(const std::string& message) {
 // message that choosing them one by one in that order makes, each with its own notice.
 TEST(RunMarks, MarkedFilesGoAsIfEachWereChosenInTheOrderMarked) {
   XpDir direct;
-  WriteFiles(direct);
+  WriteLetterFiles(direct);
   std::deque<std::uint16_t> keys;
   for (int entry : {5, 3, 2}) At(keys, entry, kEnter);
   keys.push_back(kEsc);
@@ -57,7 +49,7 @@ TEST(RunMarks, MarkedFilesGoAsIfEachWereChosenInTheOrderMarked) {
   for (bool with_esc : {false, true}) {
     SCOPED_TRACE(with_esc ? "Esc and J" : "Enter");
     XpDir marked;
-    WriteFiles(marked);
+    WriteLetterFiles(marked);
     keys.clear();
     for (int entry : {5, 3, 3, 3, 2}) At(keys, entry, kKeyIns);
     if (with_esc) {
@@ -80,7 +72,7 @@ TEST(RunMarks, MarkedFilesGoAsIfEachWereChosenInTheOrderMarked) {
 // Esc with marks and N sends the message without them.
 TEST(RunMarks, EscWithMarksAndNoSendsWithoutThem) {
   XpDir xp;
-  WriteFiles(xp);
+  WriteLetterFiles(xp);
   std::deque<std::uint16_t> keys;
   At(keys, 2, kSpace);
   keys.insert(keys.end(), {kEsc, std::uint16_t{0x316E} /* n */});
@@ -96,7 +88,7 @@ TEST(RunMarks, AtTheEndOfInputMarksNeverConfirmedStayBehind) {
   for (bool at_question : {false, true}) {
     SCOPED_TRACE(at_question ? "ends at the question" : "ends in the selector");
     XpDir xp;
-    WriteFiles(xp);
+    WriteLetterFiles(xp);
     std::deque<std::uint16_t> keys;
     At(keys, 2, kEnter);
     At(keys, 4, kSpace);

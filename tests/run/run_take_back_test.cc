@@ -16,17 +16,9 @@ namespace {
 using testing::kDown;
 using testing::kEnter;
 using testing::kEsc;
+using testing::kTypedJ;
+using testing::WriteLetterFiles;
 using testing::XpDir;
-
-constexpr std::uint16_t kTypedJ = 0x246A;
-
-void WriteFiles(const XpDir& xp) {
-  xp.SetMessage(testing::Message());
-  const char* names[] = {"a.txt", "b.bin", "c.txt", "d.txt"};
-  for (int k = 0; k < 4; ++k) {
-    xp.Write(std::string("FILES/") + names[k], std::string(100 + 37 * k, char('a' + k)));
-  }
-}
 
 // The keys that choose the `entry`th entry of C:\FILES\ (1 is "..").
 void Choose(std::deque<std::uint16_t>& keys, int entry) {
@@ -44,7 +36,7 @@ std::string WithoutMid(const std::string& message) {
 TEST(RunTakeBack, TheMessageIsTheOneTheRemainingFilesAloneMake) {
   // a, b and c, then b taken back, then d: the part files are 1, 3 and 4.
   XpDir taken_back;
-  WriteFiles(taken_back);
+  WriteLetterFiles(taken_back);
   std::deque<std::uint16_t> keys;
   Choose(keys, 2);
   Choose(keys, 3);
@@ -55,7 +47,7 @@ TEST(RunTakeBack, TheMessageIsTheOneTheRemainingFilesAloneMake) {
   taken_back.Run(keys);
 
   XpDir direct;
-  WriteFiles(direct);
+  WriteLetterFiles(direct);
   keys.clear();
   Choose(keys, 2);
   Choose(keys, 4);
@@ -73,7 +65,7 @@ TEST(RunTakeBack, TheMessageIsTheOneTheRemainingFilesAloneMake) {
 
 TEST(RunTakeBack, LeavingWithoutSendingKeepsXpsMessageAndTheImportDirectory) {
   XpDir xp;
-  WriteFiles(xp);
+  WriteLetterFiles(xp);
   xp.Write("AUTOEXEC/BOXA.IPS", "an earlier result\r\n");
   const std::string message = xp.MessageFile();
   std::deque<std::uint16_t> keys;

@@ -23,6 +23,8 @@ namespace korvaxi::testing {
 inline constexpr std::uint16_t kDown = 0x5000;
 inline constexpr std::uint16_t kEnter = 0x1C0D;
 inline constexpr std::uint16_t kEsc = 0x011B;
+inline constexpr std::uint16_t kSpace = 0x3920;
+inline constexpr std::uint16_t kTypedJ = 0x246A;
 
 /// The usual configuration: selector in C:\FILES, import C:\AUTOEXEC, temp C:\TEMP.
 inline std::string Ini(std::string_view conv_char = "NO", std::string_view extra = "") {
@@ -189,6 +191,18 @@ inline std::string DecodeBase64(std::string_view text) {
     }
   }
   return out;
+}
+
+/// XP's usual message and `count` (up to four) files in C:\FILES, listed in this order:
+/// a.txt, b.bin, c.txt, d.txt of 100, 137, 174 and 211 bytes of their own letter.
+inline void WriteLetterFiles(const XpDir& xp, int count = 4) {
+  xp.SetMessage(Message());
+  const char* names[] = {"a.txt", "b.bin", "c.txt", "d.txt"};
+  for (int k = 0; k < count && k < 4; ++k) {
+    std::string path = "FILES/";
+    path += names[k];
+    xp.Write(path, std::string(100 + 37 * k, static_cast<char>('a' + k)));
+  }
 }
 
 }  // namespace korvaxi::testing

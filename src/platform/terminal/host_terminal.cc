@@ -268,8 +268,7 @@ void HostTerminal::Convert(const DecodedInput& input, std::deque<InputEvent>& ev
     events.push_back(std::move(paste));
   } else if (input.mouse) {
     if (!mouse_wanted_) return;
-    for (InputEvent& event :
-         clicks_.Take(*input.mouse, output_.ViewTop(), output_.ViewRows(), Clock::now())) {
+    for (InputEvent& event : clicks_.Take(*input.mouse, output_.Part(), Clock::now())) {
       events.push_back(std::move(event));
     }
   } else if (input.key != kCtrlL || !output_.FullScreen()) {

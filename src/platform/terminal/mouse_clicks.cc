@@ -5,7 +5,7 @@
 
 namespace korvaxi::platform {
 
-std::vector<InputEvent> MouseClicks::Take(const MouseReport& report, int view_top, int view_rows,
+std::vector<InputEvent> MouseClicks::Take(const MouseReport& report, const ShownPart& part,
                                           Clock::time_point now) {
   constexpr int kModifierBits = 4 | 8 | 16;
   constexpr int kWheelUp = 64, kWheelDown = 65;
@@ -15,9 +15,8 @@ std::vector<InputEvent> MouseClicks::Take(const MouseReport& report, int view_to
     return std::vector<InputEvent>(kWheelRows, InputEvent::Key(SpecialKeyCode(key, 0)));
   }
   if (button != 0 || !report.press) return {};
-  if (report.row < 0 || report.row >= view_rows) return {};
-  int row = report.row + view_top;
-  if (row >= kScreenRows) return {};
+  int row = part.ScreenRow(report.row);
+  if (row < 0) return {};
   bool double_click =
       row == last_row_ && report.column == last_column_ && now - last_ <= kDoubleClickTime;
   last_ = now;

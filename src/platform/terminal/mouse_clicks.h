@@ -6,6 +6,7 @@
 
 #include "platform/terminal/input_event.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/visible_part.h"
 
 namespace korvaxi::platform {
 
@@ -18,12 +19,12 @@ class MouseClicks {
  public:
   using Clock = std::chrono::steady_clock;
 
-  /// The events of `report`, which came at `now` from a terminal that shows `view_rows`
-  /// screen rows from the row `view_top` on: a press of the left button is a click on its
+  /// The events of `report`, which came at `now` from a terminal that shows the `part`
+  /// of the screen: a press of the left button is a click on its
   /// cell (a second one on the same cell soon after, a double click; a third begins anew),
   /// the wheel three Up or Down keys. Other buttons, moves, releases and cells not shown
   /// (the hint's row below the visible part among them) are nothing.
-  std::vector<InputEvent> Take(const MouseReport& report, int view_top, int view_rows,
+  std::vector<InputEvent> Take(const MouseReport& report, const ShownPart& part,
                                Clock::time_point now);
   /// The last click no longer begins a double click.
   void Forget() { last_row_ = -1; }

@@ -56,13 +56,10 @@ void ScreenOutput::Draw(const VideoMemory& video, FocusRows focus, bool mouse) {
     rows = size.ws_row;
   }
   // A move of the visible part redraws it all.
-  int top = VisibleTop(columns, rows, focus);
-  view_rows_ = ShownRows(columns, rows);
-  if (top != view_top_) {
-    view_top_ = top;
-    have_shown_ = false;
-  }
-  VideoMemory view = top == 0 ? video : RowsFrom(video, top);
+  ShownPart part = PartShown(columns, rows, focus, video);
+  if (part.top != part_.top) have_shown_ = false;
+  part_ = part;
+  VideoMemory view = PartCells(video, part);
   out += RenderFrame(have_shown_ ? &shown_ : nullptr, view, columns, rows, Strings(rows), &pen_);
   shown_ = view;
   have_shown_ = true;

@@ -34,9 +34,8 @@ class ScreenOutput {
   void Forget() { have_shown_ = false; }
   bool FullScreen() const { return full_screen_; }
   bool ShowsUnicode() const { return glyphs_.Utf8(); }
-  /// The first screen row the terminal shows, and how many it shows from there.
-  int ViewTop() const { return view_top_; }
-  int ViewRows() const { return view_rows_; }
+  /// The screen rows the terminal shows.
+  const ShownPart& Part() const { return part_; }
   /// Mouse reports on or off, where the full-screen view is shown.
   void SetMouse(bool on);
   void HideCursor();
@@ -65,7 +64,7 @@ class ScreenOutput {
   bool given_back_shown_ = false;  // given back for a stop while the view was shown
   bool mouse_shown_ = false;
   bool cursor_hidden_ = false;
-  int view_top_ = 0, view_rows_ = kScreenRows;
+  ShownPart part_;
   bool have_shown_ = false;
   VideoMemory shown_{};
   Pen pen_;  // the terminal's style after the last frame; colours stay set between frames

@@ -24,8 +24,10 @@ InputEvent Click(Kind kind, int row, int column) {
 class MouseClicksTest : public ::testing::Test {
  protected:
   std::vector<InputEvent> At(std::chrono::milliseconds when, const MouseReport& report,
-                             int view_top = 0, int view_rows = kScreenRows) {
-    return clicks_.Take(report, view_top, view_rows, MouseClicks::Clock::time_point{} + 1h + when);
+                             int view_top = 0, int view_rows = kScreenRows,
+                             bool bottom_for_last = false) {
+    return clicks_.Take(report, {view_top, view_rows, bottom_for_last},
+                        MouseClicks::Clock::time_point{} + 1h + when);
   }
   MouseClicks clicks_;
 };
@@ -61,6 +63,10 @@ TEST_F(MouseClicksTest, RowsCountFromTheVisiblePartAndOffTheScreenIsNothing) {
   // The hint's row below the 19 rows shown holds no screen row.
   EXPECT_EQ(At(0ms, Press(2, 18), 6, 19), std::vector{Click(Kind::kClick, 24, 2)});
   EXPECT_TRUE(At(0ms, Press(2, 19), 0, 19).empty());
+  // The bottom row shown in the place of the row above it is clicked where it is seen.
+  EXPECT_EQ(At(0ms, Press(3, 23), 0, 24, true), std::vector{Click(Kind::kClick, 24, 3)});
+  EXPECT_EQ(At(0ms, Press(2, 22), 0, 24, true), std::vector{Click(Kind::kClick, 22, 2)});
+  EXPECT_TRUE(At(0ms, Press(2, 24), 0, 24, true).empty());
 }
 
 TEST_F(MouseClicksTest, TheWheelIsThreeKeysAndOtherReportsNothing) {

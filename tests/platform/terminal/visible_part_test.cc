@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace korvaxi::platform {
 namespace {
 
@@ -69,6 +72,69 @@ TEST(VisiblePartTest, RowsFromMovesTheRowsUpAndBlanksTheRest) {
   EXPECT_EQ(shifted.At(3, 20).ch, 'Y');
   EXPECT_EQ(shifted.At(3, 21), Cell{});
   EXPECT_EQ(shifted.At(0, 0), video.At(0, 4));
+}
+
+// A page whose frame runs down to the bottom row, with the key help on the row above.
+VideoMemory Page(std::string_view bottom_text) {
+  VideoMemory video{};
+  for (int row = 0; row < kScreenRows; ++row) video.At(0, row) = {0xB3, 0x1F};
+  for (int c = 1; c + 1 < kScreenColumns; ++c) video.At(c, kScreenRows - 1) = {0xC4, 0x1F};
+  video.At(0, kScreenRows - 1) = {0xC0, 0x1F};
+  video.At(kScreenColumns - 1, kScreenRows - 1) = {0xD9, 0x1F};
+  for (std::size_t i = 0; i < bottom_text.size(); ++i) {
+    video.At(5 + static_cast<int>(i), kScreenRows - 1).ch =
+        static_cast<std::uint8_t>(bottom_text[i]);
+  }
+  video.At(1, kScreenRows - 2).ch = 'F';  // the key help
+  return video;
+}
+
+TEST(VisiblePartTest, OnTwentyFourRowsABottomRowWithTextTakesThePlaceOfTheKeyHelp) {
+  struct Case {
+    int columns, rows;
+    std::string_view bottom;
+    FocusRows focus;
+    ShownPart part;
+  } const cases[] = {
+      {80, 24, "", {5, 5}, {0, 24, false}},                             // plain frame: rows 0..23
+      {80, 24, " 1 Datei markiert (5 Bytes) ", {5, 5}, {0, 24, true}},  // rows 0..22 and 24
+      {132, 24, " 2 ", {5, 5}, {0, 24, true}},
+      {80, 24, " 1 ", {9, 24}, {1, 24, false}},      // a box down to the bottom row
+      {80, 24, " 1 ", {9, 23}, {0, 24, false}},      // a box that needs the key help's row
+      {80, 24, " 1 ", {9, 15, 23}, {0, 24, false}},  // ... or its further row
+      {80, 25, " 1 ", {5, 5}, {0, 25, false}},       // all rows fit
+      {80, 23, " 1 ", {5, 5}, {0, 22, false}},       // smaller: as ever
+      {79, 24, " 1 ", {5, 5}, {0, 23, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PartShown(c.columns, c.rows, c.focus, Page(c.bottom)), c.part)
+        << c.columns << "x" << c.rows << " '" << c.bottom << "' focus " << c.focus.first;
+  }
+}
+
+TEST(VisiblePartTest, TheBottomRowShownInPlaceOfTheKeyHelp) {
+  VideoMemory page = Page(" 1 Datei ");
+  struct Case {
+    ShownPart part;
+    std::vector<int> screen_rows;  // on the terminal's rows 21 to 24
+  } const cases[] = {
+      {{0, 24, false}, {21, 22, 23, -1}},
+      {{0, 24, true}, {21, 22, 24, -1}},
+      {{1, 24, false}, {22, 23, 24, -1}},
+  };
+  for (const Case& c : cases) {
+    VideoMemory cells = PartCells(page, c.part);
+    for (int row = 21; row <= 24; ++row) {
+      int screen_row = c.screen_rows[static_cast<std::size_t>(row - 21)];
+      EXPECT_EQ(c.part.ScreenRow(row), screen_row) << row;
+      if (screen_row < 0) continue;
+      for (int col : {0, 1, 5, kScreenColumns - 1}) {
+        EXPECT_EQ(cells.At(col, row), page.At(col, screen_row)) << row << "," << col;
+      }
+    }
+  }
+  EXPECT_FALSE(BottomRowHoldsText(Page("")));
+  EXPECT_TRUE(BottomRowHoldsText(Page("1")));
 }
 
 }  // namespace
