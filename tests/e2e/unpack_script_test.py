@@ -40,9 +40,9 @@ BODIES = {
 
 
 def load_script():
-    spec = importlib.util.spec_from_file_location("unpack_script", SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("unpack_script", SCRIPT)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
