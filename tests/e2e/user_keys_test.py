@@ -27,6 +27,17 @@ def highlighted_among(s: h.Session, names: list[str]) -> str:
     return unique[0] if len(unique) == 1 and len(rows) > 1 else ""
 
 
+# The entries of the sample's FILES directory, in the order listed.
+SAMPLE_ENTRIES = ["[..]", "[Bilder]", "Bericht über.txt", "notizen.txt", "telefon.csv"]
+
+
+def open_search_box(s: h.Session) -> None:
+    """From the selector's start, opens the `/` box."""
+    s.wait_for_text(START)
+    s.send_text("/")
+    s.wait_for_text(" Suche im Namen ")
+
+
 def wait_for_highlight_among(s: h.Session, name: str, names: list[str]) -> None:
     """Waits until `name` is the highlighted one on a whole frame (see wait_for_screen)."""
     def check():
@@ -187,15 +198,12 @@ class KeysTest(unittest.TestCase):
 
     def test_slash_finds_a_name_by_a_part_in_its_middle(self):
         with h.XpDir() as xp, h.Session(xp) as s:
-            s.wait_for_text(START)
-            s.send_text("/")
-            s.wait_for_text(" Suche im Namen ")
-            entries = ["[..]", "[Bilder]", "Bericht über.txt", "notizen.txt", "telefon.csv"]
+            open_search_box(s)
             s.send_text("TIZ")
-            wait_for_highlight_among(s, "notizen.txt", entries)
+            wait_for_highlight_among(s, "notizen.txt", SAMPLE_ENTRIES)
             s.send_keys("BSpace", "BSpace", "BSpace")
             s.send_text("ICH")
-            wait_for_highlight_among(s, "Bericht über.txt", entries)
+            wait_for_highlight_among(s, "Bericht über.txt", SAMPLE_ENTRIES)
             s.send_keys("Enter")
             s.wait_for_screen(lambda screen: not any("Suche im" in l for l in screen),
                               "the search box closed")
@@ -208,20 +216,17 @@ class KeysTest(unittest.TestCase):
 
     def test_slash_goes_on_to_the_next_and_previous_match_and_says_when_none(self):
         with h.XpDir() as xp, h.Session(xp) as s:
-            s.wait_for_text(START)
-            s.send_text("/")
-            s.wait_for_text(" Suche im Namen ")
-            entries = ["[..]", "[Bilder]", "Bericht über.txt", "notizen.txt", "telefon.csv"]
+            open_search_box(s)
             s.send_text("e")
-            wait_for_highlight_among(s, "[Bilder]", entries)
+            wait_for_highlight_among(s, "[Bilder]", SAMPLE_ENTRIES)
             for key, name in (("Down", "Bericht über.txt"), ("C-n", "notizen.txt"),
                               ("Down", "telefon.csv"), ("Down", "[Bilder]"),
                               ("Up", "telefon.csv"), ("C-p", "notizen.txt")):
                 s.send_keys(key)
-                wait_for_highlight_among(s, name, entries)
+                wait_for_highlight_among(s, name, SAMPLE_ENTRIES)
             s.send_text("q")
             s.wait_for_text(" kein Treffer ")
-            wait_for_highlight_among(s, "notizen.txt", entries)
+            wait_for_highlight_among(s, "notizen.txt", SAMPLE_ENTRIES)
             s.send_keys("Enter")
             s.wait_for_screen(lambda screen: not any("Suche im" in l for l in screen),
                               "the search box closed")
